@@ -1,0 +1,60 @@
+#include "core/core_error.h"
+
+#include <cstring>
+#include <utility>
+
+namespace tarvek::core {
+
+CoreError encryption_failed(std::string cause) {
+    return {.kind = CoreErrorKind::encryption_failed, .cause = std::move(cause), .io = {}, .json = {}};
+}
+CoreError decryption_failed() { return {.kind = CoreErrorKind::decryption_failed, .cause = {}, .io = {}, .json = {}}; }
+CoreError key_derivation_error(std::string cause) {
+    return {.kind = CoreErrorKind::key_derivation, .cause = std::move(cause), .io = {}, .json = {}};
+}
+CoreError io_error_from_errno(int os_code) {
+    return {.kind = CoreErrorKind::io, .cause = {}, .io = {.os_code = os_code, .description = {}}, .json = {}};
+}
+CoreError io_error(std::string message) {
+    return {.kind = CoreErrorKind::io, .cause = {}, .io = {.os_code = 0, .description = std::move(message)}, .json = {}};
+}
+CoreError serialization_error(JsonError error) {
+    return {.kind = CoreErrorKind::serialization, .cause = {}, .io = {}, .json = std::move(error)};
+}
+CoreError totp_error(std::string cause) {
+    return {.kind = CoreErrorKind::totp, .cause = std::move(cause), .io = {}, .json = {}};
+}
+CoreError import_error(std::string cause) {
+    return {.kind = CoreErrorKind::import, .cause = std::move(cause), .io = {}, .json = {}};
+}
+
+namespace {
+
+std::string io_cause(const IoError& io) {
+    if (io.os_code == 0) return io.description;
+    // strerror_r's GNU form returns the message; the buffer is only used for unknown codes.
+    char buffer[256];
+    const char* message = strerror_r(io.os_code, buffer, sizeof buffer);
+    return std::string(message) + " (os error " + std::to_string(io.os_code) + ")";
+}
+
+}  // namespace
+
+std::string core_error_text(const CoreError& error) {
+    switch (error.kind) {
+        case CoreErrorKind::encryption_failed: return "Criptografia falhou: " + error.cause;
+        case CoreErrorKind::decryption_failed:
+            return "Descriptografia falhou: senha mestra incorreta ou arquivo corrompido";
+        case CoreErrorKind::key_derivation: return "Erro de derivação de chave: " + error.cause;
+        case CoreErrorKind::io: return "Erro de I/O de arquivo: " + io_cause(error.io);
+        case CoreErrorKind::serialization:
+            return "Erro de serialização/deserialização: " + json_error_text(error.json);
+        case CoreErrorKind::totp: return "Erro no TOTP: " + error.cause;
+        case CoreErrorKind::import: return "Erro de importação: " + error.cause;
+        case CoreErrorKind::item_not_found: return "Item não encontrado no cofre: " + error.cause;
+        case CoreErrorKind::vault_locked: return "Cofre bloqueado";
+    }
+    return {};
+}
+
+}  // namespace tarvek::core

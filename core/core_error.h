@@ -1,0 +1,53 @@
+#pragma once
+// CoreError: the one error type of the vault library's security and tools.
+
+#include <string>
+#include <variant>
+
+#include "core/json/json_error.h"
+#include "core/result.h"
+
+namespace tarvek::core {
+
+// An I/O failure: either an operating-system error code or a message of the library's own.
+struct IoError {
+    int os_code = 0;          // errno; 0 when the library made the error itself
+    std::string description;  // the message when os_code is 0
+};
+
+enum class CoreErrorKind {
+    encryption_failed,
+    decryption_failed,
+    key_derivation,
+    io,
+    serialization,
+    totp,
+    import,
+    item_not_found,
+    vault_locked,
+};
+
+struct CoreError {
+    CoreErrorKind kind = CoreErrorKind::decryption_failed;
+    std::string cause;   // encryption_failed, key_derivation, totp, import, item_not_found
+    IoError io;          // io
+    JsonError json;      // serialization
+};
+
+template <class T>
+using CoreResult = Result<T, CoreError>;
+
+CoreError encryption_failed(std::string cause);
+CoreError decryption_failed();
+CoreError key_derivation_error(std::string cause);
+CoreError io_error_from_errno(int os_code);
+CoreError io_error(std::string message);
+CoreError serialization_error(JsonError error);
+CoreError totp_error(std::string cause);
+CoreError import_error(std::string cause);
+
+// The Portuguese display text: a fixed text, or a fixed prefix and the cause.
+// An OS error's cause is the system message followed by " (os error N)".
+std::string core_error_text(const CoreError& error);
+
+}  // namespace tarvek::core

@@ -1,0 +1,81 @@
+#include "core/text/unicode.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+
+#include <memory>
+
+#include "core/text/utf8.h"
+
+namespace tarvek::core {
+
+bool is_white_space(char32_t code_point) { return u_isUWhiteSpace(static_cast<UChar32>(code_point)) != 0; }
+
+std::string_view trim_white_space(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t next = begin;
+        const auto cp = decode_utf8_at(text, next);
+        if (!cp || !is_white_space(*cp)) break;
+        begin = next;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        // Step back to the start of the last code point.
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t next = start;
+        const auto cp = decode_utf8_at(text, next);
+        if (!cp || next != end || !is_white_space(*cp)) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+namespace {
+
+using CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+
+std::string map_case(std::string_view text, CaseFunction function) {
+    const std::string input = sanitize_utf8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
+    if (U_FAILURE(status)) return input;
+    std::string out(input.size() + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        status = U_ZERO_ERROR;
+        const int32_t length = function(map.get(), out.data(), static_cast<int32_t>(out.size()), input.data(),
+                                        static_cast<int32_t>(input.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(length), '\0');
+            continue;
+        }
+        if (U_FAILURE(status)) return input;
+        out.resize(static_cast<std::size_t>(length));
+        return out;
+    }
+    return input;
+}
+
+}  // namespace
+
+std::string to_lower_full(std::string_view text) { return map_case(text, &ucasemap_utf8ToLower); }
+std::string to_upper_full(std::string_view text) { return map_case(text, &ucasemap_utf8ToUpper); }
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+}  // namespace tarvek::core

@@ -1,0 +1,23 @@
+#pragma once
+// Unicode text helpers over UTF-8, from ICU with the root locale (never the process locale).
+
+#include <string>
+#include <string_view>
+
+namespace tarvek::core {
+
+// Whether a code point has the Unicode White_Space property.
+bool is_white_space(char32_t code_point);
+
+// The text without leading and trailing White_Space characters.
+std::string_view trim_white_space(std::string_view text);
+
+// Full Unicode case mappings ("ß" upper-cases to "SS"). Invalid UTF-8 is mapped as U+FFFD.
+std::string to_lower_full(std::string_view text);
+std::string to_upper_full(std::string_view text);
+
+// Folds only the letters A to Z (or a to z); every other byte stays.
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+
+}  // namespace tarvek::core

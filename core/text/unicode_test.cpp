@@ -1,0 +1,35 @@
+#include "core/text/unicode.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/utf8.h"
+
+namespace tarvek::core {
+namespace {
+
+TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
+    EXPECT_EQ(trim_white_space("  abc \t\n"), "abc");
+    EXPECT_EQ(trim_white_space("\u00a0\u2003x y\u3000"), "x y");  // no-break, em and ideographic spaces
+    EXPECT_EQ(trim_white_space(" \u200b "), "\u200b");            // zero width space is not White_Space
+    EXPECT_EQ(trim_white_space(""), "");
+    EXPECT_EQ(trim_white_space(" \u0085 "), "");
+}
+
+TEST(CaseMapping, UsesFullMappingsIndependentOfLocale) {
+    EXPECT_EQ(to_upper_full("straße"), "STRASSE");
+    EXPECT_EQ(to_lower_full("ÁÉÎ"), "áéî");
+    EXPECT_EQ(to_lower_full("I"), "i");  // root locale: no Turkish dotless i
+    EXPECT_EQ(ascii_upper("aé"), "Aé");
+    EXPECT_EQ(ascii_lower("AÉ"), "aÉ");
+}
+
+TEST(Utf8, RefusesInvalidSequences) {
+    EXPECT_TRUE(is_valid_utf8("aé€😀"));
+    for (std::string_view bad : {"\xc0\xaf", "\xed\xa0\x80", "\xe2\x82", "\xff", "\xf4\x90\x80\x80"}) {
+        EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+    }
+    EXPECT_EQ(sanitize_utf8("a\xffz"), "a\uFFFDz");
+}
+
+}  // namespace
+}  // namespace tarvek::core
