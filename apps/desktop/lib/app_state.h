@@ -15,6 +15,8 @@
 
 #include "apps/desktop/lib/connect_records.h"
 #include "apps/desktop/lib/guarded.h"
+#include "core/crypto/key.h"
+#include "core/models/vault.h"
 
 namespace tarvek::app {
 
@@ -30,8 +32,11 @@ struct AppState {
 
     // Serialises every writer of the vault file, so two saves never share the temporary file.
     Guarded<std::monostate> save_lock{"save_lock", 0};
+    // core::Key wipes itself whenever the optional replaces, clears or destroys it.
+    Guarded<std::optional<core::Key>> vault_key{"vault_key", 1};
     Guarded<std::optional<std::vector<std::uint8_t>>> vault_salt{"vault_salt", 2};
     Guarded<std::optional<ConnectSession>> connect_session{"connect_session", 3};
+    Guarded<std::optional<core::Vault>> unlocked_vault{"unlocked_vault", 4};
 };
 
 // Creates the data directory (mode 0700, parents included; a failure is ignored, the commands report

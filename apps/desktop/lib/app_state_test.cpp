@@ -17,7 +17,9 @@ TEST(AppState, BuildsPathsInTheDataDirectoryWithEverythingAbsent) {
     EXPECT_EQ(state->vault_path, dir.path() / "a" / "b" / "vault.zvault");
     EXPECT_EQ(state->biometric_slot_path, dir.path() / "a" / "b" / "biometric_slot.json");
     EXPECT_EQ(state->server_port, 48520);
+    EXPECT_FALSE(state->vault_key.lock()->has_value());
     EXPECT_FALSE(state->vault_salt.lock()->has_value());
+    EXPECT_FALSE(state->unlocked_vault.lock()->has_value());
     EXPECT_FALSE(state->connect_session.lock()->has_value());
     EXPECT_FALSE(fs::exists(state->vault_path));
 }

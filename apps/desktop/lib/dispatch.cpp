@@ -7,6 +7,7 @@
 #include "apps/desktop/lib/lan_ip.h"
 #include "apps/desktop/lib/log.h"
 #include "apps/desktop/lib/update_commands.h"
+#include "apps/desktop/lib/vault_commands.h"
 
 namespace tarvek::app {
 
@@ -30,6 +31,15 @@ CommandResult not_built_yet(const CommandArgs&, CommandServices&) {
     return core::make_unexpected(std::string("Comando ainda não disponível nesta versão."));
 }
 
+CommandResult run_vault_exists(const CommandArgs&, CommandServices& services) {
+    return std::string(vault_exists(services.state) ? "true" : "false");
+}
+
+CommandResult run_lock_vault(const CommandArgs&, CommandServices& services) {
+    lock_vault(services.state);
+    return std::string("null");
+}
+
 CommandResult run_open_external_url(const CommandArgs& args, CommandServices& services) {
     auto url = args.text("url");
     if (!url) return core::make_unexpected(std::move(url).error());
@@ -51,9 +61,9 @@ CommandResult run_install_app_update(const CommandArgs& args, CommandServices&) 
 }
 
 constexpr std::array<CommandSpec, 21> command_table{{
-    {"vault_exists", Runs::at_once, not_built_yet},
+    {"vault_exists", Runs::at_once, run_vault_exists},
     {"unlock_vault", Runs::at_once, not_built_yet},
-    {"lock_vault", Runs::at_once, not_built_yet},
+    {"lock_vault", Runs::at_once, run_lock_vault},
     {"save_vault", Runs::at_once, not_built_yet},
     {"create_vault", Runs::at_once, not_built_yet},
     {"generate_random_password", Runs::at_once, not_built_yet},

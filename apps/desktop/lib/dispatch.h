@@ -23,7 +23,7 @@ struct CommandServices {
     Runtime& runtime;             // runs the task commands
     UrlLauncher& url_launcher;    // open_external_url
     Clock clock = [] { return std::chrono::system_clock::now(); };
-    std::function<std::string()> lan_ip;  // empty: get_local_lan_ip() with its default probe
+    std::function<std::string()> lan_ip = {};  // empty: get_local_lan_ip() with its default probe
 };
 
 // The 21 command names, in the order of the command table.

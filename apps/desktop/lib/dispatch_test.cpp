@@ -77,6 +77,10 @@ const Row rows[] = {
     {"trailing_blank", "vault_exists ", "{}", false, "Comando não encontrado: vault_exists ", false},
     {"empty_name", "", "{}", false, "Comando não encontrado: ", false},
 
+    {"vault_exists_without_file", "vault_exists", "{}", true, "false"},
+    {"lock_vault_when_locked", "lock_vault", "{}", true, "null"},
+    {"lock_vault_twice", "lock_vault", R"({"extra":true})", true, "null"},
+
     {"lan_ip", "get_local_lan_ip", "{}", true, "\"192.168.1.20\""},
     {"lan_ip_payload_not_object", "get_local_lan_ip", "[1,2]", true, "\"192.168.1.20\""},
 

@@ -4,6 +4,7 @@
 #include <openssl/hmac.h>
 
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,6 +71,7 @@ CoreResult<std::vector<std::uint8_t>> base32_decode(std::string_view secret) {
 }
 
 CoreResult<TotpCode> totp_at(std::string_view secret, std::uint64_t time, std::uint64_t step, std::uint32_t digits) {
+    assert(step > 0 && digits >= 1 && digits <= 9);  // 10^digits must fit 32 bits
     auto key = base32_decode(secret);
     if (!key) return make_unexpected(std::move(key).error());
     if (key->empty()) return make_unexpected(totp_error("Chave secreta TOTP vazia"));
