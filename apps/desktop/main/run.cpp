@@ -1,7 +1,7 @@
 #include "apps/desktop/main/run.h"
 
+#include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "apps/desktop/lib/command_queue.h"
 #include "apps/desktop/lib/dispatch.h"
 #include "apps/desktop/lib/fatal.h"
+#include "apps/desktop/lib/log.h"
 #include "apps/desktop/lib/runtime.h"
 #include "apps/desktop/lib/url_launcher.h"
 #include "apps/desktop/main/data_directory.h"
@@ -22,6 +23,11 @@ namespace {
 
 [[noreturn]] void fatal_with_cause(const std::string& message, const std::string& cause) {
     fatal_error(cause.empty() ? message : message + ": " + cause);
+}
+
+bool is_command_name(const std::string& name) {
+    const auto names = command_names();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 AppContext build_context_on_startup_thread() {
@@ -51,11 +57,17 @@ int run(RunOptions options) {
     ShellOptions shell;
     shell.data_directory = *data_directory;
     shell.automation = options.automation;
-    shell.commands = [&commands](CommandRequest request) { commands.push(std::move(request)); };
-    shell.open_outside = [](const std::string& url) {
-        if (auto opened = open_external_url(url, system_url_launcher()); !opened) {
-            std::fprintf(stderr, "%s\n", opened.error().c_str());
+    shell.commands = [&commands, &services](CommandRequest request) {
+        // An unknown name is refused on the spot (decisions.md), never queued behind a running command.
+        if (!is_command_name(request.name)) {
+            dispatch_command(std::move(request), services);
+            return;
         }
+        commands.push(std::move(request));
+    };
+    // Web links that ask for a window take the same checks and launcher as open_external_url.
+    shell.open_outside = [](const std::string& url) {
+        if (auto opened = open_external_url(url, system_url_launcher()); !opened) log_error(opened.error());
     };
     const auto status = run_shell(context, shell);
     if (!status) fatal_with_cause("Erro ao executar aplicativo Tarvek Passwords", status.error());

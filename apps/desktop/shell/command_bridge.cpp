@@ -1,11 +1,11 @@
 #include "apps/desktop/shell/command_bridge.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "apps/desktop/shell/app_config.h"
+#include "apps/desktop/shell/bridge_message.h"
 #include "apps/desktop/shell/navigation_policy.h"
 
 namespace tarvek::embedded {
@@ -15,32 +15,36 @@ extern const std::string_view bridge_user_script;
 namespace tarvek::app {
 namespace {
 
-constexpr const char* channel_name = "tarvek";
-
 struct Bridge {
     WebKitWebView* view;
     CommandHandler handler;
 };
 
-// A pending answer; owns references to the reply and to the context its value is made in.
+// The page's pending promise: the reply and the script context its answer value is made in.
 struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
-    CommandOutcome outcome = std::string();
+    CommandAnswer answer;
 
+    PendingReply(WebKitScriptMessageReply* from, JSCValue* value)
+        : reply(webkit_script_message_reply_ref(from)),
+          context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
     ~PendingReply() {
         webkit_script_message_reply_unref(reply);
         g_object_unref(context);
     }
 };
 
-void send_reply(PendingReply& pending) {
-    if (pending.outcome) {
-        JSCValue* value = jsc_value_new_string(pending.context, pending.outcome->c_str());
+void send_reply(const PendingReply& pending) {
+    if (pending.answer.ok) {
+        // The answer travels as its JSON text; the bridge object parses it in the page.
+        JSCValue* value = jsc_value_new_string(pending.context, pending.answer.text.c_str());
         webkit_script_message_reply_return_value(pending.reply, value);
         g_object_unref(value);
     } else {
-        webkit_script_message_reply_return_error_message(pending.reply, pending.outcome.error().c_str());
+        webkit_script_message_reply_return_error_message(pending.reply, pending.answer.text.c_str());
     }
 }
 
@@ -50,50 +54,35 @@ gboolean send_reply_on_main_thread(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// Shared by the copies of a call's answer: the first answer is sent, later ones are dropped, and a call
-// dropped unanswered still settles the page's promise.
-struct ReplySlot {
-    std::unique_ptr<PendingReply> pending;
-    std::mutex mutex;
-
-    void settle(CommandOutcome outcome) {
-        std::unique_ptr<PendingReply> taken;
-        {
-            std::lock_guard lock(mutex);
-            taken = std::move(pending);
-        }
-        if (!taken) return;
-        taken->outcome = std::move(outcome);
-        g_main_context_invoke(nullptr, send_reply_on_main_thread, taken.release());
-    }
-
-    ~ReplySlot() { settle(core::make_unexpected(std::string("O comando terminou sem resposta."))); }
-};
+// Only the app's own page may send commands; the navigation lock keeps every other page out of the view.
+bool from_app_page(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri != nullptr && judge_navigation(uri, false) == NavigationVerdict::allow;
+}
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto* bridge = static_cast<Bridge*>(data);
-    auto pending = std::make_unique<PendingReply>(webkit_script_message_reply_ref(reply),
-                                                  JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
-    // Only the app's own page may send commands; the navigation lock keeps other pages out of the view.
-    const char* page_uri = webkit_web_view_get_uri(bridge->view);
-    if (page_uri == nullptr || judge_navigation(page_uri, false) != NavigationVerdict::allow ||
-        !jsc_value_is_string(value)) {
-        pending->outcome = core::make_unexpected(std::string("Pedido recusado: origem não permitida."));
+    auto pending = std::make_unique<PendingReply>(reply, value);
+    if (!from_app_page(bridge->view) || !jsc_value_is_string(value)) {
+        pending->answer = {false, "Pedido recusado: origem não permitida."};
         send_reply(*pending);
         return TRUE;
     }
     char* text = jsc_value_to_string(value);
-    auto call = parse_bridge_message(text);
+    auto message = parse_bridge_message(text);
     g_free(text);
-    if (!call) {
-        pending->outcome = core::make_unexpected(std::move(call).error());
+    if (!message) {
+        pending->answer = {false, std::move(message).error()};
         send_reply(*pending);
         return TRUE;
     }
-    auto slot = std::make_shared<ReplySlot>();
-    slot->pending = std::move(pending);
-    call->answer = [slot](CommandOutcome outcome) { slot->settle(std::move(outcome)); };
-    bridge->handler(std::move(*call));
+    // The responder answers exactly once, perhaps on a worker thread, and hands the pending reply to the
+    // main loop, which sends it and releases the WebKit objects there.
+    Responder responder([raw = pending.release()](CommandAnswer answer) {
+        raw->answer = std::move(answer);
+        g_main_context_invoke(nullptr, send_reply_on_main_thread, raw);
+    });
+    bridge->handler(CommandRequest{std::move(message->name), std::move(message->args), std::move(responder)});
     return TRUE;
 }
 
@@ -109,11 +98,10 @@ void install_command_bridge(WebKitUserContentManager* manager, WebKitWebView* vi
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
 
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel_name, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "tarvek", nullptr);
     auto* bridge = new Bridge{view, std::move(handler)};
     g_signal_connect_data(manager, "script-message-with-reply-received::tarvek", G_CALLBACK(on_message), bridge,
-                          [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); },
-                          GConnectFlags{});
+                          [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags{});
 }
 
 }  // namespace tarvek::app

@@ -1,12 +1,13 @@
 #pragma once
 // The command bridge between the page and the program's commands.
 //
-// The page reaches exactly the program's 21 commands, through the one message channel "tarvek"; the shell
-// exposes no command of its own, so nothing else is reachable from the page.
+// This is the page's whole reach into the program: the one message channel "tarvek", whose messages
+// become requests for the 21 commands of the dispatcher. The shell defines no command of its own (no
+// window, event, path, menu or process command), so nothing else is reachable from the page.
 
 #include <webkit2/webkit2.h>
 
-#include "apps/desktop/shell/command_call.h"
+#include "apps/desktop/shell/shell_options.h"
 
 namespace tarvek::app {
 

@@ -34,7 +34,7 @@ protected:
     }
 
     nlohmann::json invoke(const std::string& command, const nlohmann::json& args = nlohmann::json::object()) {
-        return session_->execute_async(invoke_script, {command, args});
+        return session_->execute_async(invoke_script, nlohmann::json::array({command, args}));
     }
 
     TemporaryFolder folder_;
@@ -131,8 +131,9 @@ private:
 TEST_F(DrivenWindow, NavigationOutsideTheAppIsRefused) {
     Listener outside;
     const std::string address = "http://127.0.0.1:" + std::to_string(outside.port()) + "/";
-    session_->execute("window.stayed = true; location.href = arguments[0];", {address});
-    // A request answered by the shell after the navigation was asked for: its decision has been made.
+    session_->execute("window.stayed = true; location.href = arguments[0];", nlohmann::json::array({address}));
+    // The page starts the navigation after the script returns; a request made by a later script reaches
+    // the shell after the navigation's policy question, so once it is answered the decision is made.
     session_->execute_async("fetch('/index.html').then(() => arguments[0](true));");
     EXPECT_EQ(session_->current_url(), "tarvek://app/index.html");
     EXPECT_EQ(session_->execute("return window.stayed === true;"), true);

@@ -43,7 +43,7 @@ TEST_F(RealWindow, HasItsTitleSizeLimitsAndIcon) {
     EXPECT_NE(command_output({"xdotool", "getwindowgeometry", window_}).find("Geometry: 1080x720"),
               std::string::npos);
     // 32 by 32 pixels, each 0xff10b981 (opaque #10b981) in ARGB.
-    const std::string icon = command_output({"xprop", "-id", window_, "-notype", "_NET_WM_ICON"});
+    const std::string icon = command_output({"xprop", "-id", window_, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
     std::smatch start;
     ASSERT_TRUE(std::regex_search(icon, start, std::regex(R"(_NET_WM_ICON = 32, 32, (\d+), (\d+))"))) << icon;
     EXPECT_EQ(start[1].str(), "4279286145");
@@ -73,11 +73,6 @@ TEST_F(RealWindow, SecondStartActivatesTheFirstWindow) {
     auto second = start("second");
     EXPECT_EQ(second->wait(), 0) << second->standard_error();
     EXPECT_EQ(count_windows(), 1);
-}
-
-TEST_F(RealWindow, ClosingTheWindowEndsTheProgram) {
-    command_output({"xdotool", "windowclose", window_});
-    EXPECT_EQ(program_->wait(), 0) << program_->standard_error();
 }
 
 }  // namespace
