@@ -16,7 +16,7 @@ export function DashboardTile({ title, line, icon: Icon, tone, hoverBorder, onCl
   return (
     <button
       type="button"
-      onClick={onClick}
+      onClick={() => onClick()}
       className={`group flex w-full items-center gap-3 rounded-2xl border border-line bg-panel/60 p-4 text-left transition-colors ${hoverBorder}`}
     >
       <span className={`flex h-10 w-10 shrink-0 items-center justify-center rounded-xl ${tone}`}>

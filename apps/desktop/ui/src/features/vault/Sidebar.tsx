@@ -169,7 +169,7 @@ export function Sidebar(props: Props) {
             icon={ShieldAlert}
             iconClass="text-rose-400"
             right={counts.healthIssues > 0 ? <AlertDot count={counts.healthIssues} /> : undefined}
-            onClick={props.onOpenHealth}
+            onClick={() => props.onOpenHealth()}
           />
         </Group>
 
@@ -181,23 +181,23 @@ export function Sidebar(props: Props) {
         </Group>
 
         <Group heading="Ferramentas Úteis">
-          <SidebarEntry label="Gerador de Senhas" icon={Sparkles} iconClass="text-amber-400" onClick={props.onOpenGenerator} />
+          <SidebarEntry label="Gerador de Senhas" icon={Sparkles} iconClass="text-amber-400" onClick={() => props.onOpenGenerator()} />
           <SidebarEntry
             label="Tarvek Connect"
             icon={Smartphone}
             iconClass="text-emerald-400"
             right={<Pill tone="emerald">Celular</Pill>}
-            onClick={props.onOpenConnect}
+            onClick={() => props.onOpenConnect()}
           />
-          <SidebarEntry label="Kit de Emergência" icon={Printer} iconClass="text-amber-400" onClick={props.onOpenEmergencyKit} />
-          <SidebarEntry label="Importar do Kaspersky" icon={FileUp} iconClass="text-indigo-400" onClick={props.onOpenImport} />
+          <SidebarEntry label="Kit de Emergência" icon={Printer} iconClass="text-amber-400" onClick={() => props.onOpenEmergencyKit()} />
+          <SidebarEntry label="Importar do Kaspersky" icon={FileUp} iconClass="text-indigo-400" onClick={() => props.onOpenImport()} />
           <SidebarEntry
             label="Atualização"
             icon={RefreshCw}
             iconClass="text-emerald-400 transition-transform duration-300"
             iconHoverClass="group-hover:rotate-180"
             right={props.hasUpdate ? <Pill tone="emerald" pulse>Nova!</Pill> : undefined}
-            onClick={props.onOpenUpdate}
+            onClick={() => props.onOpenUpdate()}
           />
         </Group>
       </nav>
@@ -213,7 +213,7 @@ export function Sidebar(props: Props) {
         {props.onOpenSettings && (
           <button
             type="button"
-            onClick={props.onOpenSettings}
+            onClick={() => props.onOpenSettings?.()}
             className="flex w-full items-center justify-between rounded-xl px-3 py-2 text-sm text-fg-muted hover:bg-white/5 hover:text-fg"
           >
             <span className="flex items-center gap-3">
@@ -225,7 +225,7 @@ export function Sidebar(props: Props) {
         )}
         <button
           type="button"
-          onClick={props.onLockVault}
+          onClick={() => props.onLockVault()}
           className="flex w-full items-center justify-center gap-2 rounded-xl px-3 py-2 text-sm text-fg-muted hover:bg-rose-500/10 hover:text-rose-400"
         >
           <Lock size={16} aria-hidden />

@@ -41,7 +41,7 @@ export function SidebarEntry({
   return (
     <button
       type="button"
-      onClick={disabled ? undefined : onClick}
+      onClick={disabled || !onClick ? undefined : () => onClick()}
       disabled={disabled}
       title={disabledHint}
       aria-current={active ? 'page' : undefined}
