@@ -32,7 +32,7 @@ export function AddMenu({ onNewItem }: Props) {
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => setOpen((was) => !was)}
-        className="flex items-center gap-2 rounded-xl bg-gradient-to-r from-purple-600 via-indigo-600 to-purple-600 px-4 py-2 text-sm font-bold text-white hover:from-purple-500 hover:to-indigo-500"
+        className="flex items-center gap-2 rounded-xl bg-gradient-to-r from-brand-from via-brand-via to-brand-from px-4 py-2 text-sm font-bold text-fg-strong hover:from-brand-hover-from hover:via-brand-hover-to hover:to-brand-hover-to"
       >
         <Plus size={16} aria-hidden />
         Adicionar
@@ -41,7 +41,7 @@ export function AddMenu({ onNewItem }: Props) {
       {open && (
         <div
           role="menu"
-          className="absolute top-full left-0 z-20 mt-2 w-56 rounded-2xl border border-line bg-panel p-1.5 shadow-2xl"
+          className="absolute top-full left-0 z-20 mt-2 w-56 rounded-2xl border border-line bg-surface p-1.5 shadow-2xl"
         >
           {ENTRIES.map(({ label, kind, icon: Icon, colour }) => (
             <button

@@ -16,7 +16,7 @@ import {
   Sparkles,
   Wifi,
 } from 'lucide-react';
-import { BrandLogo } from '../../ui/BrandLogo';
+import BrandLogo from '../../ui/BrandLogo';
 import { DashboardTile } from './DashboardTile';
 import { countCategory, hasTotpSecret } from './select';
 import type { ItemCategory, Vault } from './types';
@@ -54,7 +54,7 @@ export function Dashboard(props: Props) {
                 <ShieldCheck size={12} className="text-cyan-400" aria-hidden />
                 Cofre Soberano • Zero-Knowledge Local
               </span>
-              <h1 className="text-2xl font-extrabold text-white">
+              <h1 className="text-2xl font-extrabold text-fg-strong">
                 Painel Principal{' '}
                 <span className="font-mono text-xs font-normal text-fg-muted">({vault.name})</span>
               </h1>
@@ -68,7 +68,7 @@ export function Dashboard(props: Props) {
             <button
               type="button"
               onClick={() => props.onOpenGenerator()}
-              className="flex items-center gap-2 rounded-xl border border-line-strong bg-raised px-4 py-2 text-xs font-semibold text-fg hover:bg-white/10"
+              className="flex items-center gap-2 rounded-xl border border-line-strong bg-surface-raised px-4 py-2 text-xs font-semibold text-fg hover:bg-white/10"
             >
               <Sparkles size={16} className="text-amber-400" aria-hidden />
               Gerador
@@ -76,7 +76,7 @@ export function Dashboard(props: Props) {
             <button
               type="button"
               onClick={() => props.onNewItem()}
-              className="rounded-xl bg-gradient-to-r from-purple-600 via-indigo-600 to-purple-600 px-4 py-2 text-xs font-bold text-white shadow-lg shadow-purple-900/40 hover:from-purple-500 hover:to-indigo-500 active:scale-95"
+              className="rounded-xl bg-gradient-to-r from-brand-from via-brand-via to-brand-from px-4 py-2 text-xs font-bold text-fg-strong shadow-lg shadow-purple-900/40 hover:from-brand-hover-from hover:via-brand-hover-to hover:to-brand-hover-to active:scale-95"
             >
               + Novo Registro
             </button>
@@ -98,7 +98,7 @@ export function Dashboard(props: Props) {
                 AES-256 + Argon2id
               </span>
             </div>
-            <h2 className="relative mt-4 text-xl font-extrabold text-white">Cofre Seguro & Soberano</h2>
+            <h2 className="relative mt-4 text-xl font-extrabold text-fg-strong">Cofre Seguro & Soberano</h2>
             <p className="relative mt-2 text-sm text-fg-muted">
               Suas chaves mestras e senhas nunca saem desta máquina descriptografadas. Sincronização ponta a ponta
               doméstica sem custos de VPS ou servidores terceiros.
@@ -129,13 +129,13 @@ export function Dashboard(props: Props) {
           <button
             type="button"
             onClick={() => props.onNavigateSpecial('AUTHENTICATOR')}
-            className="flex flex-col rounded-2xl border border-cyan-500/40 bg-panel/60 p-5 text-left hover:bg-cyan-500/5"
+            className="flex flex-col rounded-2xl border border-cyan-500/40 bg-surface/60 p-5 text-left hover:bg-cyan-500/5"
           >
             <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-cyan-500/15 text-cyan-400">
               <Smartphone size={20} aria-hidden />
             </span>
             <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-cyan-400">2FA ao Vivo</span>
-            <span className="text-lg font-bold text-white">Autenticador</span>
+            <span className="text-lg font-bold text-fg-strong">Autenticador</span>
             <span className="mt-1 flex-1 text-xs text-fg-muted">
               {totps} contas com códigos temporários de 30 segundos RFC 6238.
             </span>
@@ -151,13 +151,13 @@ export function Dashboard(props: Props) {
           <button
             type="button"
             onClick={() => props.onNavigateSpecial('PASSKEYS')}
-            className="flex flex-col rounded-2xl border border-purple-500/40 bg-panel/60 p-5 text-left hover:bg-purple-500/5"
+            className="flex flex-col rounded-2xl border border-purple-500/40 bg-surface/60 p-5 text-left hover:bg-purple-500/5"
           >
             <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-purple-500/15 text-purple-400">
               <Fingerprint size={20} aria-hidden />
             </span>
             <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-purple-400">Windows Hello</span>
-            <span className="text-lg font-bold text-white">Chaves de Acesso</span>
+            <span className="text-lg font-bold text-fg-strong">Chaves de Acesso</span>
             <span className="mt-1 flex-1 text-xs text-fg-muted">
               {count('Passkey')} credenciais FIDO2 protegidas no chip TPM com PIN local.
             </span>
@@ -170,8 +170,8 @@ export function Dashboard(props: Props) {
 
         <section>
           <div className="mb-3 flex items-center justify-between">
-            <h2 className="font-mono text-[11px] font-bold uppercase tracking-widest text-fg-subtle">Categorias do Cofre</h2>
-            <span className="text-[11px] text-fg-subtle">Clique para navegar</span>
+            <h2 className="font-mono text-[11px] font-bold uppercase tracking-widest text-fg-faint">Categorias do Cofre</h2>
+            <span className="text-[11px] text-fg-faint">Clique para navegar</span>
           </div>
           <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-4">
             <DashboardTile title="Contas & Logins" line={`${count('Login')} salvos`} icon={KeyRound} tone="text-sky-400 bg-sky-500/10" hoverBorder="hover:border-sky-500/50" onClick={() => props.onNavigateCategory('Login')} />
@@ -185,8 +185,8 @@ export function Dashboard(props: Props) {
           </div>
         </section>
 
-        <section className="rounded-2xl border border-line bg-panel/40 p-6">
-          <h2 className="text-base font-bold text-white">Recursos e Integrações Rápidas</h2>
+        <section className="rounded-2xl border border-line bg-surface/40 p-6">
+          <h2 className="text-base font-bold text-fg-strong">Recursos e Integrações Rápidas</h2>
           <p className="mt-1 text-xs text-fg-muted">
             Conecte o seu navegador e celular para preenchimento com 1 clique e biometria.
           </p>

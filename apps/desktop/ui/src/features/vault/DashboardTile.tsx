@@ -17,16 +17,16 @@ export function DashboardTile({ title, line, icon: Icon, tone, hoverBorder, onCl
     <button
       type="button"
       onClick={() => onClick()}
-      className={`group flex w-full items-center gap-3 rounded-2xl border border-line bg-panel/60 p-4 text-left transition-colors ${hoverBorder}`}
+      className={`group flex w-full items-center gap-3 rounded-2xl border border-line bg-surface/60 p-4 text-left transition-colors ${hoverBorder}`}
     >
       <span className={`flex h-10 w-10 shrink-0 items-center justify-center rounded-xl ${tone}`}>
         <Icon size={20} aria-hidden />
       </span>
       <span className="min-w-0 flex-1">
-        <span className="block truncate text-sm font-bold text-white">{title}</span>
+        <span className="block truncate text-sm font-bold text-fg-strong">{title}</span>
         <span className="block truncate font-mono text-[11px] text-fg-muted">{line}</span>
       </span>
-      <ChevronRight size={16} className="shrink-0 text-fg-subtle transition-transform group-hover:translate-x-1" aria-hidden />
+      <ChevronRight size={16} className="shrink-0 text-fg-faint transition-transform group-hover:translate-x-1" aria-hidden />
     </button>
   );
 }

@@ -25,7 +25,7 @@ export function ItemList(props: Props) {
       <div className="flex shrink-0 items-center gap-3 border-b border-line bg-sidebar px-6 py-4">
         <AddMenu onNewItem={props.onNewItem} />
         <label className="relative max-w-xl flex-1">
-          <Search size={16} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-fg-subtle" aria-hidden />
+          <Search size={16} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-fg-faint" aria-hidden />
           <input
             ref={props.searchRef}
             type="search"
@@ -33,7 +33,7 @@ export function ItemList(props: Props) {
             placeholder="Pesquisar (Ctrl+F)"
             value={props.searchQuery}
             onChange={(event) => props.onSearchChange(event.target.value)}
-            className="w-full rounded-xl border border-line-strong bg-field py-2 pr-3 pl-9 text-sm text-white placeholder:text-fg-subtle focus:border-purple-500 focus:ring-2 focus:ring-purple-500/20 focus:outline-none"
+            className="w-full rounded-xl border border-line-strong bg-field py-2 pr-3 pl-9 text-sm text-fg-strong placeholder:text-fg-faint focus:border-purple-500 focus:ring-2 focus:ring-purple-500/20 focus:outline-none"
           />
         </label>
         <button
@@ -49,10 +49,10 @@ export function ItemList(props: Props) {
 
       {props.items.length === 0 ? (
         <div className="flex flex-1 flex-col items-center justify-center gap-3 p-8 text-center">
-          <span className="flex h-14 w-14 items-center justify-center rounded-2xl bg-white/5 text-fg-subtle">
+          <span className="flex h-14 w-14 items-center justify-center rounded-2xl bg-white/5 text-fg-faint">
             <Search size={24} aria-hidden />
           </span>
-          <p className="text-sm font-bold text-white">Nenhum item encontrado</p>
+          <p className="text-sm font-bold text-fg-strong">Nenhum item encontrado</p>
           <p className="max-w-sm text-xs text-fg-muted">
             {props.searchQuery !== ''
               ? 'Tente ajustar os termos de pesquisa ou remover os filtros aplicados.'

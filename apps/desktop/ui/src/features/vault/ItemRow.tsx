@@ -26,7 +26,7 @@ export function ItemRow({ item, copied, onSelect, onCopy, onToggleFavorite }: Pr
     <li
       role="listitem"
       onClick={() => onSelect(item)}
-      className="group flex cursor-pointer items-center gap-3 rounded-2xl border border-line bg-panel/60 px-4 py-3 transition-colors hover:border-line-strong hover:bg-panel"
+      className="group flex cursor-pointer items-center gap-3 rounded-2xl border border-line bg-surface/60 px-4 py-3 transition-colors hover:border-line-strong hover:bg-surface"
     >
       <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-white/5 transition-transform group-hover:scale-105">
         <Icon size={20} className={colour} aria-hidden />
@@ -35,7 +35,7 @@ export function ItemRow({ item, copied, onSelect, onCopy, onToggleFavorite }: Pr
         <div className="flex min-w-0 items-center gap-2">
           <button
             type="button"
-            className="truncate text-left text-sm font-bold text-white group-hover:text-accent-text"
+            className="truncate text-left text-sm font-bold text-fg-strong group-hover:text-accent-text"
             onClick={stop(() => onSelect(item))}
           >
             {item.title}
@@ -65,11 +65,11 @@ export function ItemRow({ item, copied, onSelect, onCopy, onToggleFavorite }: Pr
         aria-label={item.favorite ? 'Remover dos favoritos' : 'Favoritar'}
         aria-pressed={item.favorite}
         onClick={stop(() => onToggleFavorite(item))}
-        className={`rounded-lg p-2 hover:bg-white/5 ${item.favorite ? 'text-amber-400' : 'text-fg-subtle opacity-0 group-hover:opacity-100 focus:opacity-100'}`}
+        className={`rounded-lg p-2 hover:bg-white/5 ${item.favorite ? 'text-amber-400' : 'text-fg-faint opacity-0 group-hover:opacity-100 focus:opacity-100'}`}
       >
         <Star size={16} fill={item.favorite ? 'currentColor' : 'none'} aria-hidden />
       </button>
-      <ChevronRight size={16} className="shrink-0 text-fg-subtle" aria-hidden />
+      <ChevronRight size={16} className="shrink-0 text-fg-faint" aria-hidden />
     </li>
   );
 }

@@ -23,7 +23,7 @@ import {
   Wifi,
 } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { BrandLogo } from '../../ui/BrandLogo';
+import BrandLogo from '../../ui/BrandLogo';
 import { Pill } from './Pill';
 import { SidebarEntry } from './SidebarEntry';
 import type { FolderFilter, ItemCounts, View } from './types';
@@ -50,7 +50,7 @@ type Props = {
 function Group({ heading, children }: { heading: string; children: ReactNode }) {
   return (
     <section className="space-y-1">
-      <h3 className="px-3 pb-1 text-[10px] font-bold uppercase tracking-widest text-fg-subtle">{heading}</h3>
+      <h3 className="px-3 pb-1 text-[10px] font-bold uppercase tracking-widest text-fg-faint">{heading}</h3>
       {children}
     </section>
   );
@@ -84,7 +84,7 @@ export function Sidebar(props: Props) {
         <BrandLogo size={36} glow />
         <div className="min-w-0">
           <div className="flex items-center gap-2">
-            <span className="text-lg font-extrabold text-white">Tarvek</span>
+            <span className="text-lg font-extrabold text-fg-strong">Tarvek</span>
             <Pill tone="purple">Zero-Knowledge</Pill>
           </div>
           <div className="mt-1 flex items-center gap-1.5 text-xs text-fg-muted">
@@ -98,7 +98,7 @@ export function Sidebar(props: Props) {
         <button
           type="button"
           onClick={() => props.onNewItem()}
-          className="flex w-full items-center justify-center gap-2 rounded-xl bg-gradient-to-r from-purple-600 via-indigo-600 to-purple-600 py-2.5 text-sm font-bold text-white shadow-lg shadow-purple-900/40 hover:from-purple-500 hover:to-indigo-500 active:scale-95"
+          className="flex w-full items-center justify-center gap-2 rounded-xl bg-gradient-to-r from-brand-from via-brand-via to-brand-from py-2.5 text-sm font-bold text-fg-strong shadow-lg shadow-purple-900/40 hover:from-brand-hover-from hover:via-brand-hover-to hover:to-brand-hover-to active:scale-95"
         >
           <Plus size={16} aria-hidden />
           Novo Item
@@ -204,7 +204,7 @@ export function Sidebar(props: Props) {
 
       <footer className="shrink-0 space-y-2 border-t border-line bg-white/[0.02] px-4 py-3">
         <div className="flex items-center justify-between text-[10px]">
-          <span className="font-mono text-fg-subtle">Tarvek Zero-Knowledge</span>
+          <span className="font-mono text-fg-faint">Tarvek Zero-Knowledge</span>
           <span className="flex items-center gap-1 font-semibold text-emerald-400">
             <span className="h-1.5 w-1.5 rounded-full bg-emerald-400" aria-hidden />
             Ativo
@@ -220,7 +220,7 @@ export function Sidebar(props: Props) {
               <Settings size={16} aria-hidden />
               Configurações
             </span>
-            <span className="text-[10px] text-fg-subtle">Segurança</span>
+            <span className="text-[10px] text-fg-faint">Segurança</span>
           </button>
         )}
         <button

@@ -16,9 +16,9 @@ type Props = {
 };
 
 const ACTIVE: Record<Highlight, string> = {
-  purple: 'bg-purple-500/15 border-purple-500/40 text-white font-bold',
-  cyan: 'bg-cyan-500/15 border-cyan-500/40 text-white font-bold',
-  plain: 'bg-white/10 border-transparent text-white font-bold',
+  purple: 'bg-purple-500/15 border-purple-500/40 text-fg-strong font-bold',
+  cyan: 'bg-cyan-500/15 border-cyan-500/40 text-fg-strong font-bold',
+  plain: 'bg-white/10 border-transparent text-fg-strong font-bold',
 };
 
 export function SidebarEntry({
