@@ -11,7 +11,9 @@ import {
 import type { ItemCategory, VaultFolder } from './types';
 
 /** Icon and colour of each category, shared by rows and the detail header. */
-export const CATEGORY_LOOK: Record<ItemCategory, { icon: LucideIcon; colour: string }> = {
+type Look = { icon: LucideIcon; colour: string };
+
+const CATEGORY_LOOK: Record<ItemCategory, Look> = {
   Login: { icon: KeyRound, colour: 'text-sky-400' },
   Wifi: { icon: Wifi, colour: 'text-teal-400' },
   CreditCard: { icon: CreditCard, colour: 'text-purple-400' },
@@ -23,8 +25,8 @@ export const CATEGORY_LOOK: Record<ItemCategory, { icon: LucideIcon; colour: str
 };
 
 // A category name read from an imported file may be one the page does not know.
-export function categoryLook(category: ItemCategory) {
-  return CATEGORY_LOOK[category] ?? CATEGORY_LOOK.SecureFile;
+export function categoryLook(category: ItemCategory): Look {
+  return (CATEGORY_LOOK as Partial<Record<string, Look>>)[category] ?? CATEGORY_LOOK.SecureFile;
 }
 
 const BADGES: Record<string, { text: string; className: string }> = {

@@ -190,6 +190,7 @@ export function rowSummary(item: VaultItem): string {
     case 'SecureFile':
       return '';
   }
+  return '';
 }
 
 /** What a row's copy button copies; empty means the row has no copy button. */
@@ -213,4 +214,5 @@ export function rowCopyValue(item: VaultItem): string {
     case 'SecureFile':
       return '';
   }
+  return '';
 }
