@@ -44,7 +44,8 @@ export type PayloadByKind = {
 export type Payload = { [K in ItemCategory]: { kind: K; value: PayloadByKind[K] } }[ItemCategory];
 
 export type SpecialView = 'HOME' | 'ALL' | 'FAVORITES' | 'AUTHENTICATOR' | 'PASSKEYS';
-export type View = SpecialView | ItemCategory;
+/** A special view or a category name; any other category name filters the same way. */
+export type View = SpecialView | ItemCategory | (string & {});
 export type FolderFilter = 'ALL' | BuiltInFolder;
 
 export type ItemCounts = {
