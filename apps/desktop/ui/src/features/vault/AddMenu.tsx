@@ -13,7 +13,7 @@ const ENTRIES = [
   { label: 'Nova Rede Wi-Fi', kind: 'Wifi', icon: Wifi, colour: 'text-teal-400' },
 ] as const;
 
-export function AddMenu({ onNewItem }: Props) {
+export default function AddMenu({ onNewItem }: Props) {
   const [open, setOpen] = useState(false);
   const boxRef = useRef<HTMLDivElement>(null);
 

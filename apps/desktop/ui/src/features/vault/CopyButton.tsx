@@ -3,7 +3,7 @@ import { Check, Copy } from 'lucide-react';
 type Props = { label: string; copied: boolean; onCopy: () => void };
 
 /** Icon button that copies one value; shows a check mark while its field is the copied one. */
-export function CopyButton({ label, copied, onCopy }: Props) {
+export default function CopyButton({ label, copied, onCopy }: Props) {
   return (
     <button
       type="button"

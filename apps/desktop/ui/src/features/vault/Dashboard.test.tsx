@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { Dashboard } from './Dashboard';
+import Dashboard from './Dashboard';
 import { address, card, document, login, passkey } from './test-fixtures';
 import type { Vault, VaultItem } from './types';
 

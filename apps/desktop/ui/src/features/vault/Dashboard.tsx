@@ -14,8 +14,8 @@ import {
   Wifi,
 } from 'lucide-react';
 import BrandLogo from '../../ui/BrandLogo';
-import { DashboardHighlights } from './DashboardHighlights';
-import { DashboardTile } from './DashboardTile';
+import DashboardHighlights from './DashboardHighlights';
+import DashboardTile from './DashboardTile';
 import { countCategory, hasTotpSecret } from './select';
 import type { ItemCategory, Vault } from './types';
 
@@ -35,7 +35,7 @@ type Props = {
   onOpenSettings: () => void;
 };
 
-export function Dashboard(props: Props) {
+export default function Dashboard(props: Props) {
   const { vault, healthIssueCount: issues } = props;
   const items = vault.items;
   const count = (category: ItemCategory) => countCategory(items, category);

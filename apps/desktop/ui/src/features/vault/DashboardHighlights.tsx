@@ -11,7 +11,7 @@ type Props = {
 };
 
 /** The dashboard's first row: the vault summary and the authenticator and passkeys cards. */
-export function DashboardHighlights({
+export default function DashboardHighlights({
   itemCount,
   totpCount,
   passkeyCount,

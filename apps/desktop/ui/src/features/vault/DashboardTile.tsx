@@ -12,7 +12,7 @@ type Props = {
 };
 
 /** A clickable category or integration tile of the dashboard. */
-export function DashboardTile({ title, line, icon: Icon, tone, hoverBorder, onClick }: Props) {
+export default function DashboardTile({ title, line, icon: Icon, tone, hoverBorder, onClick }: Props) {
   return (
     <button
       type="button"

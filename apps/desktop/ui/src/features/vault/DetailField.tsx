@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 type Props = { label: string; children: ReactNode; actions?: ReactNode; className?: string };
 
 /** One labelled value box of the item detail. */
-export function DetailField({ label, children, actions, className = '' }: Props) {
+export default function DetailField({ label, children, actions, className = '' }: Props) {
   return (
     <div className={`rounded-2xl border border-line bg-surface-raised/40 px-4 py-3 ${className}`}>
       <p className="text-[11px] text-fg-muted">{label}</p>

@@ -18,7 +18,7 @@ type Props = {
 };
 
 /** A labelled text input or text area of the item editor. */
-export function EditorField(props: Props) {
+export default function EditorField(props: Props) {
   const look = `input-field ${props.mono ? 'font-mono' : ''} ${props.centred ? 'text-center' : ''} ${
     props.capitals ? 'uppercase' : ''
   } ${props.readOnly ? 'opacity-70' : ''}`;

@@ -1,6 +1,6 @@
 import { Sparkles } from 'lucide-react';
 import type { EditorForm } from './editor-form';
-import { EditorField } from './EditorField';
+import EditorField from './EditorField';
 import type { ItemCategory } from './types';
 
 type Props = {
@@ -29,7 +29,7 @@ function GenButton({ label, tone, onClick, icon = false }: { label: string; tone
 }
 
 /** The fields of one payload kind. */
-export function EditorKindFields({ kind, form, change, onGenerate, readOnly = false }: Props) {
+export default function EditorKindFields({ kind, form, change, onGenerate, readOnly = false }: Props) {
   const set =
     <K extends 'login' | 'wifi' | 'card' | 'address' | 'passkey' | 'document' | 'note'>(part: K, key: keyof EditorForm[K]) =>
     (value: string) =>

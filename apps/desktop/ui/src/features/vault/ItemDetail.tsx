@@ -1,7 +1,7 @@
 import { useCallback } from 'react';
 import { useVaultApi } from '../../api/useVaultApi';
 import { copyToClipboard } from '../../lib/clipboard';
-import { ItemDetailView } from './ItemDetailView';
+import ItemDetailView from './ItemDetailView';
 import type { VaultItem } from './types';
 
 type Props = {
@@ -12,7 +12,7 @@ type Props = {
 };
 
 /** The item detail dialog wired to the gateway and the page's copy action. */
-export function ItemDetail(props: Props) {
+export default function ItemDetail(props: Props) {
   const api = useVaultApi();
   const getTotpToken = useCallback((secret: string) => api.getTotpToken(secret), [api]);
   const openExternalUrl = useCallback((url: string) => void api.openExternalUrl(url), [api]);

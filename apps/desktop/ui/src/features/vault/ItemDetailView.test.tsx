@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ItemDetailView } from './ItemDetailView';
+import ItemDetailView from './ItemDetailView';
 import { address, card, document as personalDocument, login, note, passkey, secureFile, wifi } from './test-fixtures';
 import type { VaultItem } from './types';
 

@@ -3,8 +3,8 @@ import { useState } from 'react';
 import ModalFrame from '../../ui/ModalFrame';
 import { categoryLook, folderSubtitle } from './category-look';
 import type { DetailControls } from './detail-context';
-import { DetailField } from './DetailField';
-import { PayloadDetail } from './PayloadDetail';
+import DetailField from './DetailField';
+import PayloadDetail from './PayloadDetail';
 import { payloadOf } from './select';
 import type { VaultItem } from './types';
 import { useCopiedMark } from './useCopiedMark';
@@ -20,7 +20,7 @@ type Props = {
   openExternalUrl: (url: string) => void;
 };
 
-export function ItemDetailView({ item, onClose, onEdit, onDelete, onCopy, getTotpToken, openExternalUrl }: Props) {
+export default function ItemDetailView({ item, onClose, onEdit, onDelete, onCopy, getTotpToken, openExternalUrl }: Props) {
   const [revealed, setRevealed] = useState(false);
   const [copied, markCopied] = useCopiedMark();
   const { icon, colour } = categoryLook(item.category);

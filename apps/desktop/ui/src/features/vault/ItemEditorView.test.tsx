@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { ItemEditorView } from './ItemEditorView';
+import ItemEditorView from './ItemEditorView';
 import { card, login, makeItem, secureFile, wifi } from './test-fixtures';
 import type { ItemCategory, VaultItem } from './types';
 

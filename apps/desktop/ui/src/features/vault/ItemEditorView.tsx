@@ -2,8 +2,8 @@ import { CreditCard, FileText, Fingerprint, KeyRound, MapPin, Save, Wifi, type L
 import { useState } from 'react';
 import ModalFrame from '../../ui/ModalFrame';
 import { buildItem, initialForm, isPayloadLocked, isTitleBlank, NEW_ITEM_KINDS, type EditorForm } from './editor-form';
-import { EditorField } from './EditorField';
-import { EditorKindFields } from './EditorKindFields';
+import EditorField from './EditorField';
+import EditorKindFields from './EditorKindFields';
 import { payloadOf } from './select';
 import type { ItemCategory, VaultItem } from './types';
 
@@ -37,7 +37,7 @@ const FOLDERS = [
 
 const CAPS_LABEL = 'block text-[11px] font-semibold uppercase tracking-widest text-fg-muted';
 
-export function ItemEditorView(props: Props) {
+export default function ItemEditorView(props: Props) {
   const { item } = props;
   const [form, setForm] = useState<EditorForm>(() => initialForm(item, props.initialCategory));
   const locked = isPayloadLocked(item);

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ItemList } from './ItemList';
+import ItemList from './ItemList';
 import { card, login, secureFile } from './test-fixtures';
 import type { VaultItem } from './types';
 

@@ -1,7 +1,7 @@
 import { Lock, Search } from 'lucide-react';
 import type { Ref } from 'react';
-import { AddMenu } from './AddMenu';
-import { ItemRow } from './ItemRow';
+import AddMenu from './AddMenu';
+import ItemRow from './ItemRow';
 import { useCopiedMark } from './useCopiedMark';
 import type { ItemCategory, VaultItem } from './types';
 
@@ -17,7 +17,7 @@ type Props = {
   onCopy: (text: string) => void;
 };
 
-export function ItemList(props: Props) {
+export default function ItemList(props: Props) {
   const [copiedId, markCopied] = useCopiedMark();
 
   return (

@@ -12,7 +12,7 @@ type Props = {
   onToggleFavorite: (item: VaultItem) => void;
 };
 
-export function ItemRow({ item, copied, onSelect, onCopy, onToggleFavorite }: Props) {
+export default function ItemRow({ item, copied, onSelect, onCopy, onToggleFavorite }: Props) {
   const { icon: Icon, colour } = categoryLook(item.category);
   const badge = folderBadge(item.folder);
   const copyValue = rowCopyValue(item);

@@ -1,9 +1,9 @@
 import { Check, Clock, Copy, ExternalLink } from 'lucide-react';
-import { CopyButton } from './CopyButton';
+import CopyButton from './CopyButton';
 import type { DetailControls } from './detail-context';
 import { HIDDEN_LOGIN_PASSWORD, linkTarget, totpCopyText } from './detail-text';
-import { DetailField } from './DetailField';
-import { RevealButton } from './RevealButton';
+import DetailField from './DetailField';
+import RevealButton from './RevealButton';
 import type { LoginPayload } from './types';
 import { useTotpCode, type GetTotpToken } from './useTotpCode';
 
@@ -41,7 +41,7 @@ function TotpBox({ secret, controls, getTotpToken }: { secret: string; controls:
   );
 }
 
-export function LoginDetail({ login, controls, getTotpToken, openExternalUrl }: Props) {
+export default function LoginDetail({ login, controls, getTotpToken, openExternalUrl }: Props) {
   const { copied, copy, revealed, toggleReveal } = controls;
   return (
     <div className="space-y-3">

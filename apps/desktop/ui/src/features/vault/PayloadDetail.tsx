@@ -1,11 +1,11 @@
 import { Check, Copy } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { CopyButton } from './CopyButton';
+import CopyButton from './CopyButton';
 import type { DetailControls } from './detail-context';
 import { HIDDEN_WIFI_PASSWORD, oneLineAddress } from './detail-text';
-import { DetailField } from './DetailField';
-import { LoginDetail } from './LoginDetail';
-import { RevealButton } from './RevealButton';
+import DetailField from './DetailField';
+import LoginDetail from './LoginDetail';
+import RevealButton from './RevealButton';
 import type {
   AddressPayload,
   CreditCardPayload,
@@ -176,7 +176,7 @@ function DocumentDetail({ d, controls }: { d: PersonalDocumentPayload; controls:
 }
 
 /** The one payload section of the item detail, chosen by the payload's kind. */
-export function PayloadDetail({ payload, controls, getTotpToken, openExternalUrl }: Props) {
+export default function PayloadDetail({ payload, controls, getTotpToken, openExternalUrl }: Props) {
   if (payload === null) return null;
   switch (payload.kind) {
     case 'Login':

@@ -14,7 +14,7 @@ const TONE: Record<PillTone, string> = {
 type Props = { tone?: PillTone; mono?: boolean; pulse?: boolean; title?: string; children: ReactNode };
 
 /** Small round label: counts (monospace) and tags. */
-export function Pill({ tone = 'grey', mono = false, pulse = false, title, children }: Props) {
+export default function Pill({ tone = 'grey', mono = false, pulse = false, title, children }: Props) {
   return (
     <span
       title={title}

@@ -1,6 +1,6 @@
 import { Eye, EyeOff } from 'lucide-react';
 
-export function RevealButton({ revealed, onToggle }: { revealed: boolean; onToggle: () => void }) {
+export default function RevealButton({ revealed, onToggle }: { revealed: boolean; onToggle: () => void }) {
   const label = revealed ? 'Ocultar senha' : 'Mostrar senha';
   return (
     <button

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { itemCounts } from './select';
-import { Sidebar } from './Sidebar';
+import Sidebar from './Sidebar';
 import { login, passkey } from './test-fixtures';
 import type { FolderFilter, View } from './types';
 

@@ -24,8 +24,8 @@ import {
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import BrandLogo from '../../ui/BrandLogo';
-import { Pill } from './Pill';
-import { SidebarEntry } from './SidebarEntry';
+import Pill from './Pill';
+import SidebarEntry from './SidebarEntry';
 import type { FolderFilter, ItemCounts, View } from './types';
 
 type Props = {
@@ -56,7 +56,7 @@ function Group({ heading, children }: { heading: string; children: ReactNode }) 
   );
 }
 
-export function Sidebar(props: Props) {
+export default function Sidebar(props: Props) {
   const { currentView: view, currentFolder: folder, itemCounts: counts } = props;
   const folderEntry = (label: string, value: FolderFilter, icon: typeof Users, iconClass: string) => (
     <SidebarEntry

@@ -21,7 +21,7 @@ const ACTIVE: Record<Highlight, string> = {
   plain: 'bg-white/10 border-transparent text-fg-strong font-bold',
 };
 
-export function SidebarEntry({
+export default function SidebarEntry({
   label,
   icon: Icon,
   iconClass,

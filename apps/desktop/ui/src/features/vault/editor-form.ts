@@ -1,3 +1,4 @@
+import type { PassphraseOptions, PasswordOptions } from '../../api/types';
 import { payloadOf } from './select';
 import type { ItemCategory, ItemData, VaultFolder, VaultItem } from './types';
 
@@ -8,6 +9,25 @@ export const NEW_ITEM_KINDS = ['Login', 'CreditCard', 'Address', 'Passkey', 'Sec
 export const DEFAULT_RP_ID = 'example.com';
 
 export const NEW_ITEM_TAGS = ['Família'];
+
+/** "Gerar Senha" of the login form. */
+export const EDITOR_PASSWORD_OPTIONS: PasswordOptions = {
+  length: 18,
+  uppercase: true,
+  lowercase: true,
+  numbers: true,
+  symbols: true,
+  exclude_ambiguous: true,
+};
+
+/** "Gerar Frase" and "Gerar Frase Fácil". */
+export const EDITOR_PASSPHRASE_OPTIONS: PassphraseOptions = {
+  word_count: 4,
+  separator: '-',
+  capitalize: true,
+  include_number: true,
+  include_symbol: true,
+};
 
 export type LoginForm = { url: string; username: string; password: string; totp: string };
 export type WifiForm = { ssid: string; password: string; security: string };
