@@ -75,4 +75,9 @@ std::string sanitize_utf8(std::string_view text) {
     return out;
 }
 
+std::string_view drop_byte_order_mark(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.starts_with(mark) ? text.substr(mark.size()) : text;
+}
+
 }  // namespace tarvek::core

@@ -20,4 +20,7 @@ void append_utf8(std::string& out, char32_t code_point);
 // The text with every invalid sequence replaced by U+FFFD.
 std::string sanitize_utf8(std::string_view text);
 
+// The text without one leading byte-order mark (U+FEFF), which some exporters write first.
+std::string_view drop_byte_order_mark(std::string_view text);
+
 }  // namespace tarvek::core

@@ -1,0 +1,97 @@
+#include "apps/desktop/host/command_host.h"
+
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/desktop/lib/command_queue.h"
+#include "apps/desktop/lib/dispatch.h"
+
+namespace tarvek::app {
+
+namespace {
+
+using nlohmann::json;
+
+// The host never starts programs: a test run must not open a browser. The address is accepted and
+// dropped, so open_external_url answers as it would after a successful launch.
+class NoLauncher final : public UrlLauncher {
+public:
+    core::Result<void, std::string> launch(const std::string&) override { return {}; }
+};
+
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// Answer lines come from the queue's worker and from runtime threads; one line at a time.
+class LineWriter {
+public:
+    explicit LineWriter(std::ostream& out) : out_(out) {}
+
+    void write(const std::string& id_json, const CommandAnswer& answer) {
+        std::string line = "{\"id\":" + id_json;
+        line += answer.ok ? ",\"ok\":" + answer.text : ",\"err\":" + dump(answer.text);
+        line += "}\n";
+        std::lock_guard lock(mutex_);
+        out_ << line << std::flush;
+    }
+
+private:
+    std::mutex mutex_;
+    std::ostream& out_;
+};
+
+struct ParsedLine {
+    json id;
+    std::string error;  // empty when the line is a request
+    std::string cmd;
+    json args = json::object();
+};
+
+ParsedLine parse_line(const std::string& text) {
+    ParsedLine parsed;
+    json value = json::parse(text, nullptr, false);
+    if (value.is_discarded() || !value.is_object()) {
+        parsed.error = "A linha não é um objeto JSON de pedido.";
+        return parsed;
+    }
+    if (const auto id = value.find("id"); id != value.end()) parsed.id = *id;
+    const auto cmd = value.find("cmd");
+    if (cmd == value.end() || !cmd->is_string()) {
+        parsed.error = "O pedido não tem \"cmd\" com o nome do comando.";
+        return parsed;
+    }
+    parsed.cmd = cmd->get<std::string>();
+    if (const auto args = value.find("args"); args != value.end()) parsed.args = std::move(*args);
+    return parsed;
+}
+
+}  // namespace
+
+int run_command_host(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out) {
+    const auto state = make_app_state(data_dir);
+    NoLauncher launcher;
+    LineWriter writer(out);
+    Runtime runtime(2, 2);
+    CommandServices services{.state = *state, .runtime = runtime, .url_launcher = launcher};
+    {
+        CommandQueue queue([&services](CommandRequest request) { dispatch_command(std::move(request), services); });
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            ParsedLine parsed = parse_line(line);
+            const std::string id_json = dump(parsed.id);
+            if (!parsed.error.empty()) {
+                writer.write(id_json, {.ok = false, .text = parsed.error});
+                continue;
+            }
+            Responder responder([&writer, id_json](CommandAnswer answer) { writer.write(id_json, answer); });
+            queue.push({.name = std::move(parsed.cmd), .args = std::move(parsed.args), .responder = std::move(responder)});
+        }
+        queue.close();
+    }
+    runtime.finish();
+    return 0;
+}
+
+}  // namespace tarvek::app

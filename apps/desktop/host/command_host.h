@@ -1,0 +1,17 @@
+#pragma once
+// The command host's line protocol. Each input line is one request object
+//   {"id": <any JSON value>, "cmd": "<name>", "args": {...}}
+// and gets one output line, {"id": ..., "ok": <answer>} or {"id": ..., "err": "<error text>"}.
+// Requests run in arrival order on one worker; task commands may answer later, so output lines can
+// come out of input order. Nothing but answer lines is written to out.
+
+#include <filesystem>
+#include <istream>
+#include <ostream>
+
+namespace tarvek::app {
+
+// Serves requests from in until its end, then waits for every pending answer. Returns the exit code.
+int run_command_host(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out);
+
+}  // namespace tarvek::app

@@ -1,0 +1,121 @@
+#include "core/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tarvek::core {
+namespace {
+
+Unexpected<CoreError> os_failure(int code) { return make_unexpected(io_error_from_errno(code)); }
+
+// Closes on every path; close_checked reports the error where it matters.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Returns 0 or the errno of close().
+    int close_checked() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// O_NOFOLLOW: a symbolic link planted at the name cannot redirect the write.
+int open_private(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Mode 0600 also for a leftover file that was created with other permissions; then the content.
+int fill(int fd, std::string_view bytes) {
+    if (::fchmod(fd, 0600) != 0) return errno;
+    return write_all(fd, bytes);
+}
+
+int sync_folder(const std::filesystem::path& folder) {
+    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return errno;
+    if (::fsync(fd.get()) != 0) return errno;
+    return fd.close_checked();
+}
+
+}  // namespace
+
+std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
+    std::filesystem::path temporary = path;
+    temporary.replace_extension("tmp");
+    return temporary;
+}
+
+CoreResult<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path temporary = temporary_path_for(path);
+    FileDescriptor fd(open_private(temporary));
+    if (fd.get() < 0) return os_failure(errno);
+
+    int code = fill(fd.get(), bytes);
+    if (code == 0 && ::fsync(fd.get()) != 0) code = errno;
+    const int close_code = fd.close_checked();
+    if (code == 0) code = close_code;
+    if (code == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(temporary.c_str());
+        return os_failure(code);
+    }
+    // After the rename the new content is in place; a failed folder flush still means it may not
+    // survive a power cut, so the caller hears of it.
+    if (const int sync_code = sync_folder(path.parent_path()); sync_code != 0) return os_failure(sync_code);
+    return {};
+}
+
+CoreResult<void> write_private_file(const std::filesystem::path& path, std::string_view bytes) {
+    FileDescriptor fd(open_private(path));
+    if (fd.get() < 0) return os_failure(errno);
+    int code = fill(fd.get(), bytes);
+    const int close_code = fd.close_checked();
+    if (code == 0) code = close_code;
+    if (code != 0) {
+        ::unlink(path.c_str());
+        return os_failure(code);
+    }
+    return {};
+}
+
+CoreResult<void> create_private_directories(const std::filesystem::path& folder) {
+    std::filesystem::path prefix;
+    for (const auto& part : folder) {
+        prefix /= part;
+        if (::mkdir(prefix.c_str(), 0700) == 0) continue;
+        const int code = errno;
+        if (code != EEXIST) return os_failure(code);
+        struct stat info {};
+        if (::stat(prefix.c_str(), &info) != 0) return os_failure(errno);
+        if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
+    }
+    return {};
+}
+
+}  // namespace tarvek::core

@@ -1,0 +1,158 @@
+#include "core/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/random.h"
+#include "core/testing/scratch_folder.h"
+
+namespace tarvek::core {
+namespace {
+
+using testing::read_text;
+using testing::ScratchFolder;
+using testing::write_text;
+
+unsigned mode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+std::string os_error_suffix(int code) { return " (os error " + std::to_string(code) + ")"; }
+
+struct TemporaryName {
+    const char* name;
+    const char* path;
+    const char* temporary;
+};
+
+class TemporaryPathFor : public ::testing::TestWithParam<TemporaryName> {};
+
+TEST_P(TemporaryPathFor, ReplacesOrAddsTheExtension) {
+    EXPECT_EQ(temporary_path_for(GetParam().path), GetParam().temporary);
+}
+
+const TemporaryName temporary_names[] = {
+    {"VaultFile", "/data/vault.zvault", "/data/vault.tmp"},
+    {"OnlyTheLastExtension", "/data/data.x.zvault", "/data/data.x.tmp"},
+    {"NoExtension", "/data/vault", "/data/vault.tmp"},
+    {"SlotFile", "biometric_slot.json", "biometric_slot.tmp"},
+};
+INSTANTIATE_TEST_SUITE_P(All, TemporaryPathFor, ::testing::ValuesIn(temporary_names),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class WriteFileAtomically : public ::testing::Test {
+protected:
+    ScratchFolder folder_;
+    std::filesystem::path target_ = folder_ / "vault.zvault";
+    std::filesystem::path temporary_ = folder_ / "vault.tmp";
+};
+
+TEST_F(WriteFileAtomically, CreatesTheFilePrivateAndLeavesNoTemporary) {
+    ASSERT_TRUE(write_file_atomically(target_, "first").has_value());
+    EXPECT_EQ(read_text(target_), "first");
+    EXPECT_EQ(mode_of(target_), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(temporary_));
+}
+
+TEST_F(WriteFileAtomically, ReusesALeftoverTemporaryAndMakesItPrivate) {
+    write_text(target_, "old");
+    write_text(temporary_, "a longer leftover of an interrupted save");
+    ::chmod(temporary_.c_str(), 0644);
+    ASSERT_TRUE(write_file_atomically(target_, "new").has_value());
+    EXPECT_EQ(read_text(target_), "new");
+    EXPECT_EQ(mode_of(target_), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(temporary_));
+}
+
+TEST_F(WriteFileAtomically, PlantedSymlinkAtTheTemporaryIsNotFollowed) {
+    const auto elsewhere = folder_ / "elsewhere";
+    write_text(elsewhere, "not yours");
+    write_text(target_, "old");
+    std::filesystem::create_symlink(elsewhere, temporary_);
+
+    const auto result = write_file_atomically(target_, "new");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(ELOOP)));
+    EXPECT_EQ(read_text(elsewhere), "not yours");
+    EXPECT_EQ(read_text(target_), "old");
+}
+
+TEST_F(WriteFileAtomically, FailedRenameKeepsTheOldEntryAndRemovesTheTemporary) {
+    std::filesystem::create_directory(target_);
+    write_text(target_ / "inside", "x");
+    const auto result = write_file_atomically(target_, "new");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, CoreErrorKind::io);
+    EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(EISDIR)));
+    EXPECT_TRUE(std::filesystem::is_directory(target_));
+    EXPECT_FALSE(std::filesystem::exists(temporary_));
+}
+
+TEST_F(WriteFileAtomically, ParentThatIsAFileGivesTheSystemError) {
+    write_text(folder_ / "plain", "x");
+    const auto result = write_file_atomically(folder_ / "plain" / "vault.zvault", "new");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(ENOTDIR)));
+}
+
+// The write stops part-way at the file size limit (EFBIG once SIGXFSZ is ignored): the old content stays
+// and the partial temporary is gone. Runs in a child so the limit stays out of the test program.
+TEST_F(WriteFileAtomically, WriteFailingPartWayLeavesTheOldFile) {
+    const std::string old_content(1000, 'o');
+    write_text(target_, old_content);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto result = write_file_atomically(target_, std::string(100000, 'n'));
+        const bool expected = !result.has_value() && core_error_text(result.error()).ends_with(os_error_suffix(EFBIG));
+        ::_exit(expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not see the EFBIG failure";
+    EXPECT_EQ(read_text(target_), old_content);
+    EXPECT_FALSE(std::filesystem::exists(temporary_));
+}
+
+TEST_F(WriteFileAtomically, WritePrivateFileCreatesOrTruncatesWithModeSixHundred) {
+    const auto path = folder_ / "copy.bak";
+    write_text(path, "a much longer earlier content");
+    ::chmod(path.c_str(), 0644);
+    ASSERT_TRUE(write_private_file(path, "short").has_value());
+    EXPECT_EQ(read_text(path), "short");
+    EXPECT_EQ(mode_of(path), 0600u);
+}
+
+TEST(CreatePrivateDirectories, CreatesEveryMissingFolderWithModeSevenHundred) {
+    ScratchFolder folder;
+    const auto deep = folder / "a" / "b" / "c";
+    ASSERT_TRUE(create_private_directories(deep).has_value());
+    EXPECT_EQ(mode_of(folder / "a"), 0700u);
+    EXPECT_EQ(mode_of(folder / "a" / "b"), 0700u);
+    EXPECT_EQ(mode_of(deep), 0700u);
+    EXPECT_TRUE(create_private_directories(deep).has_value()) << "an existing folder is fine";
+}
+
+TEST(CreatePrivateDirectories, FileInTheWayGivesNotADirectory) {
+    ScratchFolder folder;
+    write_text(folder / "a", "x");
+    const auto result = create_private_directories(folder / "a" / "b");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(ENOTDIR)));
+}
+
+}  // namespace
+}  // namespace tarvek::core

@@ -1,0 +1,47 @@
+#include "core/crypto/key_derivation.h"
+
+#include <argon2.h>
+
+#include <limits>
+#include <string>
+
+namespace tarvek::core {
+namespace {
+
+// libargon2 capitalises its messages ("Salt is too short"); our error texts use the lower-case wording.
+std::string refusal_text(int code) {
+    std::string text = argon2_error_message(code);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+CoreResult<Key> derive_key(std::string_view password, std::span<const std::uint8_t> salt) {
+    // The context holds 32-bit lengths; longer inputs must be refused before they are truncated.
+    constexpr std::size_t max_length = std::numeric_limits<std::uint32_t>::max();
+    if (salt.size() > max_length) return make_unexpected(key_derivation_error(refusal_text(ARGON2_SALT_TOO_LONG)));
+    if (password.size() > max_length) return make_unexpected(key_derivation_error(refusal_text(ARGON2_PWD_TOO_LONG)));
+
+    Key key;
+    argon2_context context{};
+    context.out = key.bytes().data();
+    context.outlen = key_size;
+    // libargon2 only writes to the password when ARGON2_FLAG_CLEAR_PASSWORD is set, which we never set.
+    context.pwd = reinterpret_cast<std::uint8_t*>(const_cast<char*>(password.data()));
+    context.pwdlen = static_cast<std::uint32_t>(password.size());
+    context.salt = const_cast<std::uint8_t*>(salt.data());
+    context.saltlen = static_cast<std::uint32_t>(salt.size());
+    context.t_cost = argon2_passes;
+    context.m_cost = argon2_memory_kib;
+    context.lanes = argon2_lanes;
+    context.threads = 1;  // lanes computed one after the other on this thread
+    context.version = ARGON2_VERSION_13;
+    context.flags = ARGON2_DEFAULT_FLAGS;
+
+    const int code = argon2_ctx(&context, Argon2_id);
+    if (code != ARGON2_OK) return make_unexpected(key_derivation_error(refusal_text(code)));
+    return key;
+}
+
+}  // namespace tarvek::core

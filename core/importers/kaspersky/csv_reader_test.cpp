@@ -1,0 +1,78 @@
+#include "core/importers/kaspersky/csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarvek::core {
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+Records read_all(std::string_view text) {
+    CsvReader reader(text);
+    Records records;
+    std::vector<std::string> fields;
+    while (true) {
+        const CsvRead read = reader.next(fields);
+        if (read == CsvRead::end) break;
+        if (read == CsvRead::record) {
+            records.push_back(fields);
+        } else {
+            records.push_back({"<unreadable>"});
+        }
+    }
+    return records;
+}
+
+struct Case {
+    std::string_view name;
+    std::string_view text;
+    Records expected;
+};
+
+class CsvReaderRecords : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CsvReaderRecords, ReadsTheExpectedFields) { EXPECT_EQ(read_all(GetParam().text), GetParam().expected); }
+
+const Case cases[] = {
+    {"empty_text", "", {}},
+    {"one_field", "abc", {{"abc"}}},
+    {"lf_ends_records", "a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}},
+    {"crlf_ends_records", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+    {"cr_ends_records", "a,b\rc,d", {{"a", "b"}, {"c", "d"}}},
+    {"records_of_any_length", "h1,h2,h3\nx\ny,z,w,v\n", {{"h1", "h2", "h3"}, {"x"}, {"y", "z", "w", "v"}}},
+    {"empty_fields", ",a,,\n", {{"", "a", "", ""}}},
+    {"trailing_comma_at_end", "a,", {{"a", ""}}},
+    {"nothing_trimmed", " a , b \t\n", {{" a ", " b \t"}}},
+    {"blank_lines_are_no_records", "\n\r\na\n\n\r\n\rb\n\n", {{"a"}, {"b"}}},
+    {"white_space_line_is_a_record", "a\n \nb", {{"a"}, {" "}, {"b"}}},
+    {"quoted_comma", "\"a,b\",c", {{"a,b", "c"}}},
+    {"quoted_doubled_quote", "\"say \"\"hi\"\"\",x", {{"say \"hi\"", "x"}}},
+    {"quoted_line_breaks", "\"l1\nl2\r\nl3\",x\ny", {{"l1\nl2\r\nl3", "x"}, {"y"}}},
+    {"quoted_empty", "\"\",\"\"\n", {{"", ""}}},
+    {"quoted_blank_line_is_a_field", "\"\n\"\n", {{"\n"}}},
+    {"unterminated_quote_runs_to_end", "a,\"b,c\nd,e", {{"a", "b,c\nd,e"}}},
+    {"stray_quote_is_literal", "a\"b,c\"\n", {{"a\"b", "c\""}}},
+    {"text_after_closing_quote_is_literal", "\"ab\"c\"d,e", {{"abc\"d", "e"}}},
+    {"quote_after_blank_is_literal", " \"a,b\"", {{" \"a", "b\""}}},
+    {"invalid_utf8_record_is_unreadable", "ok\nbad\xff,x\nnext", {{"ok"}, {"<unreadable>"}, {"next"}}},
+    {"utf8_kept", "Usuário,Senha\n", {{"Usuário", "Senha"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, CsvReaderRecords, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvReader, ReusesTheFieldsOfALongerRecord) {
+    CsvReader reader("a,b,c\nd\n");
+    std::vector<std::string> fields;
+    ASSERT_EQ(reader.next(fields), CsvRead::record);
+    ASSERT_EQ(reader.next(fields), CsvRead::record);
+    EXPECT_EQ(fields, std::vector<std::string>{"d"});
+    EXPECT_EQ(reader.next(fields), CsvRead::end);
+    EXPECT_EQ(reader.next(fields), CsvRead::end);
+}
+
+}  // namespace
+}  // namespace tarvek::core

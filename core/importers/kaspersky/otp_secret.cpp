@@ -1,0 +1,42 @@
+#include "core/importers/kaspersky/otp_secret.h"
+
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+
+namespace tarvek::core {
+
+namespace {
+
+constexpr std::string_view secret_marker = "secret=";
+// Shorter values cannot be a usable Base32 secret.
+constexpr std::size_t min_secret_bytes = 8;
+
+// The length of the leading run without "&" and White_Space characters.
+std::size_t secret_length(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] != '&') {
+        std::size_t next = pos;
+        const auto code_point = decode_utf8_at(text, next);
+        if (!code_point) {
+            ++pos;  // an invalid byte is no white space; the case mapping replaces it
+            continue;
+        }
+        if (is_white_space(*code_point)) break;
+        pos = next;
+    }
+    return pos;
+}
+
+}  // namespace
+
+std::optional<std::string> extract_otp_secret(std::string_view text) {
+    const std::size_t marker = text.find(secret_marker);
+    if (marker == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = text.substr(marker + secret_marker.size());
+    // Stopping at white space keeps the words after a secret (the rest of a note) out of it.
+    std::string secret = to_upper_full(rest.substr(0, secret_length(rest)));
+    if (secret.size() < min_secret_bytes) return std::nullopt;
+    return secret;
+}
+
+}  // namespace tarvek::core

@@ -1,0 +1,101 @@
+#include "core/json/json_messages.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/json_number.h"
+
+namespace tarvek::core {
+
+std::string describe_bool(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
+
+std::string describe_string(std::string_view value) {
+    std::string out = "string \"";
+    out += value;
+    out += '"';
+    return out;
+}
+
+std::string describe_unsigned(std::uint64_t value) { return "integer `" + std::to_string(value) + "`"; }
+
+std::string describe_signed(std::int64_t value) { return "integer `" + std::to_string(value) + "`"; }
+
+std::string describe_float(double value) {
+    std::string text;
+    if (std::isnan(value)) {
+        text = "NaN";
+    } else if (std::isinf(value)) {
+        text = value < 0 ? "-inf" : "inf";
+    } else {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        text.assign(buffer, result.ptr);
+        // A whole number still reads as floating point: 2.0, not 2.
+        if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    }
+    return "floating point `" + text + "`";
+}
+
+std::string describe_json_value(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::null:
+            return std::string(found_null);
+        case nlohmann::json::value_t::boolean:
+            return describe_bool(value.get<bool>());
+        case nlohmann::json::value_t::string:
+            return describe_string(value.get_ref<const std::string&>());
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            return describe_json_number(classify_json_number(value));
+        case nlohmann::json::value_t::array:
+            return std::string(found_sequence);
+        case nlohmann::json::value_t::object:
+            return std::string(found_map);
+        case nlohmann::json::value_t::binary:
+        case nlohmann::json::value_t::discarded:
+            break;
+    }
+    return "byte array";
+}
+
+std::string missing_field_message(std::string_view key) {
+    return "missing field `" + std::string(key) + "`";
+}
+
+std::string duplicate_field_message(std::string_view key) {
+    return "duplicate field `" + std::string(key) + "`";
+}
+
+std::string invalid_type_message(std::string_view found, std::string_view expected) {
+    return "invalid type: " + std::string(found) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value_message(std::string_view found, std::string_view expected) {
+    return "invalid value: " + std::string(found) + ", expected " + std::string(expected);
+}
+
+std::string invalid_length_message(std::size_t length, std::string_view expected) {
+    return "invalid length " + std::to_string(length) + ", expected " + std::string(expected);
+}
+
+std::string unknown_variant_message(std::string_view name, std::span<const std::string_view> names) {
+    return "unknown variant `" + std::string(name) + "`, expected " + names_list(names);
+}
+
+std::string names_list(std::span<const std::string_view> names) {
+    const auto quoted = [](std::string_view name) { return "`" + std::string(name) + "`"; };
+    if (names.empty()) return "nothing";
+    if (names.size() == 1) return quoted(names[0]);
+    if (names.size() == 2) return quoted(names[0]) + " or " + quoted(names[1]);
+    std::string out = "one of ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += quoted(names[i]);
+    }
+    return out;
+}
+
+}  // namespace tarvek::core

@@ -1,0 +1,82 @@
+#include "core/uuid.h"
+
+#include <span>
+
+namespace tarvek::core {
+
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+constexpr std::string_view urn_prefix = "urn:uuid:";
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// `offset` is where `text` starts inside the caller's input, so reasons count from its first character.
+Result<Uuid, std::string> parse_digits(std::string_view text, std::size_t offset, bool hyphenated) {
+    Uuid id;
+    std::size_t nibble = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool hyphen_slot = hyphenated && (i == 8 || i == 13 || i == 18 || i == 23);
+        const std::string where = std::to_string(offset + i + 1);
+        if (hyphen_slot) {
+            if (text[i] != '-') return make_unexpected("invalid group separator at character " + where + ": expected `-`");
+            continue;
+        }
+        const int value = hex_value(text[i]);
+        if (value < 0) return make_unexpected("invalid character at character " + where + ": expected a hexadecimal digit");
+        id.bytes[nibble / 2] = static_cast<std::uint8_t>(id.bytes[nibble / 2] | (nibble % 2 == 0 ? value << 4 : value));
+        ++nibble;
+    }
+    return id;
+}
+
+}  // namespace
+
+void append_uuid(std::string& out, const Uuid& id) {
+    for (std::size_t i = 0; i < id.bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+        out += hex_digits[id.bytes[i] >> 4];
+        out += hex_digits[id.bytes[i] & 0x0F];
+    }
+}
+
+std::string uuid_to_string(const Uuid& id) {
+    std::string out;
+    out.reserve(36);
+    append_uuid(out, id);
+    return out;
+}
+
+Result<Uuid, std::string> parse_uuid(std::string_view text) {
+    switch (text.size()) {
+        case 32:
+            return parse_digits(text, 0, false);
+        case 36:
+            return parse_digits(text, 0, true);
+        case 38:
+            if (text.front() != '{' || text.back() != '}') return make_unexpected(std::string("invalid braces: expected `{` first and `}` last"));
+            return parse_digits(text.substr(1, 36), 1, true);
+        case 45:
+            if (text.substr(0, urn_prefix.size()) != urn_prefix) return make_unexpected(std::string("invalid prefix: expected `urn:uuid:`"));
+            return parse_digits(text.substr(urn_prefix.size()), urn_prefix.size(), true);
+        default:
+            return make_unexpected("invalid length: expected 32, 36, 38 or 45 characters, found " + std::to_string(text.size()));
+    }
+}
+
+Uuid new_uuid_v4(RandomSource& random) {
+    Uuid id;
+    random.fill(std::span<std::uint8_t>(id.bytes));
+    id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | 0x40);  // version 4
+    id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    return id;
+}
+
+Uuid new_uuid_v4() { return new_uuid_v4(system_random()); }
+
+}  // namespace tarvek::core
