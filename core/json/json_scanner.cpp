@@ -131,6 +131,15 @@ JsonStatus JsonScanner::end_fixed_array() {
     return make_unexpected(error_at_next("trailing characters"));
 }
 
+JsonStatus JsonScanner::end_single_member_object() {
+    skip_white_space();
+    if (pos_ >= text_.size()) return make_unexpected(error_here(std::string(eof_object)));
+    if (text_[pos_] != '}') return make_unexpected(error_at_next("expected value"));
+    ++pos_;
+    --depth_;
+    return {};
+}
+
 Result<std::uint32_t, JsonError> JsonScanner::read_hex4() {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {

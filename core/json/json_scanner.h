@@ -54,6 +54,8 @@ public:
     // Closes an array that must hold no further element: a comma before ']' is "trailing comma",
     // a further element "trailing characters".
     JsonStatus end_fixed_array();
+    // Closes an object that must hold exactly one member: anything but '}' is "expected value".
+    JsonStatus end_single_member_object();
 
     JsonStatus read_string(std::string& out);
     Result<JsonNumber, JsonError> read_number();

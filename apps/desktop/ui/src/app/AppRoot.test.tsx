@@ -1,20 +1,401 @@
-import { render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import AppRoot from './AppRoot';
+import type { ShellActions, ShellState } from './shell-types';
+import { copyToClipboard } from '../lib/clipboard';
+import { createFakeApi, loginItem, sampleVault, type FakeApi } from '../test/fake-api';
+import { renderWithApi } from '../test/renderWithApi';
 
+// The vault screens are not part of the shell: a stand-in layout hands the test the shell's state
+// and actions, and keeps the one lock button the e2e flows also use.
+const shell: { state?: ShellState; actions?: ShellActions } = {};
+vi.mock('./MainLayout', () => ({
+  default: ({ state, actions }: { state: ShellState; actions: ShellActions }) => {
+    shell.state = state;
+    shell.actions = actions;
+    return (
+      <div data-testid="main-layout">
+        <input aria-label="Buscar" ref={state.searchRef} defaultValue="abc" />
+        <div data-testid="list">rows</div>
+      </div>
+    );
+  },
+}));
+
+const settle = () => act(async () => {});
+const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
+
+async function start(api: FakeApi = createFakeApi()) {
+  renderWithApi(<AppRoot />, api);
+  await settle();
+  return api;
+}
+
+async function unlockWith(api: FakeApi) {
+  await start(api);
+  fireEvent.change(screen.getByLabelText('Digite sua Senha Mestra para Desbloquear'), { target: { value: 'senha-mestra' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Desbloquear Cofre' }));
+  await settle();
+  expect(screen.getByTestId('main-layout')).toBeInTheDocument();
+}
+
+const locked = () => screen.queryByLabelText('Digite sua Senha Mestra para Desbloquear') !== null;
+
+let writeText: ReturnType<typeof vi.fn>;
+beforeEach(() => {
+  vi.useFakeTimers();
+  writeText = vi.fn().mockResolvedValue(undefined);
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+  shell.state = undefined;
+  shell.actions = undefined;
+});
 afterEach(() => {
-  delete window.__TARVEK_BRIDGE__;
+  vi.useRealTimers();
 });
 
-describe('AppRoot', () => {
+describe('start-up', () => {
+  it('shows the loading screen until the vault check settles', async () => {
+    let answer!: (exists: boolean) => void;
+    const api = createFakeApi({ checkVaultExists: () => new Promise((r) => (answer = r)) });
+    renderWithApi(<AppRoot />, api);
+    expect(screen.getByRole('img', { name: 'Carregando' })).toBeInTheDocument();
+    await act(async () => answer(false));
+    expect(screen.getByRole('button', { name: 'Criar Cofre' })).toBeInTheDocument();
+    expect(api.checkAppUpdate).toHaveBeenCalledTimes(1);
+    expect(api.hasPairedDevice).toHaveBeenCalledTimes(1);
+  });
+
   it.each([
-    { answer: true, text: 'Cofre encontrado' },
-    { answer: false, text: 'Nenhum cofre' },
-  ])('shows the vault_exists answer $answer', async ({ answer, text }) => {
-    const invoke = vi.fn().mockResolvedValue(answer);
-    window.__TARVEK_BRIDGE__ = { invoke };
-    render(<AppRoot />);
-    expect(await screen.findByText(text)).toBeInTheDocument();
-    expect(invoke).toHaveBeenCalledWith('vault_exists', {});
+    { name: 'an existing vault', check: () => Promise.resolve(true), form: 'Desbloquear Cofre' },
+    { name: 'no vault', check: () => Promise.resolve(false), form: 'Criar Cofre' },
+    { name: 'a failed check', check: () => Promise.reject('erro'), form: 'Desbloquear Cofre' },
+  ])('offers the right form for $name', async ({ check, form }) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    await start(createFakeApi({ checkVaultExists: check }));
+    expect(screen.getByRole('button', { name: form })).toBeInTheDocument();
+  });
+
+  it('ignores failed update and paired-phone checks', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await start(createFakeApi({ checkAppUpdate: () => Promise.reject('offline'), hasPairedDevice: () => Promise.reject('x') }));
+    expect(error).toHaveBeenCalledWith('Verificação silenciosa de atualização:', 'offline');
+    expect(screen.getByRole('button', { name: 'Desbloquear Cofre' })).toBeInTheDocument();
+  });
+
+  it('stops at an error screen, with no call, when the bridge is missing', async () => {
+    const api = await start(createFakeApi({ isConnected: () => false }));
+    expect(screen.getByRole('alert')).toHaveTextContent('Não foi possível falar com o Tarvek Passwords');
+    expect(api.checkVaultExists).not.toHaveBeenCalled();
+  });
+
+  it('shows the unlock form, not the create form, after creating and locking', async () => {
+    const api = await start(createFakeApi({ checkVaultExists: async () => false }));
+    fireEvent.change(screen.getByLabelText('Crie sua Senha Mestra *'), { target: { value: 'abcdef' } });
+    fireEvent.change(screen.getByLabelText('Confirme a Senha Mestra *'), { target: { value: 'abcdef' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Criar Cofre' }));
+    await settle();
+    expect(shell.state?.vault.name).toBe('Meu Cofre');
+    await act(() => shell.actions!.lock());
+    expect(api.lockVault).toHaveBeenCalledTimes(1);
+    expect(locked()).toBe(true);
+  });
+});
+
+describe('auto-lock', () => {
+  it.each([
+    { stored: null, minutes: 5 },
+    { stored: '1', minutes: 1 },
+    { stored: '5', minutes: 5 },
+  ])('locks after $minutes idle minutes (stored $stored)', async ({ stored, minutes }) => {
+    if (stored !== null) localStorage.setItem('tarvek_autolock_minutes', stored);
+    const api = createFakeApi();
+    await unlockWith(api);
+    await advance(minutes * 60_000 - 1000);
+    expect(locked()).toBe(false);
+    await advance(1000);
+    expect(api.lockVault).toHaveBeenCalledTimes(1);
+    expect(locked()).toBe(true);
+  });
+
+  it('never locks by itself when set to 0', async () => {
+    localStorage.setItem('tarvek_autolock_minutes', '0');
+    const api = createFakeApi();
+    await unlockWith(api);
+    await advance(24 * 60 * 60_000);
+    expect(api.lockVault).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    { name: 'mousemove on the window', fire: () => fireEvent.mouseMove(window) },
+    { name: 'a key press', fire: () => fireEvent.keyDown(document.body, { key: 'a' }) },
+    { name: 'a scroll inside a list', fire: () => fireEvent.scroll(screen.getByTestId('list')) },
+    { name: 'a touch', fire: () => fireEvent.touchStart(document.body) },
+  ])('is postponed by $name', async ({ fire }) => {
+    localStorage.setItem('tarvek_autolock_minutes', '1');
+    await unlockWith(createFakeApi());
+    await advance(50_000);
+    fire();
+    await advance(50_000);
+    expect(locked()).toBe(false);
+    await advance(10_000);
+    expect(locked()).toBe(true);
+  });
+
+  it.each([
+    { name: 'focus', fire: () => fireEvent.focus(window) },
+    { name: 'a visibility change', fire: () => fireEvent(document, new Event('visibilitychange')) },
+    { name: 'the first mouse move', fire: () => fireEvent.mouseMove(window) },
+  ])('locks on $name after the clock jumped past the deadline', async ({ fire }) => {
+    localStorage.setItem('tarvek_autolock_minutes', '1');
+    const api = createFakeApi();
+    await unlockWith(api);
+    // A suspended machine: the clock moves on, the timers do not run.
+    vi.setSystemTime(Date.now() + 10 * 60_000);
+    fire();
+    await settle();
+    expect(api.lockVault).toHaveBeenCalledTimes(1);
+    expect(locked()).toBe(true);
+  });
+
+  it('follows a changed setting at once', async () => {
+    const api = createFakeApi();
+    await unlockWith(api);
+    await advance(4 * 60_000);
+    act(() => shell.actions!.changeAutoLock(1));
+    await advance(59_000);
+    expect(locked()).toBe(false);
+    await advance(1000);
+    expect(locked()).toBe(true);
+  });
+});
+
+describe('clipboard clearing', () => {
+  const CLEARED = '🧹 Área de transferência limpa por segurança.';
+
+  it('clears 30 s after a copy by default and shows the notice for 3 s', async () => {
+    await unlockWith(createFakeApi());
+    act(() => copyToClipboard('segredo'));
+    expect(writeText).toHaveBeenCalledWith('segredo');
+    await advance(29_999);
+    expect(writeText).toHaveBeenCalledTimes(1);
+    await advance(1);
+    expect(writeText).toHaveBeenLastCalledWith('');
+    expect(screen.getByText(CLEARED)).toBeInTheDocument();
+    await advance(3000);
+    expect(screen.queryByText(CLEARED)).toBeNull();
+  });
+
+  it('never clears when set to 0', async () => {
+    localStorage.setItem('tarvek_clipboard_seconds', '0');
+    await unlockWith(createFakeApi());
+    act(() => copyToClipboard('segredo'));
+    await advance(10 * 60_000);
+    expect(writeText).toHaveBeenCalledTimes(1);
+  });
+
+  it('counts from the last copy and clears once', async () => {
+    await unlockWith(createFakeApi());
+    act(() => copyToClipboard('um'));
+    await advance(20_000);
+    act(() => copyToClipboard('dois'));
+    await advance(29_000);
+    expect(writeText).not.toHaveBeenCalledWith('');
+    await advance(1000);
+    await advance(60_000);
+    expect(writeText.mock.calls.filter(([t]) => t === '')).toHaveLength(1);
+  });
+
+  it('reads the seconds afresh at every copy and arms on copy events', async () => {
+    await unlockWith(createFakeApi());
+    localStorage.setItem('tarvek_clipboard_seconds', '5');
+    fireEvent.copy(document);
+    await advance(5000);
+    expect(writeText).toHaveBeenCalledWith('');
+  });
+
+  it('still clears after the vault locked, without a notice on the lock screen', async () => {
+    await unlockWith(createFakeApi());
+    act(() => copyToClipboard('segredo'));
+    await act(() => shell.actions!.lock());
+    await advance(30_000);
+    expect(writeText).toHaveBeenLastCalledWith('');
+    expect(screen.queryByText(CLEARED)).toBeNull();
+  });
+
+  it('shows no notice when the clearing write fails', async () => {
+    await unlockWith(createFakeApi());
+    writeText.mockRejectedValue(new DOMException('not focused'));
+    act(() => copyToClipboard('segredo'));
+    await advance(30_000);
+    expect(screen.queryByText(CLEARED)).toBeNull();
+  });
+});
+
+describe('storing changes', () => {
+  const a = loginItem('a', 'Alfa');
+  const b = loginItem('b', 'Beta');
+
+  async function unlockedWith(items = [a, b], overrides = {}) {
+    const api = createFakeApi({ unlockVault: async () => sampleVault(items), ...overrides });
+    await unlockWith(api);
+    return api;
+  }
+
+  it('shows a change at once and sends the whole vault', async () => {
+    const api = await unlockedWith();
+    act(() => shell.actions!.toggleFavorite(b));
+    expect(shell.state?.vault.items.map((i) => [i.id, i.favorite])).toEqual([['a', false], ['b', true]]);
+    expect(shell.state?.vault.items[1]?.updated_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    await settle();
+    expect(api.saveVault).toHaveBeenCalledWith(shell.state?.vault);
+    expect(shell.state?.vault.updated_at).toBe(sampleVault().updated_at);
+  });
+
+  it('replaces an edited item in place and puts a new one first', async () => {
+    await unlockedWith();
+    act(() => shell.actions!.saveItem({ ...b, title: 'Beta 2' }));
+    act(() => shell.actions!.saveItem(loginItem('c', 'Gama')));
+    expect(shell.state?.vault.items.map((i) => i.title)).toEqual(['Gama', 'Alfa', 'Beta 2']);
+    expect(shell.state?.dialogs.editor).toBe(false);
+  });
+
+  it.each([
+    { name: 'cancelled', confirmed: false, left: ['a', 'b'], detailOpen: true },
+    { name: 'confirmed', confirmed: true, left: ['b'], detailOpen: false },
+  ])('deleting $name', async ({ confirmed, left, detailOpen }) => {
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(confirmed);
+    const api = await unlockedWith();
+    act(() => shell.actions!.selectItem(a));
+    act(() => shell.actions!.deleteItem(a));
+    await settle();
+    expect(confirm).toHaveBeenCalledWith('Tem certeza de que deseja excluir este item do cofre?');
+    expect(shell.state?.vault.items.map((i) => i.id)).toEqual(left);
+    expect(shell.state?.selectedItem !== null).toBe(detailOpen);
+    expect(api.saveVault).toHaveBeenCalledTimes(confirmed ? 1 : 0);
+  });
+
+  it('sends saves one at a time, the waiting one replaced by the latest vault', async () => {
+    const finish: Array<() => void> = [];
+    const api = await unlockedWith([a, b], {
+      saveVault: () => new Promise<void>((r) => finish.push(r)),
+    });
+    act(() => shell.actions!.toggleFavorite(a));
+    act(() => shell.actions!.toggleFavorite(b));
+    act(() => shell.actions!.saveItem(loginItem('c', 'Gama')));
+    expect(api.saveVault).toHaveBeenCalledTimes(1);
+    await act(async () => finish[0]!());
+    expect(api.saveVault).toHaveBeenCalledTimes(2);
+    expect(api.saveVault.mock.calls[1]?.[0]).toEqual(shell.state?.vault);
+    await act(async () => finish[1]!());
+    expect(api.saveVault).toHaveBeenCalledTimes(2);
+  });
+
+  it('keeps a failed save in view until the next save succeeds', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const save = vi.fn().mockRejectedValueOnce('Falha de E/S: disco cheio').mockResolvedValue(undefined);
+    await unlockedWith([a, b], { saveVault: save });
+    act(() => shell.actions!.toggleFavorite(a));
+    await settle();
+    const text = '⚠️ Falha ao salvar o cofre: Falha de E/S: disco cheio. A última alteração ainda não foi gravada.';
+    expect(screen.getByText(text)).toBeInTheDocument();
+    await advance(60_000);
+    expect(screen.getByText(text)).toBeInTheDocument();
+    act(() => shell.actions!.toggleFavorite(b));
+    await settle();
+    expect(screen.queryByText(text)).toBeNull();
+  });
+
+  it('lets waiting saves reach the backend before it locks', async () => {
+    const order: string[] = [];
+    let finishFirst!: () => void;
+    const api = await unlockedWith([a, b], {
+      saveVault: vi
+        .fn()
+        .mockImplementationOnce(() => new Promise<void>((r) => (finishFirst = () => (order.push('save 1'), r()))))
+        .mockImplementation(async () => void order.push('save 2')),
+      lockVault: async () => void order.push('lock'),
+    });
+    act(() => shell.actions!.toggleFavorite(a));
+    act(() => shell.actions!.toggleFavorite(b));
+    let locking!: Promise<void>;
+    act(() => void (locking = shell.actions!.lock()));
+    await settle();
+    expect(order).toEqual([]);
+    await act(async () => {
+      finishFirst();
+      await locking;
+    });
+    expect(order).toEqual(['save 1', 'save 2', 'lock']);
+    expect(api.saveVault).toHaveBeenCalledTimes(2);
+  });
+
+  it('takes an imported vault without saving it again and names the count for 4 s', async () => {
+    const api = await unlockedWith();
+    act(() => shell.actions!.openDialog('import'));
+    act(() => shell.actions!.importDone(3, sampleVault([b])));
+    expect(shell.state?.dialogs.import).toBe(false);
+    expect(shell.state?.vault.items.map((i) => i.id)).toEqual(['b']);
+    expect(screen.getByText('📥 3 itens importados com sucesso do Kaspersky!')).toBeInTheDocument();
+    await advance(4000);
+    expect(screen.queryByText(/itens importados/)).toBeNull();
+    expect(api.saveVault).not.toHaveBeenCalled();
+  });
+});
+
+describe('lock and view state', () => {
+  it('returns to HOME on lock and keeps folder, search and dialogs', async () => {
+    const api = createFakeApi();
+    await unlockWith(api);
+    act(() => {
+      shell.actions!.selectView('Login');
+      shell.actions!.selectFolder('Family');
+      shell.actions!.setSearchQuery('mail');
+      shell.actions!.openDialog('generator');
+    });
+    await act(() => shell.actions!.lock());
+    fireEvent.change(screen.getByLabelText('Digite sua Senha Mestra para Desbloquear'), { target: { value: 'x' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Desbloquear Cofre' }));
+    await settle();
+    expect(shell.state).toMatchObject({ currentView: 'HOME', currentFolder: 'Family', searchQuery: 'mail' });
+    expect(shell.state?.dialogs.generator).toBe(true);
+  });
+
+  it('empties the search when the view changes through navigation', async () => {
+    await unlockWith(createFakeApi());
+    act(() => shell.actions!.setSearchQuery('mail'));
+    act(() => shell.actions!.selectView('FAVORITES'));
+    expect(shell.state).toMatchObject({ currentView: 'FAVORITES', searchQuery: '' });
+  });
+});
+
+describe('search shortcut', () => {
+  it.each([
+    { from: 'HOME', to: 'ALL' },
+    { from: 'AUTHENTICATOR', to: 'ALL' },
+    { from: 'PASSKEYS', to: 'ALL' },
+    { from: 'Login', to: 'Login' },
+  ])('moves $from to $to, keeps the search text and selects the field 50 ms later', async ({ from, to }) => {
+    await unlockWith(createFakeApi());
+    act(() => shell.actions!.selectView(from));
+    act(() => shell.actions!.setSearchQuery('ab'));
+    const event = new KeyboardEvent('keydown', { key: 'F', ctrlKey: true, cancelable: true });
+    act(() => void window.dispatchEvent(event));
+    expect(event.defaultPrevented).toBe(true);
+    expect(shell.state).toMatchObject({ currentView: to, searchQuery: 'ab' });
+    const field = screen.getByLabelText('Buscar') as HTMLInputElement;
+    await advance(49);
+    expect(field).not.toHaveFocus();
+    await advance(1);
+    expect(field).toHaveFocus();
+    expect([field.selectionStart, field.selectionEnd]).toEqual([0, 3]);
+  });
+
+  it('works on the lock screen: after unlocking the list of all items shows', async () => {
+    await start();
+    fireEvent.keyDown(window, { key: 'f', metaKey: true });
+    fireEvent.change(screen.getByLabelText('Digite sua Senha Mestra para Desbloquear'), { target: { value: 'x' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Desbloquear Cofre' }));
+    await settle();
+    expect(shell.state?.currentView).toBe('ALL');
   });
 });

@@ -1,0 +1,56 @@
+import { useId, type ReactNode } from 'react';
+import { X, type LucideIcon } from 'lucide-react';
+
+type Props = {
+  icon: LucideIcon;
+  /** Classes of the 40px icon tile (its colours). */
+  iconTileClassName?: string;
+  title: string;
+  subtitle: string;
+  onClose: () => void;
+  children: ReactNode;
+  footer?: ReactNode;
+  /** 'md' 32rem, 'sm' 28rem (phone dialog), 'lg' 42rem (emergency kit). */
+  width?: 'sm' | 'md' | 'lg';
+  /** Stronger backdrop blur (phone, emergency kit and update dialogs). */
+  strongBlur?: boolean;
+  /** Scroll the body inside the panel, limited to 70% of the window height. */
+  limitHeight?: boolean;
+};
+
+const widths = { sm: 'max-w-md', md: 'max-w-lg', lg: 'max-w-2xl' } as const;
+
+/** The frame of every dialog. It closes only through its own buttons: no backdrop click, no Escape. */
+export default function ModalFrame(props: Props) {
+  const { icon: Icon, title, subtitle, onClose, children, footer, width = 'md', strongBlur = false, limitHeight = false } = props;
+  const titleId = useId();
+  return (
+    <div className={`fixed inset-0 z-50 flex items-center justify-center bg-page/80 p-4 ${strongBlur ? 'backdrop-blur-md' : 'backdrop-blur-sm'}`}>
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        className={`w-full ${widths[width]} overflow-hidden rounded-3xl border border-line bg-surface shadow-2xl`}
+      >
+        <header className="flex items-center justify-between gap-4 border-b border-line p-6">
+          <div className="flex min-w-0 items-center gap-3">
+            <div className={`flex size-10 shrink-0 items-center justify-center rounded-xl ${props.iconTileClassName ?? 'bg-accent/10 text-accent-text'}`}>
+              <Icon size={20} />
+            </div>
+            <div className="min-w-0">
+              <h2 id={titleId} className="text-lg font-bold text-fg-strong">
+                {title}
+              </h2>
+              <p className="truncate text-xs text-fg-muted">{subtitle}</p>
+            </div>
+          </div>
+          <button type="button" aria-label="Fechar" onClick={onClose} className="rounded-xl p-1 text-fg-muted hover:bg-surface-raised hover:text-fg-strong">
+            <X size={20} />
+          </button>
+        </header>
+        <div className={`p-6 ${limitHeight ? 'max-h-[70vh] overflow-y-auto' : ''}`}>{children}</div>
+        {footer && <footer className="flex justify-end gap-2 border-t border-line p-4">{footer}</footer>}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,56 @@
+#pragma once
+// JSON codecs of the vault model's own value types: UUIDs, date-times and the three enumerations
+// (ItemCategory, VaultFolder, ItemData), for the field tables of core/json/json_fields.h.
+//
+// Enumerations are a bare name ("Login") or an object with exactly one member ({"Custom": "Bank"});
+// the text reader calls anything else a syntax error ("expected value"), the value reader an
+// invalid type ("string or map") or an invalid value ("map with a single key").
+
+#include <string>
+
+#include "core/json/json_fields.h"
+#include "core/models/vault.h"
+
+namespace tarvek::core {
+
+template <>
+struct JsonCodec<Uuid> {
+    static constexpr bool optional = false;
+    static JsonStatus read_text(JsonScanner& s, Uuid& out);
+    static JsonStatus read_value(const nlohmann::json& v, Uuid& out);
+    static void write(std::string& out, const Uuid& value);
+};
+
+template <>
+struct JsonCodec<DateTime> {
+    static constexpr bool optional = false;
+    static JsonStatus read_text(JsonScanner& s, DateTime& out);
+    static JsonStatus read_value(const nlohmann::json& v, DateTime& out);
+    static void write(std::string& out, const DateTime& value);
+};
+
+template <>
+struct JsonCodec<ItemCategory> {
+    static constexpr bool optional = false;
+    static JsonStatus read_text(JsonScanner& s, ItemCategory& out);
+    static JsonStatus read_value(const nlohmann::json& v, ItemCategory& out);
+    static void write(std::string& out, ItemCategory value);
+};
+
+template <>
+struct JsonCodec<VaultFolder> {
+    static constexpr bool optional = false;
+    static JsonStatus read_text(JsonScanner& s, VaultFolder& out);
+    static JsonStatus read_value(const nlohmann::json& v, VaultFolder& out);
+    static void write(std::string& out, const VaultFolder& value);
+};
+
+template <>
+struct JsonCodec<ItemData> {
+    static constexpr bool optional = false;
+    static JsonStatus read_text(JsonScanner& s, ItemData& out);
+    static JsonStatus read_value(const nlohmann::json& v, ItemData& out);
+    static void write(std::string& out, const ItemData& value);
+};
+
+}  // namespace tarvek::core

@@ -1,0 +1,212 @@
+#include "core/models/vault_json.h"
+
+#include <gtest/gtest.h>
+
+#include "core/models/vault_json_test_support.h"
+
+namespace tarvek::core::testing {
+namespace {
+
+TEST_P(VaultReaders, TextReader) {
+    const auto [error, written] = read_text(GetParam().text);
+    EXPECT_EQ(error, GetParam().text_error);
+    if (error.empty()) {
+        EXPECT_NE(written.find(GetParam().written), std::string::npos) << written;
+    }
+}
+
+TEST_P(VaultReaders, ValueReader) {
+    const auto [error, written] = read_value(GetParam().text);
+    EXPECT_EQ(error, GetParam().value_error);
+    if (error.empty()) {
+        EXPECT_NE(written.find(GetParam().written), std::string::npos) << written;
+    }
+}
+
+const std::string kinds = "one of `Login`, `Wifi`, `CreditCard`, `PersonalDocument`, `SecureNote`, `Address`, "
+                          "`Passkey`, `SecureFile`";
+const std::string folders = "one of `Personal`, `Family`, `Finance`, `Work`, `Custom`";
+const std::string unit_variant = "invalid type: unit variant, expected newtype variant";
+const std::string single_key = "invalid value: map, expected map with a single key";
+const std::string item = object_of(default_item());
+
+std::string item_array(std::size_t count) {
+    std::string out = "[" + std::string(test_id) + ",\"T\",\"Login\",\"Personal\",false,null,[]," +
+                      std::string(login_data) + "," + std::string(test_time) + "," + std::string(test_time);
+    for (std::size_t i = 10; i < count; ++i) out += ",null";
+    if (count < 10) out = out.substr(0, out.rfind(','));
+    return out + "]";
+}
+
+std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+std::vector<ReaderCase> vault_cases() {
+    const std::string valid = vault_with_item(item);
+    return {
+        {"Valid", valid, "", "", "\"favorite\":false,\"notes\":null,\"tags\":[]"},
+        {"EmptyItems", vault_with_items("[]"), "", "", "\"items\":[]"},
+        {"ItemsMissing", vault_with_member("items", std::nullopt), "missing field `items`", "missing field `items`"},
+        {"ItemsNull", vault_with_member("items", "null"), "invalid type: null, expected a sequence",
+         "invalid type: null, expected a sequence"},
+        {"VersionZero", vault_with_member("version", "0"), "", "", "\"version\":0"},
+        {"VersionU32Max", vault_with_member("version", "4294967295"), "", "", "\"version\":4294967295"},
+        {"VersionAboveU32", vault_with_member("version", "4294967296"), "invalid value: integer `4294967296`, expected u32",
+         "invalid value: integer `4294967296`, expected u32"},
+        {"VersionNegative", vault_with_member("version", "-1"), "invalid value: integer `-1`, expected u32",
+         "invalid value: integer `-1`, expected u32"},
+        {"VersionFloat", vault_with_member("version", "1.0"), "invalid type: floating point `1.0`, expected u32",
+         "invalid type: floating point `1.0`, expected u32"},
+        {"VersionMinusZero", vault_with_member("version", "-0"), "invalid type: floating point `-0.0`, expected u32",
+         "invalid type: floating point `-0.0`, expected u32"},
+        {"VersionString", vault_with_member("version", "\"1\""), "invalid type: string \"1\", expected u32",
+         "invalid type: string \"1\", expected u32"},
+        {"VaultIdNotUuid", vault_with_member("id", "\"abc\""),
+         "UUID parsing failed: invalid length: expected 32, 36, 38 or 45 characters, found 3",
+         "UUID parsing failed: invalid length: expected 32, 36, 38 or 45 characters, found 3"},
+        {"VaultIdNumber", vault_with_member("id", "5"), "invalid type: integer `5`, expected a formatted UUID string",
+         "invalid type: integer `5`, expected a formatted UUID string"},
+        {"UuidUpperCaseWrittenLower", vault_with_member("id", "\"{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}\""), "", "",
+         "{\"id\":\"6ba7b810-9dad-11d1-80b4-00c04fd430c8\""},
+        {"DateWithOffset", vault_with_member("created_at", "\"2024-05-01T09:00:00-03:00\""), "", "",
+         "\"created_at\":\"2024-05-01T12:00:00Z\""},
+        {"DateWithoutOffset", vault_with_member("created_at", "\"2024-05-01T12:00:00\""), "premature end of input",
+         "premature end of input"},
+        {"DateBeforeYearZero", vault_with_member("updated_at", "\"0000-01-01T00:00:00+01:00\""), "input is out of range",
+         "input is out of range"},
+        {"DateNumber", vault_with_member("created_at", "5"),
+         "invalid type: integer `5`, expected an RFC 3339 formatted date and time string",
+         "invalid type: integer `5`, expected an RFC 3339 formatted date and time string"},
+        {"NotARecord", "5", "invalid type: integer `5`, expected struct Vault", "invalid type: integer `5`, expected struct Vault"},
+        {"VaultArrayForm", "[" + std::string(test_id) + ",\"V\",1,[]," + std::string(test_time) + "," + std::string(test_time) + "]",
+         "", "", "{\"id\":"},
+        {"VaultArrayFive", "[" + std::string(test_id) + ",\"V\",1,[]," + std::string(test_time) + "]",
+         "invalid length 5, expected struct Vault with 6 elements", "invalid length 5, expected struct Vault with 6 elements"},
+
+        {"ItemEmpty", vault_with_item("{}"), "missing field `id`", "missing field `id`"},
+        {"ItemIdAndTitleOnly", vault_with_item("{\"id\":" + std::string(test_id) + ",\"title\":\"T\"}"),
+         "missing field `category`", "missing field `category`"},
+        {"FavoriteMissing", vault_with_item_member("favorite", std::nullopt), "missing field `favorite`", "missing field `favorite`"},
+        {"TagsMissing", vault_with_item_member("tags", std::nullopt), "missing field `tags`", "missing field `tags`"},
+        {"NotesAbsent", vault_with_item_member("notes", std::nullopt), "", "", "\"favorite\":false,\"notes\":null,\"tags\""},
+        {"NotesEmpty", vault_with_item_member("notes", "\"\""), "", "", "\"notes\":\"\""},
+        {"TagsKeepOrderAndRepeats", vault_with_item_member("tags", "[\"b\",\"\",\"b\",\"a\"]"), "", "",
+         "\"tags\":[\"b\",\"\",\"b\",\"a\"]"},
+        {"TitleNull", vault_with_item_member("title", "null"), "invalid type: null, expected a string",
+         "invalid type: null, expected a string"},
+        {"TitleDifferentCase", object_of(with(default_vault("[" + object_of(with(with(default_item(), "title", std::nullopt),
+                                                                                   "Title", "\"T\"")) + "]"),
+                                              "name", "\"V\"")),
+         "missing field `title`", "missing field `title`"},
+        {"TitleTwice", vault_with_item_member("title", "\"A\",\"title\":\"B\""), "duplicate field `title`", "", "\"title\":\"B\""},
+        {"ExtraKeySkipped", vault_with_item_member("extra", "{\"a\":[[1],{\"b\":null}]}"), "", "", "\"updated_at\":"},
+        {"WrongTypeBeforeMissing", vault_with_item("{\"favorite\":1}"), "invalid type: integer `1`, expected a boolean",
+         "invalid type: integer `1`, expected a boolean"},
+        {"TwoItemsSameId", vault_with_items("[" + item + "," + item + "]"), "", "", item + "," + item},
+
+        {"CategoryLowerCase", vault_with_item_member("category", "\"login\""), "unknown variant `login`, expected " + kinds,
+         "unknown variant `login`, expected " + kinds},
+        {"CategoryUnitObject", vault_with_item_member("category", "{\"Wifi\":null}"), "", "", "\"category\":\"Wifi\""},
+        {"CategoryObjectWithValue", vault_with_item_member("category", "{\"Wifi\":5}"), "invalid type: integer `5`, expected unit",
+         "invalid type: integer `5`, expected unit"},
+        {"CategoryUnknownInObject", vault_with_item_member("category", "{\"Car\":null}"),
+         "unknown variant `Car`, expected " + kinds, "unknown variant `Car`, expected " + kinds},
+        {"CategoryNull", vault_with_item_member("category", "null"), "expected value",
+         "invalid type: null, expected string or map"},
+        {"CategoryNumber", vault_with_item_member("category", "0"), "expected value",
+         "invalid type: integer `0`, expected string or map"},
+        {"CategoryBoolean", vault_with_item_member("category", "true"), "expected value",
+         "invalid type: boolean `true`, expected string or map"},
+        {"CategoryArray", vault_with_item_member("category", "[\"Login\"]"), "expected value",
+         "invalid type: sequence, expected string or map"},
+        {"CategoryEmptyObject", vault_with_item_member("category", "{}"), "expected value", single_key},
+        {"CategoryTwoMembers", vault_with_item_member("category", "{\"Login\":null,\"Wifi\":null}"), "expected value", single_key},
+        {"LoginCategoryWifiData", vault_with_item(object_of(with(default_item(), "data",
+                                                                 R"({"Wifi":{"ssid":"s","password":"p","security":"WPA2","hidden":true}})"))),
+         "", "", "\"category\":\"Login\""},
+
+        {"FolderBareCustom", vault_with_item_member("folder", "\"Custom\""), unit_variant, unit_variant},
+        {"FolderCustomNamedWork", vault_with_item_member("folder", "{\"Custom\":\"Work\"}"), "", "", "\"folder\":{\"Custom\":\"Work\"}"},
+        {"FolderCustomEmptyName", vault_with_item_member("folder", "{\"Custom\":\"\"}"), "", "", "\"folder\":{\"Custom\":\"\"}"},
+        {"FolderCustomNumber", vault_with_item_member("folder", "{\"Custom\":5}"), "invalid type: integer `5`, expected a string",
+         "invalid type: integer `5`, expected a string"},
+        {"FolderCustomNull", vault_with_item_member("folder", "{\"Custom\":null}"), "invalid type: null, expected a string",
+         "invalid type: null, expected a string"},
+        {"FolderBuiltInObject", vault_with_item_member("folder", "{\"Finance\":null}"), "", "", "\"folder\":\"Finance\""},
+        {"FolderBuiltInWithValue", vault_with_item_member("folder", "{\"Family\":\"x\"}"),
+         "invalid type: string \"x\", expected unit", "invalid type: string \"x\", expected unit"},
+        {"FolderUnknown", vault_with_item_member("folder", "\"Home\""), "unknown variant `Home`, expected " + folders,
+         "unknown variant `Home`, expected " + folders},
+        {"FolderNull", vault_with_item_member("folder", "null"), "expected value", "invalid type: null, expected string or map"},
+        {"FolderTwoMembers", vault_with_item_member("folder", "{\"Custom\":\"a\",\"Work\":null}"), "expected value", single_key},
+
+        {"DataBareKind", vault_with_data("\"Login\""), unit_variant, unit_variant},
+        {"DataBareUnknown", vault_with_data("\"Car\""), "unknown variant `Car`, expected " + kinds,
+         "unknown variant `Car`, expected " + kinds},
+        {"DataUnknownKind", vault_with_data("{\"Car\":{}}"), "unknown variant `Car`, expected " + kinds,
+         "unknown variant `Car`, expected " + kinds},
+        {"DataTwoMembers", vault_with_data(R"({"Login":{"username":"u","password":"p","url":"x"},"Wifi":{}})"), "expected value",
+         single_key},
+        {"DataNull", vault_with_data("null"), "expected value", "invalid type: null, expected string or map"},
+        {"DataEmptyObject", vault_with_data("{}"), "expected value", single_key},
+
+        {"ItemArrayTen", vault_with_item(item_array(10)), "", "", "\"notes\":null"},
+        {"ItemArrayNine", vault_with_item(item_array(9)), "invalid length 9, expected struct VaultItem with 10 elements",
+         "invalid length 9, expected struct VaultItem with 10 elements"},
+        {"ItemArrayEleven", vault_with_item(item_array(11)), "trailing characters",
+         "invalid length 11, expected fewer elements in array"},
+        {"ItemArrayTrailingComma", vault_with_item(item_array(10).substr(0, item_array(10).size() - 1) + ",]"), "trailing comma",
+         unparsable},
+
+        {"Empty", "", "EOF while parsing a value", unparsable},
+        {"WhiteSpaceOnly", " \n", "EOF while parsing a value", unparsable},
+        {"ByteOrderMark", "\xEF\xBB\xBF" + valid, "expected value", ""},  // the bridge's parser skips a BOM
+        {"TrailingLineFeed", valid + "\r\n\t ", "", ""},
+        {"TrailingCharacter", valid + "x", "trailing characters", unparsable},
+        {"TwoVaults", valid + valid, "trailing characters", unparsable},
+        {"Depth127", vault_with_member("deep", nested(126)), "", ""},
+        {"Depth128", vault_with_member("deep", nested(127)), "recursion limit exceeded", ""},
+        {"InvalidUtf8", vault_with_item_member("title", "\"a\xff\""), "invalid UTF-8 in string", unparsable},
+        {"LoneSurrogate", vault_with_item_member("title", "\"\\ud800\""), "unpaired surrogate in unicode escape", unparsable},
+        {"EscapesReadAsCharacters", vault_with_item_member("title", "\"\\u00e9\\/\""), "", "", "\"title\":\"é/\""},
+        {"SingleQuotes", vault_with_item_member("title", "'T'"), "expected value", unparsable},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(All, VaultReaders, ::testing::ValuesIn(vault_cases()), case_name);
+
+struct PositionCase {
+    std::string_view name;
+    std::string_view text;
+    std::string_view error;
+};
+
+class ParseVaultJsonPositions : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(ParseVaultJsonPositions, ReportsWhereReadingStopped) {
+    auto vault = parse_vault_json(GetParam().text);
+    ASSERT_FALSE(vault);
+    EXPECT_EQ(json_error_text(vault.error()), GetParam().error);
+}
+
+const PositionCase positions[] = {
+    {"Empty", "", "EOF while parsing a value at line 1 column 0"},
+    {"MissingAfterClosingBrace", "{\n\"name\": \"V\"\n}", "missing field `id` at line 3 column 1"},
+    {"TypeAfterValue", "{\"id\": 5}", "invalid type: integer `5`, expected a formatted UUID string at line 1 column 8"},
+    {"DuplicateAfterKey", "{\"name\":\"a\",\n \"name\":\"b\"}", "duplicate field `name` at line 2 column 8"},
+    {"TrailingAtCharacter", "[] x", "invalid length 0, expected struct Vault with 6 elements at line 1 column 2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, ParseVaultJsonPositions, ::testing::ValuesIn(positions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VaultFromJson, SingleFormReadersRefuseOtherKinds) {
+    const auto object = nlohmann::json::parse(vault_with_items("[]"));
+    EXPECT_TRUE(vault_from_json_object(object));
+    EXPECT_EQ(vault_from_json_array(object).error().message, "invalid type: map, expected struct Vault");
+    EXPECT_EQ(vault_from_json_object(nlohmann::json::parse("[]")).error().message,
+              "invalid type: sequence, expected struct Vault");
+    EXPECT_EQ(vault_from_json_value(nlohmann::json::parse("null")).error().message, "invalid type: null, expected struct Vault");
+}
+
+}  // namespace
+}  // namespace tarvek::core::testing
