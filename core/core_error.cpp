@@ -28,9 +28,7 @@ CoreError import_error(std::string cause) {
     return {.kind = CoreErrorKind::import, .cause = std::move(cause), .io = {}, .json = {}};
 }
 
-namespace {
-
-std::string io_cause(const IoError& io) {
+std::string io_error_cause(const IoError& io) {
     if (io.os_code == 0) return io.description;
     // strerror_r's GNU form returns the message; the buffer is only used for unknown codes.
     char buffer[256];
@@ -38,15 +36,13 @@ std::string io_cause(const IoError& io) {
     return std::string(message) + " (os error " + std::to_string(io.os_code) + ")";
 }
 
-}  // namespace
-
 std::string core_error_text(const CoreError& error) {
     switch (error.kind) {
         case CoreErrorKind::encryption_failed: return "Criptografia falhou: " + error.cause;
         case CoreErrorKind::decryption_failed:
             return "Descriptografia falhou: senha mestra incorreta ou arquivo corrompido";
         case CoreErrorKind::key_derivation: return "Erro de derivação de chave: " + error.cause;
-        case CoreErrorKind::io: return "Erro de I/O de arquivo: " + io_cause(error.io);
+        case CoreErrorKind::io: return "Erro de I/O de arquivo: " + io_error_cause(error.io);
         case CoreErrorKind::serialization:
             return "Erro de serialização/deserialização: " + json_error_text(error.json);
         case CoreErrorKind::totp: return "Erro no TOTP: " + error.cause;

@@ -50,4 +50,7 @@ CoreError import_error(std::string cause);
 // An OS error's cause is the system message followed by " (os error N)".
 std::string core_error_text(const CoreError& error);
 
+// An I/O failure's cause alone: the system message and " (os error N)", or the library's own message.
+std::string io_error_cause(const IoError& io);
+
 }  // namespace tarvek::core

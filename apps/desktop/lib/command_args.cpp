@@ -19,7 +19,28 @@ std::string_view kind_of(const nlohmann::json& value) {
     }
 }
 
+// "string \"abc\"" -> "string", "integer `5`" -> "integer"; kinds without a value stay as they are.
+std::string_view kind_only(std::string_view found) {
+    const auto value_start = found.find_first_of("\"`");
+    if (value_start == std::string_view::npos || value_start == 0) return found;
+    return found.substr(0, value_start - 1);
+}
+
 }  // namespace
+
+std::string redact_reader_message(std::string_view message) {
+    constexpr std::string_view expected = ", expected ";
+    const auto expected_at = message.rfind(expected);
+    if (expected_at == std::string_view::npos) return std::string(message);
+    for (const std::string_view prefix : {std::string_view("invalid type: "), std::string_view("invalid value: ")}) {
+        if (message.starts_with(prefix) && expected_at >= prefix.size()) {
+            const auto found = message.substr(prefix.size(), expected_at - prefix.size());
+            return std::string(prefix).append(kind_only(found)).append(message.substr(expected_at));
+        }
+    }
+    if (message.starts_with("unknown variant ")) return "unknown variant" + std::string(message.substr(expected_at));
+    return std::string(message);
+}
 
 std::string CommandArgs::invalid(std::string_view key, std::string_view reason) const {
     std::string text = "Argumento inválido para o comando ";

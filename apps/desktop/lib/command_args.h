@@ -18,6 +18,10 @@ using CommandResult = core::Result<std::string, std::string>;
 template <class T>
 using ArgResult = core::Result<T, std::string>;
 
+// A model reader's message with the offending value left out ("invalid type: string \"…\", expected u32"
+// becomes "invalid type: string, expected u32"): the value may be a secret from the vault.
+std::string redact_reader_message(std::string_view message);
+
 class CommandArgs {
 public:
     CommandArgs(const nlohmann::json& payload, std::string_view command) : payload_(payload), command_(command) {}
@@ -35,7 +39,7 @@ public:
         auto found = value(key);
         if (!found) return core::make_unexpected(std::move(found).error());
         auto read = reader(**found);
-        if (!read) return core::make_unexpected(invalid(key, core::json_error_text(read.error())));
+        if (!read) return core::make_unexpected(invalid(key, redact_reader_message(core::json_error_text(read.error()))));
         return std::move(read).value();
     }
 

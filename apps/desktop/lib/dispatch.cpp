@@ -4,10 +4,14 @@
 #include <exception>
 
 #include "apps/desktop/lib/command_args.h"
+#include "apps/desktop/lib/connect_commands.h"
+#include "apps/desktop/lib/tool_commands.h"
 #include "apps/desktop/lib/lan_ip.h"
 #include "apps/desktop/lib/log.h"
 #include "apps/desktop/lib/update_commands.h"
 #include "apps/desktop/lib/vault_commands.h"
+#include "core/crypto/generator/option_readers.h"
+#include "core/json/json_writer.h"
 
 namespace tarvek::app {
 
@@ -25,7 +29,25 @@ struct CommandSpec {
     Body body;
 };
 
-std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string json_string(std::string_view text) {
+    std::string out;
+    core::append_json_string(out, text);
+    return out;
+}
+
+std::string json_unsigned(std::uint64_t value) {
+    std::string out;
+    core::append_json_unsigned(out, value);
+    return out;
+}
+
+// Object or array form, as the page may send either.
+template <class Options>
+core::Result<Options, core::JsonError> read_options(const json& value,
+                                                    core::Result<Options, core::JsonError> (*from_object)(const json&),
+                                                    core::Result<Options, core::JsonError> (*from_array)(const json&)) {
+    return value.is_array() ? from_array(value) : from_object(value);
+}
 
 CommandResult not_built_yet(const CommandArgs&, CommandServices&) {
     return core::make_unexpected(std::string("Comando ainda não disponível nesta versão."));
@@ -48,8 +70,83 @@ CommandResult run_open_external_url(const CommandArgs& args, CommandServices& se
     return std::string("null");
 }
 
+std::string lan_address(CommandServices& services) {
+    return services.lan_ip ? services.lan_ip() : get_local_lan_ip();
+}
+
 CommandResult run_get_local_lan_ip(const CommandArgs&, CommandServices& services) {
-    return json_text(services.lan_ip ? services.lan_ip() : get_local_lan_ip());
+    return json_string(lan_address(services));
+}
+
+CommandResult run_generate_random_password(const CommandArgs& args, CommandServices&) {
+    auto options = args.record("options", [](const json& value) {
+        return read_options(value, core::password_options_from_json_object, core::password_options_from_json_array);
+    });
+    if (!options) return core::make_unexpected(std::move(options).error());
+    return json_string(generate_random_password(*options));
+}
+
+CommandResult run_generate_passphrase(const CommandArgs& args, CommandServices&) {
+    auto options = args.record("options", [](const json& value) {
+        return read_options(value, core::passphrase_options_from_json_object, core::passphrase_options_from_json_array);
+    });
+    if (!options) return core::make_unexpected(std::move(options).error());
+    return json_string(generate_passphrase(*options));
+}
+
+CommandResult run_get_totp_token(const CommandArgs& args, CommandServices& services) {
+    auto secret = args.text("secret");
+    if (!secret) return core::make_unexpected(std::move(secret).error());
+    auto token = get_totp_token(*secret, services.clock());
+    if (!token) return core::make_unexpected(std::move(token).error());
+    return "[" + json_string(token->code) + "," + json_unsigned(token->seconds_left) + "]";
+}
+
+CommandResult run_get_password_hibp_hashes(const CommandArgs& args, CommandServices&) {
+    auto password = args.text("password");
+    if (!password) return core::make_unexpected(std::move(password).error());
+    const auto parts = get_password_hibp_hashes(*password);
+    return "[" + json_string(parts.prefix) + "," + json_string(parts.suffix) + "]";
+}
+
+CommandResult run_parse_hibp_matches(const CommandArgs& args, CommandServices&) {
+    auto body = args.text("responseBody");
+    if (!body) return core::make_unexpected(std::move(body).error());
+    auto suffix = args.text("suffix");
+    if (!suffix) return core::make_unexpected(std::move(suffix).error());
+    const auto count = parse_hibp_matches(*body, *suffix);
+    return count ? json_unsigned(*count) : std::string("null");
+}
+
+CommandResult run_create_connect_session(const CommandArgs& args, CommandServices& services) {
+    auto mode = args.text("mode");
+    if (!mode) return core::make_unexpected(std::move(mode).error());
+    return create_connect_session(services.state, *mode, [&services] { return lan_address(services); },
+                                  services.clock())
+        .to_json();
+}
+
+CommandResult run_get_connect_session(const CommandArgs&, CommandServices& services) {
+    return create_connect_session(services.state, "pair", [&services] { return lan_address(services); },
+                                  services.clock())
+        .to_json();
+}
+
+CommandResult run_check_connect_approval(const CommandArgs& args, CommandServices& services) {
+    auto id = args.text("sessionId");
+    if (!id) return core::make_unexpected(std::move(id).error());
+    return std::string(check_connect_approval(services.state, *id) ? "true" : "false");
+}
+
+CommandResult run_has_paired_device(const CommandArgs&, CommandServices& services) {
+    const auto device = has_paired_device(services.state);
+    return device ? device->to_json() : std::string("null");
+}
+
+CommandResult run_unpair_device(const CommandArgs&, CommandServices& services) {
+    auto unpaired = unpair_device(services.state);
+    if (!unpaired) return core::make_unexpected(std::move(unpaired).error());
+    return std::string("null");
 }
 
 CommandResult run_check_app_update(const CommandArgs&, CommandServices&) { return check_app_update(); }
@@ -66,18 +163,18 @@ constexpr std::array<CommandSpec, 21> command_table{{
     {"lock_vault", Runs::at_once, run_lock_vault},
     {"save_vault", Runs::at_once, not_built_yet},
     {"create_vault", Runs::at_once, not_built_yet},
-    {"generate_random_password", Runs::at_once, not_built_yet},
-    {"generate_passphrase", Runs::at_once, not_built_yet},
-    {"get_totp_token", Runs::at_once, not_built_yet},
+    {"generate_random_password", Runs::at_once, run_generate_random_password},
+    {"generate_passphrase", Runs::at_once, run_generate_passphrase},
+    {"get_totp_token", Runs::at_once, run_get_totp_token},
     {"import_kaspersky_file", Runs::at_once, not_built_yet},
-    {"get_connect_session", Runs::at_once, not_built_yet},
-    {"create_connect_session", Runs::at_once, not_built_yet},
-    {"check_connect_approval", Runs::at_once, not_built_yet},
+    {"get_connect_session", Runs::at_once, run_get_connect_session},
+    {"create_connect_session", Runs::at_once, run_create_connect_session},
+    {"check_connect_approval", Runs::at_once, run_check_connect_approval},
     {"check_connect_status", Runs::at_once, not_built_yet},
-    {"has_paired_device", Runs::at_once, not_built_yet},
-    {"unpair_device", Runs::at_once, not_built_yet},
-    {"get_password_hibp_hashes", Runs::at_once, not_built_yet},
-    {"parse_hibp_matches", Runs::at_once, not_built_yet},
+    {"has_paired_device", Runs::at_once, run_has_paired_device},
+    {"unpair_device", Runs::at_once, run_unpair_device},
+    {"get_password_hibp_hashes", Runs::at_once, run_get_password_hibp_hashes},
+    {"parse_hibp_matches", Runs::at_once, run_parse_hibp_matches},
     {"open_external_url", Runs::at_once, run_open_external_url},
     {"get_local_lan_ip", Runs::at_once, run_get_local_lan_ip},
     {"check_app_update", Runs::task, run_check_app_update},

@@ -1,6 +1,8 @@
 #include "apps/desktop/lib/dispatch.h"
 
+#include <algorithm>
 #include <future>
+#include <tuple>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@ protected:
     static std::pair<bool, CommandAnswer> call(const std::string& name, const std::string& payload) {
         FakeLauncher launcher;
         CommandServices services{.state = **state_, .runtime = *runtime_, .url_launcher = launcher,
+                                 .clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(59)); },
                                  .lan_ip = [] { return std::string("192.168.1.20"); }};
         std::promise<CommandAnswer> promise;
         auto future = promise.get_future();
@@ -81,6 +84,51 @@ const Row rows[] = {
     {"lock_vault_when_locked", "lock_vault", "{}", true, "null"},
     {"lock_vault_twice", "lock_vault", R"({"extra":true})", true, "null"},
 
+    {"password_empty_by_options", "generate_random_password",
+     R"({"options":{"length":0,"uppercase":false,"lowercase":false,"numbers":false,"symbols":false,"exclude_ambiguous":false}})",
+     true, "\"\""},
+    {"password_options_as_array", "generate_random_password", R"({"options":[0,false,false,false,false,false]})", true,
+     "\"\""},
+    {"password_options_missing", "generate_random_password", "{}", false,
+     "Argumento inválido para o comando generate_random_password: chave options: a chave está ausente"},
+    {"password_options_field_missing", "generate_random_password", R"({"options":{"length":8}})", false,
+     "Argumento inválido para o comando generate_random_password: chave options: missing field `uppercase`"},
+    {"password_options_wrong_type_value_left_out", "generate_random_password",
+     R"({"options":{"length":"hunter2","uppercase":false,"lowercase":false,"numbers":false,"symbols":false,"exclude_ambiguous":false}})",
+     false, "Argumento inválido para o comando generate_random_password: chave options: invalid type: string, expected u64"},
+    {"passphrase_options_null", "generate_passphrase", R"({"options":null})", false,
+     "Argumento inválido para o comando generate_passphrase: chave options: invalid type: null, expected struct PassphraseOptions"},
+
+    {"totp_rfc6238_time_59", "get_totp_token", R"({"secret":"GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"})", true, R"(["287082",1])"},
+    {"totp_secret_normalised_by_the_service", "get_totp_token", R"({"secret":"gezd gnbv-gy3tqojqgezdgnbvgy3tqojq"})", true,
+     R"(["287082",1])"},
+    {"totp_empty_secret", "get_totp_token", R"({"secret":""})", false, "Erro no TOTP: Chave secreta TOTP vazia"},
+    {"totp_digit_one", "get_totp_token", R"({"secret":"1"})", false, "Erro no TOTP: Caractere Base32 inválido: 1"},
+    {"totp_secret_number", "get_totp_token", R"({"secret":123})", false,
+     "Argumento inválido para o comando get_totp_token: chave secret: esperado texto, recebido número"},
+
+    {"hibp_hashes", "get_password_hibp_hashes", R"({"password":"password"})", true,
+     R"(["5BAA6","1E4C9B93F3F0682250B6CF8331B7EE68FD8"])"},
+    {"hibp_hashes_empty_password", "get_password_hibp_hashes", R"({"password":""})", true,
+     R"(["DA39A","3EE5E6B4B0D3255BFEF95601890AFD80709"])"},
+    {"hibp_match_in_lower_case", "parse_hibp_matches",
+     R"({"responseBody":"0018A45C4D1DEF81644B54AB7F969B88D65:1\r\n1e4c9b93f3f0682250b6cf8331b7ee68fd8:3730471","suffix":"1E4C9B93F3F0682250B6CF8331B7EE68FD8"})",
+     true, "3730471"},
+    {"hibp_no_match_is_null", "parse_hibp_matches", R"({"responseBody":"","suffix":"1E4C9B93F3F0682250B6CF8331B7EE68FD8"})",
+     true, "null"},
+    {"hibp_body_read_first", "parse_hibp_matches", "{}", false,
+     "Argumento inválido para o comando parse_hibp_matches: chave responseBody: a chave está ausente"},
+    {"hibp_suffix_missing", "parse_hibp_matches", R"({"responseBody":""})", false,
+     "Argumento inválido para o comando parse_hibp_matches: chave suffix: a chave está ausente"},
+
+    {"approval_without_session", "check_connect_approval", R"({"sessionId":"x"})", true, "false"},
+    {"approval_id_missing", "check_connect_approval", "{}", false,
+     "Argumento inválido para o comando check_connect_approval: chave sessionId: a chave está ausente"},
+    {"create_session_mode_missing", "create_connect_session", R"({"Mode":"pair"})", false,
+     "Argumento inválido para o comando create_connect_session: chave mode: a chave está ausente"},
+    {"no_paired_device", "has_paired_device", "{}", true, "null"},
+    {"unpair_without_slot", "unpair_device", "{}", true, "null"},
+
     {"lan_ip", "get_local_lan_ip", "{}", true, "\"192.168.1.20\""},
     {"lan_ip_payload_not_object", "get_local_lan_ip", "[1,2]", true, "\"192.168.1.20\""},
 
@@ -104,6 +152,32 @@ const Row rows[] = {
     {"install_update_missing_url", "install_app_update", "{}", false,
      "Argumento inválido para o comando install_app_update: chave downloadUrl: a chave está ausente"},
 };
+
+TEST_F(DispatchTable, SessionCommandsAnswerTheNewSession) {
+    for (const auto& [command, payload, mode] : {std::tuple{"get_connect_session", "{}", "pair"},
+                                                 std::tuple{"create_connect_session", R"({"mode":"unlock"})", "unlock"}}) {
+        const auto [handled, answer] = call(command, payload);
+        ASSERT_TRUE(answer.ok) << answer.text;
+        const auto session = nlohmann::json::parse(answer.text);
+        const std::string id = session.at("session_id");
+        EXPECT_EQ(answer.text, R"({"session_id":")" + id + R"(","mode":")" + mode +
+                                   R"(","mobile_url":"http://192.168.1.20:48520/mobile?mode=)" + mode + "&session=" +
+                                   id + R"(","approved":false,"unlocked":false,"created_at":59})");
+        const auto [approval_handled, approval] = call("check_connect_approval", R"({"sessionId":")" + id + "\"}");
+        EXPECT_EQ(approval.text, "false");
+    }
+}
+
+TEST_F(DispatchTable, GeneratorsAnswerAJsonString) {
+    const auto [handled, answer] = call(
+        "generate_passphrase",
+        R"({"options":{"word_count":4,"separator":"-","capitalize":false,"include_number":false,"include_symbol":false}})");
+    ASSERT_TRUE(answer.ok) << answer.text;
+    const auto text = nlohmann::json::parse(answer.text);
+    ASSERT_TRUE(text.is_string());
+    const std::string phrase = text.get<std::string>();
+    EXPECT_EQ(std::count(phrase.begin(), phrase.end(), '-'), 3);
+}
 
 INSTANTIATE_TEST_SUITE_P(All, Dispatch, ::testing::ValuesIn(rows),
                          [](const auto& info) { return std::string(info.param.name); });

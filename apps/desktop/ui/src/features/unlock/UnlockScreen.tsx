@@ -13,8 +13,9 @@ type Props = {
 /** The full-window lock screen: the create form on first start, the unlock form afterwards. */
 export default function UnlockScreen({ isNewUser, onUnlocked, onOpenConnect, onOpenUpdate }: Props) {
   return (
-    <div className="flex h-full items-center justify-center overflow-y-auto bg-page p-4">
-      <div className="relative w-full max-w-md overflow-hidden rounded-3xl border border-line bg-surface p-8 shadow-2xl">
+    // m-auto rather than centring the row: a card taller than the window still scrolls to its top.
+    <div className="flex h-full overflow-y-auto bg-page p-4">
+      <div className="relative m-auto w-full max-w-md overflow-hidden rounded-3xl border border-line bg-surface p-8 shadow-2xl">
         <div className="pointer-events-none absolute -top-16 -right-16 size-40 rounded-full bg-accent/20 blur-3xl" />
         <header className="relative mb-6 flex flex-col items-center text-center">
           <div className="mb-4 flex size-16 items-center justify-center rounded-2xl bg-linear-to-tr from-tile-from to-tile-to shadow-lg shadow-accent/20">

@@ -1,0 +1,21 @@
+// Builds the page once, exactly as the program embeds it, into a temporary folder.
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { TestProject } from 'vitest/node';
+import { build } from 'vite';
+
+declare module 'vitest' {
+  export interface ProvidedContext {
+    distDir: string;
+  }
+}
+
+export default async function setup(project: TestProject) {
+  const outDir = await mkdtemp(join(tmpdir(), 'tarvek-e2e-dist-'));
+  await build({ root: join(import.meta.dirname, '..'), logLevel: 'warn', mode: 'production', build: { outDir, emptyOutDir: true } });
+  project.provide('distDir', outDir);
+  return async () => {
+    await rm(outDir, { recursive: true, force: true });
+  };
+}
