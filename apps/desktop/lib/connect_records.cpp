@@ -2,6 +2,7 @@
 
 #include "core/json/json_fields.h"
 #include "core/json/json_writer.h"
+#include "core/models/vault_json.h"
 
 namespace tarvek::app {
 
@@ -37,6 +38,20 @@ constexpr JsonRecord<BiometricSlot> slot_record{"BiometricSlot", slot_fields};
 std::string ConnectSession::to_json() const {
     std::string out;
     core::write_record(out, session_record, *this);
+    return out;
+}
+
+std::string ConnectStatus::to_json() const {
+    std::string out = "{\"session_id\":";
+    core::append_json_string(out, session_id);
+    out += ",\"mode\":";
+    core::append_json_string(out, mode);
+    out += approved ? ",\"approved\":true" : ",\"approved\":false";
+    out += unlocked ? ",\"unlocked\":true" : ",\"unlocked\":false";
+    out += expired ? ",\"expired\":true" : ",\"expired\":false";
+    out += ",\"vault\":";
+    out += vault ? core::vault_to_json(*vault) : std::string("null");
+    out += '}';
     return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/models/vault_json.h"
+
 namespace tarvek::app {
 namespace {
 
@@ -64,6 +66,17 @@ TEST(ConnectRecordsJson, CompactFormsInDeclarationOrderWithTheEscapes) {
               R"("unlocked":true,"created_at":18446744073709551615})");
     const PairedDeviceInfo info{.device_id = "d", .device_name = "Celular", .paired_at = 7};
     EXPECT_EQ(info.to_json(), R"({"device_id":"d","device_name":"Celular","paired_at":7})");
+}
+
+TEST(ConnectRecordsJson, StatusCarriesTheVaultOrNull) {
+    ConnectStatus status{.session_id = "s", .mode = "unlock", .approved = true, .unlocked = true, .expired = false,
+                         .vault = std::nullopt};
+    EXPECT_EQ(status.to_json(),
+              R"({"session_id":"s","mode":"unlock","approved":true,"unlocked":true,"expired":false,"vault":null})");
+    status.vault = core::Vault{};
+    status.vault->name = "Casa";
+    EXPECT_EQ(status.to_json(), R"({"session_id":"s","mode":"unlock","approved":true,"unlocked":true,"expired":false,"vault":)" +
+                                    core::vault_to_json(*status.vault) + "}");
 }
 
 const BiometricSlot sample_slot{

@@ -132,6 +132,12 @@ CommandResult run_get_connect_session(const CommandArgs&, CommandServices& servi
         .to_json();
 }
 
+CommandResult run_check_connect_status(const CommandArgs& args, CommandServices& services) {
+    auto id = args.text("sessionId");
+    if (!id) return core::make_unexpected(std::move(id).error());
+    return check_connect_status(services.state, *id, services.clock()).to_json();
+}
+
 CommandResult run_check_connect_approval(const CommandArgs& args, CommandServices& services) {
     auto id = args.text("sessionId");
     if (!id) return core::make_unexpected(std::move(id).error());
@@ -170,7 +176,7 @@ constexpr std::array<CommandSpec, 21> command_table{{
     {"get_connect_session", Runs::at_once, run_get_connect_session},
     {"create_connect_session", Runs::at_once, run_create_connect_session},
     {"check_connect_approval", Runs::at_once, run_check_connect_approval},
-    {"check_connect_status", Runs::at_once, not_built_yet},
+    {"check_connect_status", Runs::at_once, run_check_connect_status},
     {"has_paired_device", Runs::at_once, run_has_paired_device},
     {"unpair_device", Runs::at_once, run_unpair_device},
     {"get_password_hibp_hashes", Runs::at_once, run_get_password_hibp_hashes},

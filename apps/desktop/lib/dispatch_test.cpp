@@ -121,6 +121,8 @@ const Row rows[] = {
     {"hibp_suffix_missing", "parse_hibp_matches", R"({"responseBody":""})", false,
      "Argumento inválido para o comando parse_hibp_matches: chave suffix: a chave está ausente"},
 
+    {"status_without_session", "check_connect_status", R"({"sessionId":"a\"b"})", true,
+     R"({"session_id":"a\"b","mode":"","approved":false,"unlocked":false,"expired":true,"vault":null})"},
     {"approval_without_session", "check_connect_approval", R"({"sessionId":"x"})", true, "false"},
     {"approval_id_missing", "check_connect_approval", "{}", false,
      "Argumento inválido para o comando check_connect_approval: chave sessionId: a chave está ausente"},
