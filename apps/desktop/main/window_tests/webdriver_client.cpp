@@ -45,10 +45,12 @@ WebDriverSession::WebDriverSession(const std::filesystem::path& program, const s
     driver_ = std::make_unique<ChildProcess>(options);
 
     // The driver takes a moment to listen; the session request is retried until it connects.
+    // A navigation the shell wrongly lets through never finishes loading: fail within the test's time.
     const nlohmann::json capabilities = {
         {"capabilities",
          {{"alwaysMatch",
-           {{"webkitgtk:browserOptions", {{"binary", program.string()}, {"args", {"--automation"}}}}}}}}};
+           {{"webkitgtk:browserOptions", {{"binary", program.string()}, {"args", {"--automation"}}}},
+            {"timeouts", {{"pageLoad", 60000}, {"script", 60000}}}}}}}};
     for (int attempt = 0; attempt < 200 && session_id_.empty(); ++attempt) {
         auto answer = send("POST", "/session", capabilities);
         if (answer.contains("sessionId")) {
