@@ -57,6 +57,7 @@ TEST_F(DispatchTable, KnowsTheTwentyOneCommandsOnce) {
 
 struct Row {
     const char* name;
+    friend void PrintTo(const Row& c, std::ostream* os) { *os << c.name; }
     const char* command;
     const char* payload;
     bool ok;
