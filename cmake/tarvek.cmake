@@ -23,7 +23,10 @@ function(tarvek_tests name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  # One CTest entry per program: the suites are tables of many small cases, and a process per case costs
+  # more than the cases themselves (especially under the sanitizers).
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
 endfunction()
 
 # Benchmarks from every folder go into one program, run by hand (not a test).

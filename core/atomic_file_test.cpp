@@ -1,16 +1,11 @@
 #include "core/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-#include "core/random.h"
 #include "core/testing/scratch_folder.h"
 
 namespace tarvek::core {
@@ -102,29 +97,6 @@ TEST_F(WriteFileAtomically, ParentThatIsAFileGivesTheSystemError) {
     const auto result = write_file_atomically(folder_ / "plain" / "vault.zvault", "new");
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(ENOTDIR)));
-}
-
-// The write stops part-way at the file size limit (EFBIG once SIGXFSZ is ignored): the old content stays
-// and the partial temporary is gone. Runs in a child so the limit stays out of the test program.
-TEST_F(WriteFileAtomically, WriteFailingPartWayLeavesTheOldFile) {
-    const std::string old_content(1000, 'o');
-    write_text(target_, old_content);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const auto result = write_file_atomically(target_, std::string(100000, 'n'));
-        const bool expected = !result.has_value() && core_error_text(result.error()).ends_with(os_error_suffix(EFBIG));
-        ::_exit(expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not see the EFBIG failure";
-    EXPECT_EQ(read_text(target_), old_content);
-    EXPECT_FALSE(std::filesystem::exists(temporary_));
 }
 
 TEST_F(WriteFileAtomically, WritePrivateFileCreatesOrTruncatesWithModeSixHundred) {

@@ -207,15 +207,17 @@ std::chrono::sys_seconds to_sys_seconds(const DateTime& time) {
 }
 
 CivilDateTime to_civil(const DateTime& time) {
-    std::int64_t days = time.seconds / seconds_per_day;
-    std::int64_t rest = time.seconds % seconds_per_day;
+    // A hand-built value may hold a whole second in its nanoseconds; carry it so the text stays valid.
+    const std::int64_t seconds = time.seconds + time.nanoseconds / nanos_per_second;
+    std::int64_t days = seconds / seconds_per_day;
+    std::int64_t rest = seconds % seconds_per_day;
     if (rest < 0) rest += seconds_per_day, --days;
     CivilDateTime civil;
     civil_from_days(days, civil.year, civil.month, civil.day);
     civil.hour = static_cast<unsigned>(rest / 3600);
     civil.minute = static_cast<unsigned>(rest / 60 % 60);
     civil.second = static_cast<unsigned>(rest % 60);
-    civil.nanosecond = time.nanoseconds;
+    civil.nanosecond = time.nanoseconds % nanos_per_second;
     return civil;
 }
 

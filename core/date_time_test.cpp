@@ -127,6 +127,10 @@ TEST(FormatRfc3339, YearsOutsideFourDigitsGetASign) {
     EXPECT_EQ(format_rfc3339(from_civil({-1, 12, 31, 23, 59, 59, 0})), "-0001-12-31T23:59:59Z");
 }
 
+TEST(FormatRfc3339, CarriesWholeSecondsHeldInNanoseconds) {
+    EXPECT_EQ(format_rfc3339(DateTime{1'714'564'799, 1'500'000'000}), "2024-05-01T12:00:00.500Z");
+}
+
 TEST(CivilDateTime, RoundTripsAcrossEras) {
     for (const std::int64_t seconds : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{951'782'400},
                                        std::int64_t{-62'167'219'200}, std::int64_t{253'402'300'799}}) {

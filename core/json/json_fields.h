@@ -16,6 +16,7 @@
 //   Result<Options, JsonError> c = parse_record_text(text, options_record);         // whole JSON text
 //   std::string out; write_record(out, options_record, options);                    // compact object
 //
+// A table holds at most 64 fields (one bit each marks the keys already read).
 // Errors name "struct Options", "struct Options with 3 elements", "missing field `length`" and so on.
 // The value reader visits an object's members in its (sorted) order; the text reader in text order,
 // and refuses a key given twice. Missing fields are checked after the last member, in table order.

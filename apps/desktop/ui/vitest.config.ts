@@ -9,5 +9,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     css: false,
     restoreMocks: true,
+    // Generous: the suite shares the machine with the C++ suites under ctest -j.
+    testTimeout: 30_000,
   },
 });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace {
 
 struct RoleCase {
     std::string_view name;
+    friend void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.name; }
     std::string_view header;
     std::optional<CsvRole> expected;
 };
@@ -53,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(All, CsvHeaderRole, ::testing::ValuesIn(role_cases),
 
 struct ColumnsCase {
     std::string_view name;
+    friend void PrintTo(const ColumnsCase& c, std::ostream* os) { *os << c.name; }
     std::vector<std::string> headers;
     CsvColumns expected;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ const CsvColumns without_title{std::nullopt, 0, 1, 2, std::nullopt};
 
 struct Case {
     std::string_view name;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     CsvColumns columns;
     std::vector<std::string> fields;
     std::optional<CsvLogin> expected;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ Records read_all(std::string_view text) {
 
 struct Case {
     std::string_view name;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     std::string_view text;
     Records expected;
 };

@@ -1,10 +1,12 @@
 #pragma once
-// An entry of an export ready to become a vault item.
+// An entry of an export ready to become a vault item, and the one way the importer adds items.
 
 #include <optional>
 #include <string>
 
+#include "core/date_time.h"
 #include "core/models/vault.h"
+#include "core/random.h"
 
 namespace tarvek::core {
 
@@ -14,5 +16,10 @@ struct ImportedItem {
     ItemData data;
     std::optional<std::string> notes;
 };
+
+// Appends the item, built by new_vault_item in a copy of the folder and tagged "Kaspersky", and moves
+// the vault's updated_at to now. Imports only append: nothing is compared with existing items.
+void append_imported_item(Vault& vault, ImportedItem item, const VaultFolder& folder, const DateTime& now,
+                          RandomSource& random);
 
 }  // namespace tarvek::core

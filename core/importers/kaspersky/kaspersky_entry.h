@@ -30,7 +30,7 @@ struct KasperskyEntry {
     std::string city;
     std::string state;
     std::string zip;
-    std::string country = "Brasil";  // exports from Brazil leave the country out
+    std::string country = "Brasil";  // an entry without a country line is taken to be in Brazil
     std::optional<std::string> phone;
 };
 

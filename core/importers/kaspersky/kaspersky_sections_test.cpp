@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace tarvek::core {
@@ -10,6 +11,7 @@ namespace {
 
 struct Case {
     std::string_view name;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     KasperskySection section;
     std::function<void(KasperskyEntry&)> fill;
     std::optional<ImportedItem> expected;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ std::vector<std::string> lines_of(std::string_view text) {
 
 struct SplitCase {
     std::string_view name;
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
     std::string_view text;
     std::vector<std::string> expected;
 };
@@ -38,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(All, KasperskyLines, ::testing::ValuesIn(split_cases),
 
 struct SectionCase {
     std::string_view name;
+    friend void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
     std::string_view line;
     std::optional<KasperskySection> expected;
 };
@@ -94,6 +97,7 @@ std::string field_text(const KasperskyEntry& e, std::string_view field) {
 
 struct KeyCase {
     std::string_view name;
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
     std::string_view line;
     std::string_view field;
     std::string expected;
@@ -157,6 +161,7 @@ TEST(KasperskyKeyLine, IgnoresUnknownAndCaseChangedKeys) {
 
 struct ValidThruCase {
     std::string_view name;
+    friend void PrintTo(const ValidThruCase& c, std::ostream* os) { *os << c.name; }
     std::string_view line;
     std::string month;
     std::string year;
@@ -189,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(All, KasperskyValidThru, ::testing::ValuesIn(valid_thru
 
 struct TotpCase {
     std::string_view name;
+    friend void PrintTo(const TotpCase& c, std::ostream* os) { *os << c.name; }
     std::vector<std::string_view> lines;
     std::optional<std::string> expected;
 };
@@ -215,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(All, KasperskyTotpPrecedence, ::testing::ValuesIn(totp_
 
 struct LineCase {
     std::string_view name;
+    friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
     std::string_view line;
     bool ends_entry;
     KasperskySection section_after;

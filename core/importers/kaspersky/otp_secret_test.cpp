@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace tarvek::core {
@@ -9,6 +10,7 @@ namespace {
 
 struct Case {
     std::string_view name;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     std::string_view text;
     std::optional<std::string> expected;
 };

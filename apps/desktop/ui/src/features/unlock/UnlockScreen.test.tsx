@@ -18,7 +18,7 @@ function deferred<T>() {
 function renderCreate(api = createFakeApi()) {
   const onUnlocked = vi.fn();
   renderWithApi(<UnlockScreen isNewUser onUnlocked={onUnlocked} onOpenConnect={vi.fn()} onOpenUpdate={vi.fn()} />, api);
-  return { api, onUnlocked, user: userEvent.setup() };
+  return { api, onUnlocked, user: userEvent.setup({ delay: null }) };
 }
 
 const fields = () => ({
@@ -120,7 +120,7 @@ describe('unlock form', () => {
       />,
       api,
     );
-    return { api, onUnlocked, onOpenConnect, onOpenUpdate, user: userEvent.setup() };
+    return { api, onUnlocked, onOpenConnect, onOpenUpdate, user: userEvent.setup({ delay: null }) };
   }
   const field = () => screen.getByLabelText('Digite sua Senha Mestra para Desbloquear');
 

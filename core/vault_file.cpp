@@ -1,0 +1,157 @@
+#include "core/vault_file.h"
+
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "core/atomic_file.h"
+#include "core/base64.h"
+#include "core/models/vault_json.h"
+#include "core/crypto/aead.h"
+#include "core/crypto/key_derivation.h"
+#include "core/text/utf8.h"
+
+namespace tarvek::core {
+namespace {
+
+// Scrubs a buffer that held vault plaintext before it is released.
+template <class Buffer>
+void scrub(Buffer& buffer) {
+    OPENSSL_cleanse(buffer.data(), buffer.size());
+}
+
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Decrypts and reads the plaintext; shared by both ways of opening.
+CoreResult<Vault> open_with(const Key& key, const std::vector<std::uint8_t>& nonce,
+                            const std::vector<std::uint8_t>& ciphertext) {
+    auto plaintext = decrypt_data(key, nonce, ciphertext);
+    if (!plaintext) return make_unexpected(std::move(plaintext).error());
+    auto vault = parse_vault_json(as_text(*plaintext));
+    scrub(*plaintext);
+    if (!vault) return make_unexpected(serialization_error(std::move(vault).error()));
+    return std::move(*vault);
+}
+
+CoreResult<std::string> read_whole_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return make_unexpected(io_error_from_errno(errno));
+    std::string text;
+    std::array<char, 64 * 1024> chunk;
+    while (true) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            ::close(fd);
+            return make_unexpected(io_error_from_errno(code));
+        }
+        if (got == 0) break;
+        text.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+bool path_exists(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+CoreResult<EncryptedVaultEnvelope> seal_vault(const Vault& vault, std::string_view master_password) {
+    return seal_vault(vault, master_password, system_random());
+}
+
+CoreResult<EncryptedVaultEnvelope> seal_vault(const Vault& vault, std::string_view master_password,
+                                              RandomSource& random) {
+    std::array<std::uint8_t, vault_salt_size> salt{};
+    random.fill(salt);
+    // The Key wipes itself when it leaves scope, on every return below.
+    auto key = derive_key(master_password, salt);
+    if (!key) return make_unexpected(std::move(key).error());
+
+    std::string plaintext = vault_to_json(vault);
+    auto sealed = encrypt_data(*key, as_bytes(plaintext), random);
+    scrub(plaintext);
+    if (!sealed) return make_unexpected(std::move(sealed).error());
+    return EncryptedVaultEnvelope{
+        .version = envelope_format_version,
+        .salt = base64_encode(salt),
+        .nonce = base64_encode(sealed->nonce),
+        .ciphertext = base64_encode(sealed->ciphertext),
+    };
+}
+
+CoreResult<Vault> open_vault_with_password(const EncryptedVaultEnvelope& envelope, std::string_view master_password) {
+    const auto salt = base64_decode(envelope.salt);
+    if (!salt) return make_unexpected(decryption_failed());
+    const auto nonce = base64_decode(envelope.nonce);
+    if (!nonce) return make_unexpected(decryption_failed());
+    const auto ciphertext = base64_decode(envelope.ciphertext);
+    if (!ciphertext) return make_unexpected(decryption_failed());
+
+    const auto key = derive_key(master_password, *salt);  // wiped when it leaves scope
+    if (!key) return make_unexpected(key.error());
+    return open_with(*key, *nonce, *ciphertext);
+}
+
+CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, const Key& key) {
+    const auto nonce = base64_decode(envelope.nonce);
+    if (!nonce) return make_unexpected(decryption_failed());
+    const auto ciphertext = base64_decode(envelope.ciphertext);
+    if (!ciphertext) return make_unexpected(decryption_failed());
+    return open_with(key, *nonce, *ciphertext);
+}
+
+CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path) {
+    if (!path_exists(path)) return make_unexpected(io_error("Arquivo de cofre não encontrado: " + sanitize_utf8(path.string())));
+    auto text = read_whole_file(path);
+    if (!text) return make_unexpected(std::move(text).error());
+    auto envelope = parse_envelope_json(*text);
+    if (!envelope) return make_unexpected(serialization_error(std::move(envelope).error()));
+    return std::move(*envelope);
+}
+
+std::filesystem::path backup_path_for(const std::filesystem::path& path, const DateTime& now) {
+    std::string stem = path.stem().string();
+    if (stem.empty() || !is_valid_utf8(stem)) stem = "vault";
+    const CivilDateTime utc = to_civil(now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04lld%02u%02u_%02u%02u%02u", static_cast<long long>(utc.year), utc.month,
+                  utc.day, utc.hour, utc.minute, utc.second);
+    return path.parent_path() / (stem + ".backup_" + stamp + ".bak");
+}
+
+CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope) {
+    return save_vault_file(path, envelope, now_utc());
+}
+
+CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
+                                 const DateTime& now) {
+    if (const auto folder = path.parent_path(); !folder.empty()) {
+        if (auto created = create_private_directories(folder); !created) return created;
+    }
+    if (path_exists(path)) {
+        // The backup is a courtesy: when it cannot be made the save still goes ahead.
+        if (const auto previous = read_whole_file(path)) (void)write_private_file(backup_path_for(path, now), *previous);
+    }
+    std::string text;
+    write_envelope_json(envelope, text);
+    return write_file_atomically(path, text);
+}
+
+}  // namespace tarvek::core

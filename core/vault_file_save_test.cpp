@@ -1,0 +1,331 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "core/atomic_file.h"
+#include "core/base64.h"
+#include "core/models/vault_json.h"
+#include "core/crypto/aead.h"
+#include "core/testing/sample_vault.h"
+#include "core/testing/scratch_folder.h"
+#include "core/vault_file.h"
+
+namespace tarvek::core {
+namespace {
+
+using testing::read_text;
+using testing::sample_vault;
+using testing::ScratchFolder;
+using testing::write_text;
+
+Key test_key() {
+    std::array<std::uint8_t, key_size> bytes{};
+    bytes.fill(0x5a);
+    return Key::from_bytes(bytes);
+}
+
+// An envelope the way the backend's save builds one: the kept key and salt, a fresh nonce.
+EncryptedVaultEnvelope envelope_of(const Key& key, const Vault& vault) {
+    const std::string plaintext = vault_to_json(vault);
+    const auto sealed = encrypt_data(key, std::span(reinterpret_cast<const std::uint8_t*>(plaintext.data()), plaintext.size()));
+    EXPECT_TRUE(sealed.has_value());
+    return {.version = envelope_format_version,
+            .salt = "AQIDBAUGBwgJCgsMDQ4PEA==",
+            .nonce = base64_encode(sealed->nonce),
+            .ciphertext = base64_encode(sealed->ciphertext)};
+}
+
+unsigned mode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+std::string os_error_suffix(int code) { return " (os error " + std::to_string(code) + ")"; }
+
+std::size_t count_files(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// 14 December 2026, 15:30 and the given second, UTC.
+DateTime at(unsigned second) {
+    return from_civil(CivilDateTime{.year = 2026, .month = 12, .day = 14, .hour = 15, .minute = 30,
+                                    .second = second, .nanosecond = 0});
+}
+
+// ---- names ----
+
+struct BackupName {
+    const char* name;
+    std::string path;
+    std::string backup;
+};
+
+class BackupPathFor : public ::testing::TestWithParam<BackupName> {};
+
+TEST_P(BackupPathFor, StemAndUtcSecond) { EXPECT_EQ(backup_path_for(GetParam().path, at(12)), GetParam().backup); }
+
+const BackupName backup_names[] = {
+    {"VaultFile", "/d/vault.zvault", "/d/vault.backup_20261214_153012.bak"},
+    {"OnlyTheLastExtensionGoes", "/d/data.x.zvault", "/d/data.x.backup_20261214_153012.bak"},
+    {"NoExtension", "/d/cofre", "/d/cofre.backup_20261214_153012.bak"},
+    {"NoFileName", "/d/", "/d/vault.backup_20261214_153012.bak"},
+    {"StemNotUtf8", "/d/\xff\xfe.zvault", "/d/vault.backup_20261214_153012.bak"},
+};
+INSTANTIATE_TEST_SUITE_P(All, BackupPathFor, ::testing::ValuesIn(backup_names),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- saving ----
+
+class SaveVaultFile : public ::testing::Test {
+protected:
+    ScratchFolder folder_;
+    Key key_ = test_key();
+    std::filesystem::path path_ = folder_ / "vault.zvault";
+};
+
+TEST_F(SaveVaultFile, WritesTheSixLineFileThatLoadsAndOpens) {
+    const Vault vault = sample_vault("Cofre");
+    const auto envelope = envelope_of(key_, vault);
+    ASSERT_TRUE(save_vault_file(path_, envelope, at(12)).has_value());
+
+    const std::string text = read_text(path_);
+    EXPECT_EQ(text, "{\n  \"version\": 1,\n  \"salt\": \"" + envelope.salt + "\",\n  \"nonce\": \"" + envelope.nonce +
+                        "\",\n  \"ciphertext\": \"" + envelope.ciphertext + "\"\n}");
+    const std::size_t plaintext_size = vault_to_json(vault).size();
+    EXPECT_EQ(text.size(), 107 + 4 * ((plaintext_size + 16 + 2) / 3));
+    EXPECT_EQ(mode_of(path_), 0600u);
+    EXPECT_EQ(count_files(folder_.path()), 1u) << "no backup and no temporary on the first save";
+
+    const auto loaded = load_vault_file(path_);
+    ASSERT_TRUE(loaded.has_value()) << core_error_text(loaded.error());
+    EXPECT_EQ(*loaded, envelope);
+    EXPECT_EQ(*open_vault_with_key(*loaded, key_), vault);
+}
+
+TEST_F(SaveVaultFile, BackupPerSecondReplacedWithinTheSameSecond) {
+    const auto first = envelope_of(key_, sample_vault("um"));
+    const auto second = envelope_of(key_, sample_vault("dois"));
+    const auto third = envelope_of(key_, sample_vault("três"));
+    const auto backup = folder_ / "vault.backup_20261214_153012.bak";
+
+    ASSERT_TRUE(save_vault_file(path_, first, at(11)).has_value());
+    const std::string first_text = read_text(path_);
+    ASSERT_TRUE(save_vault_file(path_, second, at(12)).has_value());
+    EXPECT_EQ(read_text(backup), first_text);
+    EXPECT_EQ(mode_of(backup), 0600u);
+    EXPECT_EQ(count_files(folder_.path()), 2u);
+
+    const std::string second_text = read_text(path_);
+    ASSERT_TRUE(save_vault_file(path_, third, at(12)).has_value());
+    EXPECT_EQ(read_text(backup), second_text) << "the same second replaces its backup";
+    EXPECT_EQ(count_files(folder_.path()), 2u);
+
+    ASSERT_TRUE(save_vault_file(path_, first, at(13)).has_value());
+    EXPECT_EQ(count_files(folder_.path()), 3u);
+    EXPECT_EQ(*load_vault_file(path_), first);
+}
+
+TEST_F(SaveVaultFile, NamesFollowTheStemOfTheFileName) {
+    const auto path = folder_ / "data.x.zvault";
+    write_text(folder_ / "data.x.tmp", "leftover of a failed save, longer than nothing");
+    ASSERT_TRUE(save_vault_file(path, envelope_of(key_, sample_vault("a")), at(1)).has_value());
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "data.x.tmp")) << "the leftover is reused and renamed away";
+    ASSERT_TRUE(save_vault_file(path, envelope_of(key_, sample_vault("b")), at(2)).has_value());
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "data.x.backup_20261214_153002.bak"));
+}
+
+TEST_F(SaveVaultFile, MissingFoldersAreCreatedPrivate) {
+    const auto path = folder_ / "novo" / "dados" / "vault.zvault";
+    ASSERT_TRUE(save_vault_file(path, envelope_of(key_, sample_vault("a")), at(1)).has_value());
+    EXPECT_EQ(mode_of(folder_ / "novo"), 0700u);
+    EXPECT_EQ(mode_of(folder_ / "novo" / "dados"), 0700u);
+    EXPECT_EQ(mode_of(path), 0600u);
+}
+
+struct UnwritableTarget {
+    const char* name;
+    void (*prepare)(const std::filesystem::path& folder);
+    const char* relative_path;
+    int os_code;
+};
+
+class SaveVaultFileUnwritable : public SaveVaultFile, public ::testing::WithParamInterface<UnwritableTarget> {};
+
+TEST_P(SaveVaultFileUnwritable, GivesIoWithTheSystemErrorAndLeavesNoTemporary) {
+    GetParam().prepare(folder_.path());
+    const auto path = folder_ / GetParam().relative_path;
+    const auto result = save_vault_file(path, envelope_of(key_, sample_vault("a")), at(1));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, CoreErrorKind::io);
+    const std::string text = core_error_text(result.error());
+    EXPECT_TRUE(text.starts_with("Erro de I/O de arquivo: ")) << text;
+    EXPECT_TRUE(text.ends_with(os_error_suffix(GetParam().os_code))) << text;
+    EXPECT_FALSE(std::filesystem::exists(temporary_path_for(path)));
+}
+
+const UnwritableTarget unwritable_targets[] = {
+    {"FolderWhereTheFileBelongs",
+     [](const std::filesystem::path& folder) {
+         std::filesystem::create_directories(folder / "vault.zvault" / "inside");
+     },
+     "vault.zvault", EISDIR},
+    {"FileWhereAFolderBelongs", [](const std::filesystem::path& folder) { write_text(folder / "plain", "x"); },
+     "plain/vault.zvault", ENOTDIR},
+};
+INSTANTIATE_TEST_SUITE_P(All, SaveVaultFileUnwritable, ::testing::ValuesIn(unwritable_targets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The write stops part-way at the file size limit (EFBIG once SIGXFSZ is ignored). Runs in a child so the
+// limit stays out of the test program.
+TEST_F(SaveVaultFile, WriteFailingPartWayKeepsTheOldVault) {
+    const Vault old_vault = sample_vault("antigo", 1);
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, old_vault), at(1)).has_value());
+    const auto big = envelope_of(key_, sample_vault("grande", 200));
+    ASSERT_LT(read_text(path_).size(), 8192u);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto result = save_vault_file(path_, big, at(2));
+        const bool as_expected = !result.has_value() && core_error_text(result.error()).ends_with(os_error_suffix(EFBIG));
+        ::_exit(as_expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the EFBIG failure";
+    EXPECT_EQ(*open_vault_with_key(*load_vault_file(path_), key_), old_vault);
+    EXPECT_FALSE(std::filesystem::exists(temporary_path_for(path_)));
+}
+
+// A random number of `bits` bits, spreading the kill moments.
+std::uint32_t random_bits(unsigned bits) {
+    std::uint32_t value = 0;
+    random_bytes(std::span(reinterpret_cast<std::uint8_t*>(&value), sizeof value));
+    return value >> (32 - bits);
+}
+
+std::string generation_name(std::uint32_t n) { return "geração " + std::to_string(n); }
+
+// A child saves the vault in a loop, telling the parent after each completed save; the parent kills it
+// with SIGKILL at a random moment. Each time the file must open and hold the last reported generation or
+// the one after it (renamed but not yet reported), never a torn or missing file.
+TEST_F(SaveVaultFile, SigkillAtRandomMomentsLeavesTheLastOrPreviousVault) {
+    const DateTime now = at(30);  // one backup name, so the folder does not fill up
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault(generation_name(0), 20)), now).has_value());
+    std::uint32_t current = 0;
+
+    constexpr int rounds = 100;
+    for (int round = 0; round < rounds; ++round) {
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+        const std::uint32_t first = current + 1;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            for (std::uint32_t n = first;; ++n) {
+                if (!save_vault_file(path_, envelope_of(key_, sample_vault(generation_name(n), 20)), now)) ::_exit(2);
+                if (::write(pipe_fds[1], &n, sizeof n) != sizeof n) ::_exit(3);
+            }
+        }
+        ::close(pipe_fds[1]);
+
+        // Wait for 0 to 3 completed saves, then let the child run a random stretch into the next one.
+        std::uint32_t reported = current;
+        const std::uint32_t wait_for = random_bits(2);
+        for (std::uint32_t i = 0; i < wait_for; ++i) ASSERT_EQ(::read(pipe_fds[0], &reported, sizeof reported), 4);
+        for (std::uint32_t spin = random_bits(21); spin > 0; --spin) asm volatile("");
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own with status " << status;
+        std::uint32_t n = 0;
+        while (::read(pipe_fds[0], &n, sizeof n) == sizeof n) reported = n;
+        ::close(pipe_fds[0]);
+
+        const auto envelope = load_vault_file(path_);
+        ASSERT_TRUE(envelope.has_value()) << "round " << round << ": " << core_error_text(envelope.error());
+        const auto vault = open_vault_with_key(*envelope, key_);
+        ASSERT_TRUE(vault.has_value()) << "round " << round << ": " << core_error_text(vault.error());
+        if (vault->name == generation_name(reported)) {
+            current = reported;
+        } else if (vault->name == generation_name(reported + 1)) {
+            current = reported + 1;
+        } else {
+            FAIL() << "round " << round << ": found " << vault->name << " after generation " << reported;
+        }
+    }
+}
+
+// ---- loading ----
+
+TEST(LoadVaultFile, MissingFileNamesThePath) {
+    ScratchFolder folder;
+    const auto path = folder / "nada.zvault";
+    const auto result = load_vault_file(path);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(core_error_text(result.error()), "Erro de I/O de arquivo: Arquivo de cofre não encontrado: " + path.string());
+}
+
+TEST(LoadVaultFile, PathThatIsNotUtf8IsShownWithReplacementCharacters) {
+    ScratchFolder folder;
+    const auto result = load_vault_file(folder / "cofre\xff.zvault");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(core_error_text(result.error()).ends_with("cofre\xef\xbf\xbd.zvault")) << core_error_text(result.error());
+}
+
+TEST(LoadVaultFile, FolderInsteadOfFileGivesTheSystemError) {
+    ScratchFolder folder;
+    const auto result = load_vault_file(folder.path());
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(EISDIR))) << core_error_text(result.error());
+}
+
+struct FileText {
+    const char* name;
+    std::string text;
+    std::string error;  // empty: loads
+};
+
+class LoadVaultFileText : public ::testing::TestWithParam<FileText> {};
+
+TEST_P(LoadVaultFileText, LoadsOrGivesTheSerializationError) {
+    ScratchFolder folder;
+    write_text(folder / "vault.zvault", GetParam().text);
+    const auto result = load_vault_file(folder / "vault.zvault");
+    if (GetParam().error.empty()) {
+        ASSERT_TRUE(result.has_value()) << core_error_text(result.error());
+        EXPECT_EQ(result->salt, "AAAAAAAAAAAAAAAAAAAAAA==");
+    } else {
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(core_error_text(result.error()), "Erro de serialização/deserialização: " + GetParam().error);
+    }
+}
+
+const std::string envelope_text = R"({"version":1,"salt":"AAAAAAAAAAAAAAAAAAAAAA==","nonce":"AAAAAAAAAAAAAAAA","ciphertext":""})";
+
+const FileText file_texts[] = {
+    {"PrettyForm", "{\n  \"version\": 1,\n  \"salt\": \"AAAAAAAAAAAAAAAAAAAAAA==\",\n  \"nonce\": \"\",\n  \"ciphertext\": \"\"\n}", ""},
+    {"FollowedByBlanksAndLineBreaks", envelope_text + " \t\r\n\n", ""},
+    {"FollowedByAnotherCharacter", envelope_text + "\nx", "trailing characters at line 2 column 1"},
+    {"Empty", "", "EOF while parsing a value at line 1 column 0"},
+    {"ByteOrderMark", "\xef\xbb\xbf" + envelope_text, "expected value at line 1 column 1"},
+};
+INSTANTIATE_TEST_SUITE_P(All, LoadVaultFileText, ::testing::ValuesIn(file_texts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvek::core
