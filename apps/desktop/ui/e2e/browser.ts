@@ -33,7 +33,7 @@ export type Session = {
   close: () => Promise<void>;
 };
 
-type Options = { storage?: Record<string, string>; clipboard?: boolean };
+type Options = { storage?: Record<string, string>; clipboard?: boolean; withoutBridge?: boolean };
 
 /** A fresh browser context and a fresh backend over an empty temporary data directory. */
 export async function openSession(browser: Browser, pageUrl: string, hostPath: string, options: Options = {}): Promise<Session> {
@@ -46,7 +46,7 @@ export async function openSession(browser: Browser, pageUrl: string, hostPath: s
   await context.exposeBinding('__tarvekHostCall', (_source, cmd: string, args: unknown) => host.call(cmd, args));
   // The same object the shell injects at document start: resolves with the answer or rejects with
   // the error text as a plain string.
-  await context.addInitScript(() => {
+  if (!options.withoutBridge) await context.addInitScript(() => {
     type Call = (cmd: string, args: unknown) => Promise<{ ok?: unknown; err?: string }>;
     const host = window as unknown as { __tarvekHostCall: Call };
     Object.defineProperty(window, '__TARVEK_BRIDGE__', {

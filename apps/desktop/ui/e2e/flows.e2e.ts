@@ -31,6 +31,14 @@ async function open(options?: Parameters<typeof openSession>[3]) {
 }
 
 describe('the page over the real backend', () => {
+  it('stops at an error screen, without any demo vault, when the bridge is missing', async () => {
+    const { page, problems } = await open({ withoutBridge: true });
+    await page.goto(served.url);
+    await expect(page.getByRole('alert').textContent()).resolves.toContain('Não foi possível falar com o Tarvek Passwords');
+    await expect(page.evaluate(() => localStorage.length)).resolves.toBe(0);
+    expect(problems).toEqual([]);
+  });
+
   it('first start shows the create form under the shell\'s policy', async () => {
     const { page, problems } = await open();
     await page.goto(served.url);

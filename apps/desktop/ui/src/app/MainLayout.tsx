@@ -1,4 +1,10 @@
-import { Lock } from 'lucide-react';
+import Dashboard from '../features/vault/Dashboard';
+import ItemDetail from '../features/vault/ItemDetail';
+import ItemEditor from '../features/vault/ItemEditor';
+import ItemList from '../features/vault/ItemList';
+import Sidebar from '../features/vault/Sidebar';
+import { useVaultSelections } from '../features/vault/useVaultSelections';
+import { copyToClipboard } from '../lib/clipboard';
 import type { ShellActions, ShellState } from './shell-types';
 
 type Props = { state: ShellState; actions: ShellActions };
@@ -6,24 +12,89 @@ type Props = { state: ShellState; actions: ShellActions };
 /**
  * The unlocked window: a row of the sidebar and the main area chosen by `state.currentView`
  * (HOME the dashboard, AUTHENTICATOR and PASSKEYS their views, every other view the item list),
- * then the open dialogs in drawing order. The vault screens (features/vault) take the marked
- * places; they derive the filtered items and the counts from `state` and report through `actions`.
+ * then the open dialogs in drawing order.
  */
 export default function MainLayout({ state, actions }: Props) {
+  const { vault, currentView, currentFolder, searchQuery, dialogs } = state;
+  const { filteredItems, counts } = useVaultSelections(vault, currentView, currentFolder, searchQuery);
+  const open = (name: Parameters<ShellActions['openDialog']>[0]) => () => actions.openDialog(name);
+
+  let mainArea;
+  if (currentView === 'HOME') {
+    mainArea = (
+      <Dashboard
+        vault={vault}
+        healthIssueCount={counts.healthIssues}
+        hasPairedDevice={state.hasPairedDevice}
+        onNavigateCategory={actions.selectView}
+        onNavigateSpecial={actions.selectView}
+        onNewItem={() => actions.newItem(null)}
+        onOpenGenerator={open('generator')}
+        onOpenHealth={open('health')}
+        onOpenImport={open('import')}
+        onOpenConnect={open('connect')}
+        onOpenEmergencyKit={open('emergencyKit')}
+        onOpenExtensionGuide={open('extensionGuide')}
+        onOpenSettings={open('settings')}
+      />
+    );
+  } else if (currentView === 'AUTHENTICATOR' || currentView === 'PASSKEYS') {
+    mainArea = <main data-slot="main-area" data-view={currentView} className="flex min-h-0 min-w-0 flex-1 flex-col" />;
+  } else {
+    mainArea = (
+      <ItemList
+        items={filteredItems}
+        searchQuery={searchQuery}
+        searchRef={state.searchRef}
+        onSearchChange={actions.setSearchQuery}
+        onSelectItem={actions.selectItem}
+        onToggleFavorite={actions.toggleFavorite}
+        onNewItem={actions.newItem}
+        onLockVault={() => void actions.lock()}
+        onCopy={copyToClipboard}
+      />
+    );
+  }
+
   return (
     <div className="flex h-full min-h-0 overflow-hidden bg-page">
-      <aside data-slot="sidebar" className="flex w-64 shrink-0 flex-col justify-between border-r border-line bg-sidebar">
-        <p className="p-4 text-sm font-bold text-fg-strong">{state.vault.name}</p>
-        <button
-          type="button"
-          onClick={() => void actions.lock()}
-          className="m-4 flex items-center justify-center gap-2 rounded-xl p-2 text-xs text-fg-muted hover:bg-danger-fill/10 hover:text-danger"
-        >
-          <Lock size={16} />
-          Bloquear Cofre
-        </button>
-      </aside>
-      <main data-slot="main-area" data-view={state.currentView} className="flex min-h-0 min-w-0 flex-1 flex-col" />
+      <Sidebar
+        currentView={currentView}
+        currentFolder={currentFolder}
+        itemCounts={counts}
+        vaultName={vault.name}
+        hasUpdate={state.updateInfo?.has_update}
+        onSelectView={actions.selectView}
+        onSelectFolder={actions.selectFolder}
+        onNewItem={() => actions.newItem(null)}
+        onOpenGenerator={open('generator')}
+        onOpenHealth={open('health')}
+        onOpenImport={open('import')}
+        onOpenConnect={open('connect')}
+        onOpenEmergencyKit={open('emergencyKit')}
+        onOpenUpdate={open('update')}
+        onOpenSettings={open('settings')}
+        onLockVault={() => void actions.lock()}
+      />
+      {mainArea}
+      {state.selectedItem && (
+        <ItemDetail
+          // A different item opens a fresh detail: hidden passwords, no copied mark, its own TOTP.
+          key={state.selectedItem.id}
+          item={state.selectedItem}
+          onClose={() => actions.selectItem(null)}
+          onEdit={actions.editSelectedItem}
+          onDelete={() => state.selectedItem && actions.deleteItem(state.selectedItem)}
+        />
+      )}
+      {dialogs.editor && (
+        <ItemEditor
+          item={state.editingItem}
+          initialCategory={state.initialCategory}
+          onClose={actions.closeEditor}
+          onSave={actions.saveItem}
+        />
+      )}
     </div>
   );
 }

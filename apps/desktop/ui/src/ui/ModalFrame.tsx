@@ -2,11 +2,14 @@ import { useId, type ReactNode } from 'react';
 import { X, type LucideIcon } from 'lucide-react';
 
 type Props = {
-  icon: LucideIcon;
+  /** The header's icon tile; none draws the title alone. */
+  icon?: LucideIcon;
   /** Classes of the 40px icon tile (its colours). */
   iconTileClassName?: string;
   title: string;
-  subtitle: string;
+  subtitle?: string;
+  /** Extra header buttons, drawn before the close button. */
+  actions?: ReactNode;
   onClose: () => void;
   children: ReactNode;
   footer?: ReactNode;
@@ -34,19 +37,24 @@ export default function ModalFrame(props: Props) {
       >
         <header className="flex items-center justify-between gap-4 border-b border-line p-6">
           <div className="flex min-w-0 items-center gap-3">
-            <div className={`flex size-10 shrink-0 items-center justify-center rounded-xl ${props.iconTileClassName ?? 'bg-accent/10 text-accent-text'}`}>
-              <Icon size={20} />
-            </div>
+            {Icon && (
+              <div className={`flex size-10 shrink-0 items-center justify-center rounded-xl ${props.iconTileClassName ?? 'bg-accent/10 text-accent-text'}`}>
+                <Icon size={20} />
+              </div>
+            )}
             <div className="min-w-0">
               <h2 id={titleId} className="text-lg font-bold text-fg-strong">
                 {title}
               </h2>
-              <p className="truncate text-xs text-fg-muted">{subtitle}</p>
+              {subtitle && <p className="truncate text-xs text-fg-muted">{subtitle}</p>}
             </div>
           </div>
-          <button type="button" aria-label="Fechar" onClick={onClose} className="rounded-xl p-1 text-fg-muted hover:bg-surface-raised hover:text-fg-strong">
-            <X size={20} />
-          </button>
+          <div className="flex shrink-0 items-center gap-1">
+            {props.actions}
+            <button type="button" aria-label="Fechar" onClick={onClose} className="rounded-xl p-1 text-fg-muted hover:bg-surface-raised hover:text-fg-strong">
+              <X size={20} />
+            </button>
+          </div>
         </header>
         <div className={`p-6 ${limitHeight ? 'max-h-[70vh] overflow-y-auto' : ''}`}>{children}</div>
         {footer && <footer className="flex justify-end gap-2 border-t border-line p-4">{footer}</footer>}

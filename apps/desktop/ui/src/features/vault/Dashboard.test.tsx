@@ -1,0 +1,99 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import Dashboard from './Dashboard';
+import { address, card, document, login, passkey } from './test-fixtures';
+import type { Vault, VaultItem } from './types';
+
+function setup(items: VaultItem[], healthIssueCount = 0, hasPairedDevice = false) {
+  const vault: Vault = {
+    id: 'v',
+    name: 'Meu Cofre',
+    version: 1,
+    items,
+    created_at: '2025-01-01T00:00:00Z',
+    updated_at: '2025-01-01T00:00:00Z',
+  };
+  const handlers = {
+    onNavigateCategory: vi.fn(),
+    onNavigateSpecial: vi.fn(),
+    onNewItem: vi.fn(),
+    onOpenGenerator: vi.fn(),
+    onOpenHealth: vi.fn(),
+    onOpenImport: vi.fn(),
+    onOpenConnect: vi.fn(),
+    onOpenEmergencyKit: vi.fn(),
+    onOpenExtensionGuide: vi.fn(),
+    onOpenSettings: vi.fn(),
+  };
+  render(<Dashboard vault={vault} healthIssueCount={healthIssueCount} hasPairedDevice={hasPairedDevice} {...handlers} />);
+  return handlers;
+}
+
+describe('Dashboard', () => {
+  it('shows zeros and all-clear texts for an empty vault', () => {
+    setup([]);
+    for (const text of [
+      '0 itens protegidos',
+      'Diagnóstico: 100% Seguro',
+      'Tudo seguro',
+      '0 salvos',
+      '0 cadastrados',
+      '0 para compras',
+      '0 anotações',
+      '0 redes',
+      '0 contas com códigos temporários de 30 segundos RFC 6238.',
+      '0 credenciais FIDO2 protegidas no chip TPM com PIN local.',
+      'Desbloqueio Biométrico Disponível',
+    ]) {
+      expect(screen.getByText(text)).toBeInTheDocument();
+    }
+  });
+
+  it('counts by category and TOTP secret, with the words unchanged for one', () => {
+    setup(
+      [
+        login({ totp_secret: 'JBSW' }),
+        login({ totp_secret: '   ' }),
+        card(),
+        address(),
+        passkey(),
+        document(),
+      ],
+      1,
+      true,
+    );
+    expect(screen.getByText('6 itens protegidos')).toBeInTheDocument();
+    expect(screen.getByText('2 salvos')).toBeInTheDocument();
+    expect(screen.getByText('1 cadastrados')).toBeInTheDocument();
+    expect(screen.getByText('1 contas com códigos temporários de 30 segundos RFC 6238.')).toBeInTheDocument();
+    expect(screen.getByText('1 credenciais FIDO2 protegidas no chip TPM com PIN local.')).toBeInTheDocument();
+    expect(screen.getByText('Diagnóstico: 1 alertas')).toBeInTheDocument();
+    expect(screen.getByText('1 alertas')).toBeInTheDocument();
+    expect(screen.getByText('Celular Pareado (Wi-Fi)')).toBeInTheDocument();
+  });
+
+  it.each<[RegExp, string, unknown[]]>([
+    [/^Contas & Logins/, 'onNavigateCategory', ['Login']],
+    [/^Cartões Bancários/, 'onNavigateCategory', ['CreditCard']],
+    [/^Endereços/, 'onNavigateCategory', ['Address']],
+    [/^Anotações Seguras/, 'onNavigateCategory', ['SecureNote']],
+    [/^Wi-Fi & Redes/, 'onNavigateCategory', ['Wifi']],
+    [/^Diagnóstico de Senhas/, 'onOpenHealth', []],
+    [/^Diagnóstico: /, 'onOpenHealth', []],
+    [/^Kit de Emergência/, 'onOpenEmergencyKit', []],
+    [/^Configurações/, 'onOpenSettings', []],
+    [/^Extensão Chrome/, 'onOpenExtensionGuide', []],
+    [/^Tarvek Connect/, 'onOpenConnect', []],
+    [/^Importar do Kaspersky/, 'onOpenImport', []],
+    [/2FA ao Vivo/, 'onNavigateSpecial', ['AUTHENTICATOR']],
+    [/Chaves de Acesso/, 'onNavigateSpecial', ['PASSKEYS']],
+    [/^Gerador$/, 'onOpenGenerator', []],
+    [/^\+ Novo Registro$/, 'onNewItem', []],
+  ])('%s calls %s', (name, handler, args) => {
+    const handlers = setup([]);
+    fireEvent.click(screen.getByRole('button', { name }));
+    const called = handlers[handler as keyof typeof handlers];
+    expect(called).toHaveBeenCalledTimes(1);
+    expect(called).toHaveBeenCalledWith(...args);
+  });
+});

@@ -1,0 +1,126 @@
+import {
+  CreditCard,
+  FileText,
+  FileUp,
+  KeyRound,
+  MapPin,
+  Printer,
+  Puzzle,
+  ShieldAlert,
+  ShieldCheck,
+  SlidersVertical,
+  Smartphone,
+  Sparkles,
+  Wifi,
+} from 'lucide-react';
+import BrandLogo from '../../ui/BrandLogo';
+import DashboardHighlights from './DashboardHighlights';
+import DashboardTile from './DashboardTile';
+import { countCategory, hasTotpSecret } from './select';
+import type { ItemCategory, Vault } from './types';
+
+type Props = {
+  vault: Vault;
+  healthIssueCount: number;
+  hasPairedDevice: boolean;
+  onNavigateCategory: (category: ItemCategory) => void;
+  onNavigateSpecial: (view: 'AUTHENTICATOR' | 'PASSKEYS') => void;
+  onNewItem: () => void;
+  onOpenGenerator: () => void;
+  onOpenHealth: () => void;
+  onOpenImport: () => void;
+  onOpenConnect: () => void;
+  onOpenEmergencyKit: () => void;
+  onOpenExtensionGuide: () => void;
+  onOpenSettings: () => void;
+};
+
+export default function Dashboard(props: Props) {
+  const { vault, healthIssueCount: issues } = props;
+  const items = vault.items;
+  const count = (category: ItemCategory) => countCategory(items, category);
+
+  return (
+    <main className="min-h-0 flex-1 overflow-y-auto bg-canvas">
+      <header className="border-b border-line bg-gradient-to-b from-white/[0.03] to-transparent">
+        <div className="mx-auto flex max-w-6xl flex-col gap-4 px-8 py-6 md:flex-row md:items-center md:justify-between">
+          <div className="flex items-start gap-4">
+            <BrandLogo size={44} glow />
+            <div className="min-w-0 space-y-1">
+              <span className="inline-flex items-center gap-1.5 rounded-full bg-purple-500/15 px-2.5 py-0.5 text-[11px] font-semibold text-purple-300">
+                <ShieldCheck size={12} className="text-cyan-400" aria-hidden />
+                Cofre Soberano • Zero-Knowledge Local
+              </span>
+              <h1 className="text-2xl font-extrabold text-fg-strong">
+                Painel Principal{' '}
+                <span className="font-mono text-xs font-normal text-fg-muted">({vault.name})</span>
+              </h1>
+              <p className="text-sm text-fg-muted">
+                Suas senhas, autenticadores 2FA e chaves de acesso com proteção criptográfica soberana e custo zero de
+                servidor.
+              </p>
+            </div>
+          </div>
+          <div className="flex shrink-0 gap-2">
+            <button
+              type="button"
+              onClick={() => props.onOpenGenerator()}
+              className="flex items-center gap-2 rounded-xl border border-line-strong bg-surface-raised px-4 py-2 text-xs font-semibold text-fg hover:bg-white/10"
+            >
+              <Sparkles size={16} className="text-amber-400" aria-hidden />
+              Gerador
+            </button>
+            <button
+              type="button"
+              onClick={() => props.onNewItem()}
+              className="rounded-xl bg-gradient-to-r from-brand-from via-brand-via to-brand-from px-4 py-2 text-xs font-bold text-fg-strong shadow-lg shadow-purple-900/40 hover:from-brand-hover-from hover:via-brand-hover-to hover:to-brand-hover-to active:scale-95"
+            >
+              + Novo Registro
+            </button>
+          </div>
+        </div>
+      </header>
+
+      <div className="mx-auto max-w-6xl space-y-8 px-8 py-6">
+        <DashboardHighlights
+          itemCount={items.length}
+          totpCount={items.filter(hasTotpSecret).length}
+          passkeyCount={count('Passkey')}
+          healthIssueCount={issues}
+          hasPairedDevice={props.hasPairedDevice}
+          onOpenHealth={() => props.onOpenHealth()}
+          onNavigateSpecial={props.onNavigateSpecial}
+        />
+
+        <section>
+          <div className="mb-3 flex items-center justify-between">
+            <h2 className="font-mono text-[11px] font-bold uppercase tracking-widest text-fg-faint">Categorias do Cofre</h2>
+            <span className="text-[11px] text-fg-faint">Clique para navegar</span>
+          </div>
+          <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-4">
+            <DashboardTile title="Contas & Logins" line={`${count('Login')} salvos`} icon={KeyRound} tone="text-sky-400 bg-sky-500/10" hoverBorder="hover:border-sky-500/50" onClick={() => props.onNavigateCategory('Login')} />
+            <DashboardTile title="Cartões Bancários" line={`${count('CreditCard')} cadastrados`} icon={CreditCard} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onNavigateCategory('CreditCard')} />
+            <DashboardTile title="Endereços" line={`${count('Address')} para compras`} icon={MapPin} tone="text-teal-400 bg-teal-500/10" hoverBorder="hover:border-teal-500/50" onClick={() => props.onNavigateCategory('Address')} />
+            <DashboardTile title="Anotações Seguras" line={`${count('SecureNote')} anotações`} icon={FileText} tone="text-emerald-400 bg-emerald-500/10" hoverBorder="hover:border-emerald-500/50" onClick={() => props.onNavigateCategory('SecureNote')} />
+            <DashboardTile title="Wi-Fi & Redes" line={`${count('Wifi')} redes`} icon={Wifi} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onNavigateCategory('Wifi')} />
+            <DashboardTile title="Diagnóstico de Senhas" line={issues === 0 ? 'Tudo seguro' : `${issues} alertas`} icon={ShieldAlert} tone="text-rose-400 bg-rose-500/10" hoverBorder="hover:border-rose-500/50" onClick={() => props.onOpenHealth()} />
+            <DashboardTile title="Kit de Emergência" line="Backup Físico" icon={Printer} tone="text-amber-400 bg-amber-500/10" hoverBorder="hover:border-amber-500/50" onClick={() => props.onOpenEmergencyKit()} />
+            <DashboardTile title="Configurações" line="Bloqueio & Dados" icon={SlidersVertical} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenSettings()} />
+          </div>
+        </section>
+
+        <section className="rounded-2xl border border-line bg-surface/40 p-6">
+          <h2 className="text-base font-bold text-fg-strong">Recursos e Integrações Rápidas</h2>
+          <p className="mt-1 text-xs text-fg-muted">
+            Conecte o seu navegador e celular para preenchimento com 1 clique e biometria.
+          </p>
+          <div className="mt-4 grid grid-cols-1 gap-3 md:grid-cols-3">
+            <DashboardTile title="Extensão Chrome / Edge" line="Autopreenchimento inteligente nos sites." icon={Puzzle} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenExtensionGuide()} />
+            <DashboardTile title="Tarvek Connect (Wi-Fi)" line="Desbloqueie no PC usando Face ID / digital do celular." icon={Smartphone} tone="text-cyan-400 bg-cyan-500/10" hoverBorder="hover:border-cyan-500/50" onClick={() => props.onOpenConnect()} />
+            <DashboardTile title="Importar do Kaspersky" line="Migre contas, cartões, endereços e notas com 1 clique." icon={FileUp} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onOpenImport()} />
+          </div>
+        </section>
+      </div>
+    </main>
+  );
+}

@@ -1,0 +1,107 @@
+import { ChevronRight, Clock, Fingerprint, Smartphone } from 'lucide-react';
+
+type Props = {
+  itemCount: number;
+  totpCount: number;
+  passkeyCount: number;
+  healthIssueCount: number;
+  hasPairedDevice: boolean;
+  onOpenHealth: () => void;
+  onNavigateSpecial: (view: 'AUTHENTICATOR' | 'PASSKEYS') => void;
+};
+
+/** The dashboard's first row: the vault summary and the authenticator and passkeys cards. */
+export default function DashboardHighlights({
+  itemCount,
+  totpCount,
+  passkeyCount,
+  healthIssueCount,
+  hasPairedDevice,
+  onOpenHealth,
+  onNavigateSpecial,
+}: Props) {
+  return (
+    <div className="grid grid-cols-1 gap-4 md:grid-cols-4">
+      <section className="relative overflow-hidden rounded-2xl border border-line bg-gradient-to-br from-slate-900 to-black p-6 md:col-span-2">
+        <div className="pointer-events-none absolute -top-16 -right-16 h-48 w-48 rounded-full bg-purple-600/20 blur-3xl" />
+        <div className="pointer-events-none absolute -bottom-16 -left-16 h-48 w-48 rounded-full bg-cyan-500/10 blur-3xl" />
+        <div className="relative flex items-center justify-between">
+          <span className="rounded-full bg-purple-500/15 px-2.5 py-0.5 text-[11px] font-semibold text-purple-300">
+            {itemCount} itens protegidos
+          </span>
+          <span className="flex items-center gap-1.5 font-mono text-[11px] text-cyan-300">
+            <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-cyan-400" aria-hidden />
+            AES-256 + Argon2id
+          </span>
+        </div>
+        <h2 className="relative mt-4 text-xl font-extrabold text-fg-strong">Cofre Seguro & Soberano</h2>
+        <p className="relative mt-2 text-sm text-fg-muted">
+          Suas chaves mestras e senhas nunca saem desta máquina descriptografadas. Sincronização ponta a ponta
+          doméstica sem custos de VPS ou servidores terceiros.
+        </p>
+        <div className="relative mt-5 flex items-center justify-between border-t border-line pt-4 text-xs">
+          {hasPairedDevice ? (
+            <span className="flex items-center gap-2 text-emerald-300">
+              <span className="h-2 w-2 rounded-full bg-emerald-400" aria-hidden />
+              Celular Pareado (Wi-Fi)
+            </span>
+          ) : (
+            <span className="flex items-center gap-2 text-fg-muted">
+              <span className="h-2 w-2 rounded-full bg-slate-500" aria-hidden />
+              Desbloqueio Biométrico Disponível
+            </span>
+          )}
+          <button
+            type="button"
+            onClick={() => onOpenHealth()}
+            className="flex items-center gap-1 font-semibold text-purple-300 hover:text-purple-200"
+          >
+            Diagnóstico: {healthIssueCount === 0 ? '100% Seguro' : `${healthIssueCount} alertas`}
+            <ChevronRight size={14} aria-hidden />
+          </button>
+        </div>
+      </section>
+
+      <button
+        type="button"
+        onClick={() => onNavigateSpecial('AUTHENTICATOR')}
+        className="flex flex-col rounded-2xl border border-cyan-500/40 bg-surface/60 p-5 text-left hover:bg-cyan-500/5"
+      >
+        <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-cyan-500/15 text-cyan-400">
+          <Smartphone size={20} aria-hidden />
+        </span>
+        <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-cyan-400">2FA ao Vivo</span>
+        <span className="text-lg font-bold text-fg-strong">Autenticador</span>
+        <span className="mt-1 flex-1 text-xs text-fg-muted">
+          {totpCount} contas com códigos temporários de 30 segundos RFC 6238.
+        </span>
+        <span className="mt-3 flex items-center justify-between rounded-xl bg-cyan-500/10 px-3 py-2 text-[11px] text-cyan-300">
+          Tokens Ativos
+          <span className="flex items-center gap-1 font-mono">
+            <Clock size={12} className="animate-spin" aria-hidden />
+            30s
+          </span>
+        </span>
+      </button>
+
+      <button
+        type="button"
+        onClick={() => onNavigateSpecial('PASSKEYS')}
+        className="flex flex-col rounded-2xl border border-purple-500/40 bg-surface/60 p-5 text-left hover:bg-purple-500/5"
+      >
+        <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-purple-500/15 text-purple-400">
+          <Fingerprint size={20} aria-hidden />
+        </span>
+        <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-purple-400">Windows Hello</span>
+        <span className="text-lg font-bold text-fg-strong">Chaves de Acesso</span>
+        <span className="mt-1 flex-1 text-xs text-fg-muted">
+          {passkeyCount} credenciais FIDO2 protegidas no chip TPM com PIN local.
+        </span>
+        <span className="mt-3 flex items-center justify-between rounded-xl bg-purple-500/10 px-3 py-2 text-[11px] text-purple-300">
+          Sem Senha
+          <span className="font-mono">FIDO2</span>
+        </span>
+      </button>
+    </div>
+  );
+}

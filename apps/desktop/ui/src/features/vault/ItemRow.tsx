@@ -1,0 +1,75 @@
+import { Check, ChevronRight, Copy, Star } from 'lucide-react';
+import type { MouseEvent } from 'react';
+import { categoryLook, folderBadge } from './category-look';
+import { rowCopyValue, rowSummary } from './select';
+import type { VaultItem } from './types';
+
+type Props = {
+  item: VaultItem;
+  copied: boolean;
+  onSelect: (item: VaultItem) => void;
+  onCopy: (item: VaultItem, value: string) => void;
+  onToggleFavorite: (item: VaultItem) => void;
+};
+
+export default function ItemRow({ item, copied, onSelect, onCopy, onToggleFavorite }: Props) {
+  const { icon: Icon, colour } = categoryLook(item.category);
+  const badge = folderBadge(item.folder);
+  const copyValue = rowCopyValue(item);
+  // The row is a clickable card; its buttons must not open the detail.
+  const stop = (action: () => void) => (event: MouseEvent) => {
+    event.stopPropagation();
+    action();
+  };
+
+  return (
+    <li
+      role="listitem"
+      onClick={() => onSelect(item)}
+      className="group flex cursor-pointer items-center gap-3 rounded-2xl border border-line bg-surface/60 px-4 py-3 transition-colors hover:border-line-strong hover:bg-surface"
+    >
+      <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-white/5 transition-transform group-hover:scale-105">
+        <Icon size={20} className={colour} aria-hidden />
+      </span>
+      <div className="min-w-0 flex-1">
+        <div className="flex min-w-0 items-center gap-2">
+          <button
+            type="button"
+            className="truncate text-left text-sm font-bold text-fg-strong group-hover:text-accent-text"
+            onClick={stop(() => onSelect(item))}
+          >
+            {item.title}
+          </button>
+          {badge && (
+            <span className={`shrink-0 rounded-full px-2 py-0.5 text-[10px] font-semibold ${badge.className}`}>
+              {badge.text}
+            </span>
+          )}
+        </div>
+        <p className="truncate text-xs text-fg-muted">{rowSummary(item)}</p>
+      </div>
+      {copyValue !== '' && (
+        <button
+          type="button"
+          title="Copiar dados"
+          aria-label="Copiar dados"
+          onClick={stop(() => onCopy(item, copyValue))}
+          className="rounded-lg p-2 text-fg-muted hover:bg-white/5 hover:text-fg"
+        >
+          {copied ? <Check size={16} className="text-accent-text" aria-label="Copiado" /> : <Copy size={16} aria-hidden />}
+        </button>
+      )}
+      <button
+        type="button"
+        title={item.favorite ? 'Remover dos favoritos' : 'Favoritar'}
+        aria-label={item.favorite ? 'Remover dos favoritos' : 'Favoritar'}
+        aria-pressed={item.favorite}
+        onClick={stop(() => onToggleFavorite(item))}
+        className={`rounded-lg p-2 hover:bg-white/5 ${item.favorite ? 'text-amber-400' : 'text-fg-faint opacity-0 group-hover:opacity-100 focus:opacity-100'}`}
+      >
+        <Star size={16} fill={item.favorite ? 'currentColor' : 'none'} aria-hidden />
+      </button>
+      <ChevronRight size={16} className="shrink-0 text-fg-faint" aria-hidden />
+    </li>
+  );
+}

@@ -1,0 +1,246 @@
+import {
+  Briefcase,
+  CreditCard,
+  FileArchive,
+  FileText,
+  FileUp,
+  Fingerprint,
+  Grid3x3,
+  House,
+  KeyRound,
+  Lock,
+  MapPin,
+  Plus,
+  Printer,
+  RefreshCw,
+  Settings,
+  ShieldAlert,
+  Smartphone,
+  Sparkles,
+  Star,
+  Users,
+  Wallet,
+  Wifi,
+} from 'lucide-react';
+import type { ReactNode } from 'react';
+import BrandLogo from '../../ui/BrandLogo';
+import Pill from './Pill';
+import SidebarEntry from './SidebarEntry';
+import type { FolderFilter, ItemCounts, View } from './types';
+
+type Props = {
+  currentView: View;
+  currentFolder: FolderFilter;
+  itemCounts: ItemCounts;
+  vaultName: string;
+  hasUpdate?: boolean;
+  onSelectView: (view: View) => void;
+  onSelectFolder: (folder: FolderFilter) => void;
+  onNewItem: () => void;
+  onOpenGenerator: () => void;
+  onOpenHealth: () => void;
+  onOpenImport: () => void;
+  onOpenConnect: () => void;
+  onOpenEmergencyKit: () => void;
+  onOpenUpdate: () => void;
+  onOpenSettings?: () => void;
+  onLockVault: () => void;
+};
+
+function Group({ heading, children }: { heading: string; children: ReactNode }) {
+  return (
+    <section className="space-y-1">
+      <h3 className="px-3 pb-1 text-[10px] font-bold uppercase tracking-widest text-fg-faint">{heading}</h3>
+      {children}
+    </section>
+  );
+}
+
+export default function Sidebar(props: Props) {
+  const { currentView: view, currentFolder: folder, itemCounts: counts } = props;
+  const folderEntry = (label: string, value: FolderFilter, icon: typeof Users, iconClass: string) => (
+    <SidebarEntry
+      label={label}
+      icon={icon}
+      iconClass={iconClass}
+      active={folder === value}
+      onClick={() => props.onSelectFolder(value)}
+    />
+  );
+  const viewEntry = (label: string, value: View, icon: typeof Users, iconClass: string, count: number) => (
+    <SidebarEntry
+      label={label}
+      icon={icon}
+      iconClass={iconClass}
+      active={view === value}
+      right={<Pill mono>{count}</Pill>}
+      onClick={() => props.onSelectView(value)}
+    />
+  );
+
+  return (
+    <aside className="flex h-full w-72 shrink-0 flex-col border-r border-line bg-sidebar">
+      <header className="flex shrink-0 items-center gap-3 px-5 pt-5 pb-4">
+        <BrandLogo size={36} glow />
+        <div className="min-w-0">
+          <div className="flex items-center gap-2">
+            <span className="text-lg font-extrabold text-fg-strong">Tarvek</span>
+            <Pill tone="purple">Zero-Knowledge</Pill>
+          </div>
+          <div className="mt-1 flex items-center gap-1.5 text-xs text-fg-muted">
+            <span className="h-1.5 w-1.5 shrink-0 rounded-full bg-cyan-400" aria-hidden />
+            <span className="max-w-[140px] truncate">{props.vaultName}</span>
+          </div>
+        </div>
+      </header>
+
+      <div className="shrink-0 px-4 pb-3">
+        <button
+          type="button"
+          onClick={() => props.onNewItem()}
+          className="flex w-full items-center justify-center gap-2 rounded-xl bg-gradient-to-r from-brand-from via-brand-via to-brand-from py-2.5 text-sm font-bold text-fg-strong shadow-lg shadow-purple-900/40 hover:from-brand-hover-from hover:via-brand-hover-to hover:to-brand-hover-to active:scale-95"
+        >
+          <Plus size={16} aria-hidden />
+          Novo Item
+        </button>
+      </div>
+
+      <nav className="min-h-0 flex-1 space-y-5 overflow-y-auto px-3 pb-4">
+        <Group heading="Visão Geral">
+          <SidebarEntry
+            label="Principal"
+            icon={House}
+            iconClass="text-purple-400"
+            active={view === 'HOME'}
+            highlight="purple"
+            right={<Pill>Bento</Pill>}
+            onClick={() => props.onSelectView('HOME')}
+          />
+          <SidebarEntry
+            label="Todas as entradas"
+            icon={Grid3x3}
+            iconClass="text-sky-400"
+            active={view === 'ALL' && folder === 'ALL'}
+            right={<Pill mono>{counts.total}</Pill>}
+            onClick={() => {
+              props.onSelectView('ALL');
+              props.onSelectFolder('ALL');
+            }}
+          />
+          {viewEntry('Favoritos', 'FAVORITES', Star, 'text-amber-400', counts.favorites)}
+        </Group>
+
+        <Group heading="Meu Cofre">
+          {viewEntry('Contas', 'Login', KeyRound, 'text-sky-400', counts.logins)}
+          {viewEntry('Cartões bancários', 'CreditCard', CreditCard, 'text-purple-400', counts.cards)}
+          {viewEntry('Endereços', 'Address', MapPin, 'text-teal-400', counts.addresses)}
+          {viewEntry('Anotações', 'SecureNote', FileText, 'text-emerald-400', counts.notes)}
+          {viewEntry('Wi-Fi & Redes', 'Wifi', Wifi, 'text-teal-400', counts.wifis)}
+          <SidebarEntry
+            label="Arquivos"
+            icon={FileArchive}
+            iconClass="text-slate-400"
+            right={<Pill>Em breve</Pill>}
+            disabledHint="Armazenamento de arquivos desativado temporariamente para preservar a cota do Cloudflare R2"
+          />
+        </Group>
+
+        <Group heading="Segurança Ativa">
+          <SidebarEntry
+            label="Autenticador (2FA)"
+            icon={Smartphone}
+            iconClass="text-cyan-400"
+            active={view === 'AUTHENTICATOR'}
+            highlight="cyan"
+            right={<Pill tone="cyan" mono>{counts.totps}</Pill>}
+            onClick={() => props.onSelectView('AUTHENTICATOR')}
+          />
+          <SidebarEntry
+            label="Chaves de Acesso"
+            icon={Fingerprint}
+            iconClass="text-purple-400"
+            active={view === 'PASSKEYS'}
+            highlight="purple"
+            right={<Pill tone="purple" mono>{counts.passkeys}</Pill>}
+            onClick={() => props.onSelectView('PASSKEYS')}
+          />
+          <SidebarEntry
+            label="Diagnóstico do Cofre"
+            icon={ShieldAlert}
+            iconClass="text-rose-400"
+            right={counts.healthIssues > 0 ? <AlertDot count={counts.healthIssues} /> : undefined}
+            onClick={() => props.onOpenHealth()}
+          />
+        </Group>
+
+        <Group heading="Pastas da Família">
+          {folderEntry('Geral & Casa', 'Family', Users, 'text-emerald-400')}
+          {folderEntry('Minhas Coisas', 'Personal', House, 'text-blue-400')}
+          {folderEntry('Finanças & Bancos', 'Finance', Wallet, 'text-purple-400')}
+          {folderEntry('Trabalho & Estudos', 'Work', Briefcase, 'text-amber-400')}
+        </Group>
+
+        <Group heading="Ferramentas Úteis">
+          <SidebarEntry label="Gerador de Senhas" icon={Sparkles} iconClass="text-amber-400" onClick={() => props.onOpenGenerator()} />
+          <SidebarEntry
+            label="Tarvek Connect"
+            icon={Smartphone}
+            iconClass="text-emerald-400"
+            right={<Pill tone="emerald">Celular</Pill>}
+            onClick={() => props.onOpenConnect()}
+          />
+          <SidebarEntry label="Kit de Emergência" icon={Printer} iconClass="text-amber-400" onClick={() => props.onOpenEmergencyKit()} />
+          <SidebarEntry label="Importar do Kaspersky" icon={FileUp} iconClass="text-indigo-400" onClick={() => props.onOpenImport()} />
+          <SidebarEntry
+            label="Atualização"
+            icon={RefreshCw}
+            iconClass="text-emerald-400 transition-transform duration-300"
+            iconHoverClass="group-hover:rotate-180"
+            right={props.hasUpdate ? <Pill tone="emerald" pulse>Nova!</Pill> : undefined}
+            onClick={() => props.onOpenUpdate()}
+          />
+        </Group>
+      </nav>
+
+      <footer className="shrink-0 space-y-2 border-t border-line bg-white/[0.02] px-4 py-3">
+        <div className="flex items-center justify-between text-[10px]">
+          <span className="font-mono text-fg-faint">Tarvek Zero-Knowledge</span>
+          <span className="flex items-center gap-1 font-semibold text-emerald-400">
+            <span className="h-1.5 w-1.5 rounded-full bg-emerald-400" aria-hidden />
+            Ativo
+          </span>
+        </div>
+        {props.onOpenSettings && (
+          <button
+            type="button"
+            onClick={() => props.onOpenSettings?.()}
+            className="flex w-full items-center justify-between rounded-xl px-3 py-2 text-sm text-fg-muted hover:bg-white/5 hover:text-fg"
+          >
+            <span className="flex items-center gap-3">
+              <Settings size={16} aria-hidden />
+              Configurações
+            </span>
+            <span className="text-[10px] text-fg-faint">Segurança</span>
+          </button>
+        )}
+        <button
+          type="button"
+          onClick={() => props.onLockVault()}
+          className="flex w-full items-center justify-center gap-2 rounded-xl px-3 py-2 text-sm text-fg-muted hover:bg-rose-500/10 hover:text-rose-400"
+        >
+          <Lock size={16} aria-hidden />
+          Bloquear Cofre
+        </button>
+      </footer>
+    </aside>
+  );
+}
+
+function AlertDot({ count }: { count: number }) {
+  return (
+    <span className="relative flex h-2.5 w-2.5" role="img" aria-label={`${count} senhas precisam de atenção`} title={`${count} senhas precisam de atenção`}>
+      <span className="absolute inline-flex h-full w-full animate-ping rounded-full bg-rose-400 opacity-75" />
+      <span className="relative inline-flex h-2.5 w-2.5 rounded-full bg-rose-500" />
+    </span>
+  );
+}

@@ -1,0 +1,218 @@
+import type {
+  FolderFilter,
+  ItemCategory,
+  ItemCounts,
+  Payload,
+  VaultFolder,
+  VaultItem,
+  View,
+} from './types';
+
+const PAYLOAD_KINDS: readonly ItemCategory[] = [
+  'Login',
+  'Wifi',
+  'CreditCard',
+  'PersonalDocument',
+  'SecureNote',
+  'Address',
+  'Passkey',
+  'SecureFile',
+];
+
+/** The item's payload, told by the key of `data` (never by `category`); null for an unknown key. */
+export function payloadOf(item: Pick<VaultItem, 'data'>): Payload | null {
+  const data = item.data as Record<string, unknown> | null;
+  if (data === null || typeof data !== 'object') return null;
+  for (const kind of PAYLOAD_KINDS) {
+    if (Object.prototype.hasOwnProperty.call(data, kind)) {
+      return { kind, value: data[kind] } as Payload;
+    }
+  }
+  return null;
+}
+
+export function isBuiltInFolder(folder: VaultFolder, name: string): boolean {
+  return typeof folder === 'string' && folder === name;
+}
+
+function passesView(item: VaultItem, view: View): boolean {
+  switch (view) {
+    case 'FAVORITES':
+      return item.favorite;
+    case 'ALL':
+    case 'HOME':
+    case 'AUTHENTICATOR':
+    case 'PASSKEYS':
+      return true;
+    default:
+      return item.category === view;
+  }
+}
+
+function searchedFields(item: VaultItem): string[] {
+  const fields = [item.title];
+  if (item.notes != null) fields.push(item.notes);
+  const payload = payloadOf(item);
+  if (payload === null) return fields;
+  // Secrets (passwords, card numbers, CVVs, PINs, TOTP secrets, document numbers) are never searched.
+  switch (payload.kind) {
+    case 'Login':
+      fields.push(payload.value.username, payload.value.url);
+      break;
+    case 'Wifi':
+      fields.push(payload.value.ssid);
+      break;
+    case 'CreditCard':
+      fields.push(payload.value.cardholder_name);
+      break;
+    case 'Address':
+      fields.push(payload.value.recipient_name, payload.value.street, payload.value.city);
+      break;
+    case 'Passkey':
+      fields.push(payload.value.rp_id, payload.value.user_name);
+      break;
+    case 'SecureNote':
+      fields.push(payload.value.content);
+      break;
+    default:
+      break;
+  }
+  return fields;
+}
+
+/** Items shown by a list view: view, then folder, then search; the vault's order is kept. */
+export function filterItems(
+  items: readonly VaultItem[],
+  view: View,
+  folder: FolderFilter,
+  query: string,
+): VaultItem[] {
+  // Blanks inside and around the query are part of what is looked for.
+  const needle = query.trim() === '' ? null : query.toLowerCase();
+  return items.filter((item) => {
+    if (!passesView(item, view)) return false;
+    if (folder !== 'ALL' && !isBuiltInFolder(item.folder, folder)) return false;
+    if (needle === null) return true;
+    return searchedFields(item).some(
+      (field) => typeof field === 'string' && field.toLowerCase().includes(needle),
+    );
+  });
+}
+
+export function hasTotpSecret(item: VaultItem): boolean {
+  const payload = payloadOf(item);
+  return (
+    payload !== null &&
+    payload.kind === 'Login' &&
+    payload.value.totp_secret != null &&
+    payload.value.totp_secret.trim() !== ''
+  );
+}
+
+/** Short passwords count once each; a password shared by k logins adds k - 1. */
+export function healthIssueCount(items: readonly VaultItem[]): number {
+  let issues = 0;
+  const carriers = new Map<string, number>();
+  for (const item of items) {
+    const payload = payloadOf(item);
+    if (payload === null || payload.kind !== 'Login') continue;
+    const password = payload.value.password;
+    if (typeof password !== 'string' || password === '') continue;
+    if (password.length < 10) issues += 1;
+    carriers.set(password, (carriers.get(password) ?? 0) + 1);
+  }
+  for (const k of carriers.values()) issues += k - 1;
+  return issues;
+}
+
+export function itemCounts(items: readonly VaultItem[] | null | undefined): ItemCounts {
+  const counts: ItemCounts = {
+    total: 0,
+    favorites: 0,
+    logins: 0,
+    wifis: 0,
+    cards: 0,
+    docs: 0,
+    notes: 0,
+    addresses: 0,
+    passkeys: 0,
+    totps: 0,
+    healthIssues: 0,
+  };
+  if (!items) return counts;
+  const byCategory: Partial<Record<ItemCategory, keyof ItemCounts>> = {
+    Login: 'logins',
+    Wifi: 'wifis',
+    CreditCard: 'cards',
+    PersonalDocument: 'docs',
+    SecureNote: 'notes',
+    Address: 'addresses',
+    Passkey: 'passkeys',
+  };
+  for (const item of items) {
+    counts.total += 1;
+    if (item.favorite) counts.favorites += 1;
+    const field = byCategory[item.category];
+    if (field) counts[field] += 1;
+    if (hasTotpSecret(item)) counts.totps += 1;
+  }
+  counts.healthIssues = healthIssueCount(items);
+  return counts;
+}
+
+export function countCategory(items: readonly VaultItem[], category: ItemCategory): number {
+  return items.filter((item) => item.category === category).length;
+}
+
+const BULLETS = '\u2022\u2022\u2022\u2022 ';
+
+/** The grey line under a row's title. */
+export function rowSummary(item: VaultItem): string {
+  const payload = payloadOf(item);
+  if (payload === null) return '';
+  switch (payload.kind) {
+    case 'Login':
+      return payload.value.username || payload.value.url || 'Login';
+    case 'Wifi':
+      return `SSID: ${payload.value.ssid}`;
+    case 'CreditCard': {
+      const digits = (payload.value.card_number ?? '').replace(/\s/g, '');
+      return digits.length >= 4 ? BULLETS + digits.slice(-4) : 'Cartão';
+    }
+    case 'Address':
+      return `${payload.value.street ?? ''} - ${payload.value.city ?? ''}`;
+    case 'Passkey':
+      return `${payload.value.user_name} (${payload.value.rp_id})`;
+    case 'PersonalDocument':
+      return `${payload.value.doc_type}: ${payload.value.number}`;
+    case 'SecureNote':
+      return 'Nota Segura';
+    case 'SecureFile':
+      return '';
+  }
+  return '';
+}
+
+/** What a row's copy button copies; empty means the row has no copy button. */
+export function rowCopyValue(item: VaultItem): string {
+  const payload = payloadOf(item);
+  if (payload === null) return '';
+  switch (payload.kind) {
+    case 'Login':
+    case 'Wifi':
+      return payload.value.password ?? '';
+    case 'CreditCard':
+      return payload.value.card_number ?? '';
+    case 'Address':
+      return `${payload.value.street ?? ''}, ${payload.value.number ?? ''} - CEP: ${payload.value.zip_code ?? ''}`;
+    case 'Passkey':
+      return payload.value.user_name ?? '';
+    case 'PersonalDocument':
+      return payload.value.number ?? '';
+    case 'SecureNote':
+      return payload.value.content ?? '';
+    case 'SecureFile':
+      return '';
+  }
+  return '';
+}

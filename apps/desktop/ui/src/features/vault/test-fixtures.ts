@@ -1,0 +1,127 @@
+// Builders of complete vault items for the tests of this folder.
+import type {
+  AddressPayload,
+  CreditCardPayload,
+  ItemCategory,
+  ItemData,
+  LoginPayload,
+  PasskeyPayload,
+  PersonalDocumentPayload,
+  SecureFilePayload,
+  VaultFolder,
+  VaultItem,
+  WifiPayload,
+} from './types';
+
+let counter = 0;
+
+type Common = Partial<Omit<VaultItem, 'data'>>;
+
+export function makeItem(data: ItemData, common: Common = {}): VaultItem {
+  counter += 1;
+  const kind = Object.keys(data)[0] as ItemCategory;
+  return {
+    id: `00000000-0000-4000-8000-${String(counter).padStart(12, '0')}`,
+    title: `Item ${counter}`,
+    category: kind,
+    folder: 'Family' as VaultFolder,
+    favorite: false,
+    notes: null,
+    tags: [],
+    data,
+    created_at: '2025-01-01T10:00:00.000Z',
+    updated_at: '2025-01-01T10:00:00.000Z',
+    ...common,
+  };
+}
+
+export const login = (p: Partial<LoginPayload> = {}, c: Common = {}) =>
+  makeItem({ Login: { username: '', password: '', url: '', totp_secret: null, ...p } }, c);
+
+export const wifi = (p: Partial<WifiPayload> = {}, c: Common = {}) =>
+  makeItem({ Wifi: { ssid: '', password: '', security: 'WPA2', hidden: false, ...p } }, c);
+
+export const card = (p: Partial<CreditCardPayload> = {}, c: Common = {}) =>
+  makeItem(
+    {
+      CreditCard: {
+        cardholder_name: '',
+        card_number: '',
+        expiration_month: '',
+        expiration_year: '',
+        cvv: '',
+        brand: '',
+        pin: null,
+        ...p,
+      },
+    },
+    c,
+  );
+
+export const address = (p: Partial<AddressPayload> = {}, c: Common = {}) =>
+  makeItem(
+    {
+      Address: {
+        recipient_name: '',
+        street: '',
+        number: '',
+        complement: null,
+        neighborhood: '',
+        city: '',
+        state: '',
+        zip_code: '',
+        country: '',
+        phone: null,
+        ...p,
+      },
+    },
+    c,
+  );
+
+export const passkey = (p: Partial<PasskeyPayload> = {}, c: Common = {}) =>
+  makeItem(
+    {
+      Passkey: {
+        rp_id: '',
+        user_name: '',
+        credential_id: '',
+        authenticator_type: '',
+        created_at: '',
+        ...p,
+      },
+    },
+    c,
+  );
+
+export const document = (p: Partial<PersonalDocumentPayload> = {}, c: Common = {}) =>
+  makeItem(
+    {
+      PersonalDocument: {
+        doc_type: '',
+        number: '',
+        full_name: '',
+        issuing_agency: null,
+        issue_date: null,
+        expiration_date: null,
+        ...p,
+      },
+    },
+    c,
+  );
+
+export const note = (content = '', c: Common = {}) => makeItem({ SecureNote: { content } }, c);
+
+export const secureFile = (p: Partial<SecureFilePayload> = {}, c: Common = {}) =>
+  makeItem(
+    {
+      SecureFile: {
+        file_name: 'a.pdf',
+        mime_type: 'application/pdf',
+        file_size: 10,
+        file_hash: 'abc',
+        blob_data: null,
+        ...p,
+      },
+    },
+    c,
+  );

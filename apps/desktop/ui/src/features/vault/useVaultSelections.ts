@@ -1,0 +1,18 @@
+import { useMemo } from 'react';
+import { filterItems, itemCounts } from './select';
+import type { FolderFilter, ItemCounts, Vault, VaultItem, View } from './types';
+
+export type VaultSelections = { filteredItems: VaultItem[]; counts: ItemCounts };
+
+/** The list's items and the counts, recomputed only when what they depend on changes. */
+export function useVaultSelections(
+  vault: Vault | null,
+  view: View,
+  folder: FolderFilter,
+  query: string,
+): VaultSelections {
+  const items = vault?.items;
+  const counts = useMemo(() => itemCounts(items), [items]);
+  const filteredItems = useMemo(() => filterItems(items ?? [], view, folder, query), [items, view, folder, query]);
+  return { filteredItems, counts };
+}
