@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 BUILD ?= build
 
-.PHONY: deps configure build test test-asan test-tsan fuzz bench run install clean
+.PHONY: deps configure build test test-asan test-tsan test-webdriver fuzz bench run install clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -30,6 +30,13 @@ test-tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS)
 
+# The real window driven by WebKitWebDriver: a test build with automation compiled in, which the default
+# build never has.
+test-webdriver: deps
+	cmake -S . -B build-webdriver -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEK_WEBDRIVER=ON -DTARVEK_BENCH=OFF
+	cmake --build build-webdriver -j $(JOBS) --target tarvek-passwords window_tests
+	cd build-webdriver && ctest --output-on-failure -j $(JOBS) -L window
+
 # libFuzzer targets (clang), each run for FUZZ_SECONDS from its seed corpus in a scratch copy.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -47,4 +54,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-webdriver

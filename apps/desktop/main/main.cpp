@@ -1,0 +1,15 @@
+// tarvek-passwords: the desktop program.
+#include "apps/desktop/main/run.h"
+
+#ifdef TARVEK_WEBDRIVER
+#include <string_view>
+#endif
+
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+    tarvek::app::RunOptions options;
+#ifdef TARVEK_WEBDRIVER
+    // WebKitWebDriver starts the program with this flag; no other build reads the command line.
+    for (int i = 1; i < argc; ++i) options.automation = options.automation || std::string_view(argv[i]) == "--automation";
+#endif
+    return tarvek::app::run(options);
+}

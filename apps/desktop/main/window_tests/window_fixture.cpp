@@ -1,0 +1,46 @@
+#include "apps/desktop/main/window_tests/window_fixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "apps/desktop/main/window_tests/child_process.h"
+
+namespace tarvek::app::testing {
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvek-window-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+std::string wait_for_window() {
+    // --sync waits for the window to be mapped; the test's own time-out ends a program that never shows one.
+    std::string id = command_output({"xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                     std::string("^") + window_title + "$"});
+    std::istringstream lines(id);
+    std::string first;
+    std::getline(lines, first);
+    return first;
+}
+
+int count_windows() {
+    std::istringstream lines(command_output({"xdotool", "search", "--onlyvisible", "--name",
+                                             std::string("^") + window_title + "$"}));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) count += line.empty() ? 0 : 1;
+    return count;
+}
+
+unsigned mode_of(const std::filesystem::path& path) {
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+}  // namespace tarvek::app::testing

@@ -1,0 +1,79 @@
+// The real program under Xvfb: the window as the window system sees it, the data directory, the page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+#include "apps/desktop/main/window_tests/child_process.h"
+#include "apps/desktop/main/window_tests/window_fixture.h"
+
+namespace tarvek::app::testing {
+namespace {
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder_.path().empty());
+        program_ = start();
+        window_ = wait_for_window();
+        ASSERT_FALSE(window_.empty()) << program_->standard_error();
+    }
+
+    std::unique_ptr<ChildProcess> start(const std::string& name = "program") {
+        ChildOptions options;
+        options.argv = {program_path.string()};
+        options.environment["XDG_DATA_HOME"] = (folder_.path() / "data").string();
+        options.stderr_file = folder_.path() / (name + ".stderr");
+        return std::make_unique<ChildProcess>(options);
+    }
+
+    std::string property(const std::string& name) {
+        return command_output({"xprop", "-id", window_, name});
+    }
+
+    TemporaryFolder folder_;
+    std::unique_ptr<ChildProcess> program_;
+    std::string window_;
+};
+
+TEST_F(RealWindow, HasItsTitleSizeLimitsAndIcon) {
+    EXPECT_NE(property("_NET_WM_NAME").find(std::string("\"") + window_title + "\""), std::string::npos);
+    EXPECT_NE(property("WM_NORMAL_HINTS").find("program specified minimum size: 860 by 580"), std::string::npos)
+        << property("WM_NORMAL_HINTS");
+    EXPECT_NE(command_output({"xdotool", "getwindowgeometry", window_}).find("Geometry: 1080x720"),
+              std::string::npos);
+    // 32 by 32 pixels, each 0xff10b981 (opaque #10b981) in ARGB.
+    const std::string icon = command_output({"xprop", "-id", window_, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
+    std::smatch start;
+    ASSERT_TRUE(std::regex_search(icon, start, std::regex(R"(_NET_WM_ICON = 32, 32, (\d+), (\d+))"))) << icon;
+    EXPECT_EQ(start[1].str(), "4279286145");
+    EXPECT_EQ(start[2].str(), "4279286145");
+    EXPECT_EQ(icon.find("32, 32", start.position(0) + 20), std::string::npos) << "only the one 32x32 icon";
+}
+
+TEST_F(RealWindow, CreatesThePrivateDataDirectory) {
+    const auto data_directory = folder_.path() / "data" / "tarvek" / "passwords";
+    EXPECT_TRUE(std::filesystem::is_directory(data_directory));
+    EXPECT_EQ(mode_of(data_directory), 0700u);
+    EXPECT_EQ(mode_of(data_directory.parent_path()), 0700u);
+}
+
+TEST_F(RealWindow, RendersThePage) {
+    // A window WebKit has not painted yet is one flat colour; the page brings text and shapes.
+    std::string colours;
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        colours = command_output({"sh", "-c", "import -window \"$0\" png:- | convert png:- -format %k info:", window_});
+        if (!colours.empty() && std::stoi(colours) > 8) break;
+    }
+    ASSERT_FALSE(colours.empty());
+    EXPECT_GT(std::stoi(colours), 8) << "the window stayed blank";
+}
+
+TEST_F(RealWindow, SecondStartActivatesTheFirstWindow) {
+    auto second = start("second");
+    EXPECT_EQ(second->wait(), 0) << second->standard_error();
+    EXPECT_EQ(count_windows(), 1);
+}
+
+}  // namespace
+}  // namespace tarvek::app::testing

@@ -1,0 +1,44 @@
+#include "apps/desktop/shell/app_scheme.h"
+
+#include <string>
+
+#include "apps/desktop/shell/app_config.h"
+#include "apps/desktop/shell/asset_response.h"
+
+namespace tarvek::app {
+namespace {
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& context = *static_cast<const AppContext*>(data);
+    const AssetResponse answer = respond_to_asset_request(context, webkit_uri_scheme_request_get_uri(request));
+
+    // The bytes live in the asset table for the whole run, so the stream reads them in place.
+    GInputStream* stream = g_memory_input_stream_new_from_data(answer.body.data(),
+                                                               static_cast<gssize>(answer.body.size()), nullptr);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status),
+                                          std::string(answer.reason).c_str());
+    webkit_uri_scheme_response_set_content_type(response, std::string(answer.content_type).c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : answer.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* web_context, const AppContext& context) {
+    const std::string scheme(app_scheme);
+    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request,
+                                           const_cast<AppContext*>(&context), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace tarvek::app
