@@ -21,12 +21,15 @@ TemporaryFolder::~TemporaryFolder() {
 
 std::string wait_for_window() {
     // --sync waits for the window to be mapped; the test's own time-out ends a program that never shows one.
-    std::string id = command_output({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                     std::string("^") + window_title + "$"});
-    std::istringstream lines(id);
-    std::string first;
-    std::getline(lines, first);
-    return first;
+    // A search that meets a window vanishing under it fails with an X error, so it is asked again.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::istringstream lines(command_output({"xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                                 std::string("^") + window_title + "$"}));
+        std::string first;
+        std::getline(lines, first);
+        if (!first.empty()) return first;
+    }
+    return {};
 }
 
 int count_windows() {
