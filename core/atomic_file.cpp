@@ -68,6 +68,9 @@ int sync_folder(const std::filesystem::path& folder) {
 std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
     std::filesystem::path temporary = path;
     temporary.replace_extension("tmp");
+    // A file that already ends in ".tmp" must not be its own temporary: a failed write would truncate
+    // and then remove the very file it was meant to keep.
+    if (temporary == path) temporary += ".tmp";
     return temporary;
 }
 

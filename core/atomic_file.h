@@ -10,7 +10,7 @@
 namespace tarvek::core {
 
 // The sibling that receives new content first: the path with its extension replaced by "tmp" (added
-// when there is none), so "vault.zvault" gives "vault.tmp".
+// when there is none), so "vault.zvault" gives "vault.tmp"; "notes.tmp" gives "notes.tmp.tmp".
 std::filesystem::path temporary_path_for(const std::filesystem::path& path);
 
 // Writes bytes to the temporary sibling (created or truncated, mode 0600, O_NOFOLLOW), flushes it to the

@@ -1,7 +1,11 @@
 #include "core/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -40,6 +44,7 @@ const TemporaryName temporary_names[] = {
     {"OnlyTheLastExtension", "/data/data.x.zvault", "/data/data.x.tmp"},
     {"NoExtension", "/data/vault", "/data/vault.tmp"},
     {"SlotFile", "biometric_slot.json", "biometric_slot.tmp"},
+    {"AlreadyTmpIsNotItsOwnTemporary", "/data/notes.tmp", "/data/notes.tmp.tmp"},
 };
 INSTANTIATE_TEST_SUITE_P(All, TemporaryPathFor, ::testing::ValuesIn(temporary_names),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -97,6 +102,29 @@ TEST_F(WriteFileAtomically, ParentThatIsAFileGivesTheSystemError) {
     const auto result = write_file_atomically(folder_ / "plain" / "vault.zvault", "new");
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(ENOTDIR)));
+}
+
+// A write that stops part-way (file size limit, EFBIG once SIGXFSZ is ignored) on a file that itself ends
+// in ".tmp": the cleanup must not take the file with it. Runs in a child so the limit stays there.
+TEST_F(WriteFileAtomically, FailedWriteKeepsAFileWhoseNameEndsInTmp) {
+    const auto path = folder_ / "notes.tmp";
+    write_text(path, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto result = write_file_atomically(path, std::string(100000, 'n'));
+        const bool as_expected = !result.has_value() && core_error_text(result.error()).ends_with(os_error_suffix(EFBIG));
+        ::_exit(as_expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not see the EFBIG failure";
+    EXPECT_EQ(read_text(path), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "notes.tmp.tmp"));
 }
 
 TEST_F(WriteFileAtomically, WritePrivateFileCreatesOrTruncatesWithModeSixHundred) {

@@ -36,6 +36,7 @@ std::vector<std::string> serve(const TestDir& dir, const std::string& input) {
 
 struct Case {
     const char* name;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     const char* line;
     const char* answer;
 };

@@ -7,6 +7,7 @@ namespace {
 
 struct Case {
     const char* name;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     const char* message;
     const char* redacted;
 };

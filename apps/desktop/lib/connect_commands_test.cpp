@@ -42,6 +42,7 @@ ConnectSession held_session(bool approved, bool unlocked) {
 
 struct StatusCase {
     const char* name;
+    friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
     bool held;
     bool approved;
     bool unlocked;
@@ -91,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(All, ConnectStatusTable, ::testing::ValuesIn(status_cas
 
 struct ApprovalCase {
     const char* name;
+    friend void PrintTo(const ApprovalCase& c, std::ostream* os) { *os << c.name; }
     bool held;
     bool approved;
     bool unlocked;
@@ -163,6 +165,7 @@ TEST_F(ConnectCommands, LockingTheVaultLeavesTheSessionInPlace) {
 
 struct SlotFileCase {
     const char* name;
+    friend void PrintTo(const SlotFileCase& c, std::ostream* os) { *os << c.name; }
     const char* text;  // nullptr: no file; "<dir>": a folder at the slot path
 };
 

@@ -14,6 +14,7 @@ system_clock::time_point at(std::int64_t unix) { return system_clock::time_point
 
 struct ExpiryCase {
     const char* name;
+    friend void PrintTo(const ExpiryCase& c, std::ostream* os) { *os << c.name; }
     std::uint64_t created_at;
     system_clock::time_point now;
     bool expired;
@@ -110,6 +111,7 @@ TEST(BiometricSlotJson, ReadsBackWhatItWrites) {
 
 struct SlotCase {
     const char* name;
+    friend void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.name; }
     const char* text;
     bool reads;
 };

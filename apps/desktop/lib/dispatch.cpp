@@ -5,6 +5,7 @@
 
 #include "apps/desktop/lib/command_args.h"
 #include "apps/desktop/lib/connect_commands.h"
+#include "apps/desktop/lib/import_command.h"
 #include "apps/desktop/lib/tool_commands.h"
 #include "apps/desktop/lib/lan_ip.h"
 #include "apps/desktop/lib/log.h"
@@ -12,6 +13,7 @@
 #include "apps/desktop/lib/vault_commands.h"
 #include "core/crypto/generator/option_readers.h"
 #include "core/json/json_writer.h"
+#include "core/models/vault_json.h"
 
 namespace tarvek::app {
 
@@ -49,10 +51,6 @@ core::Result<Options, core::JsonError> read_options(const json& value,
     return value.is_array() ? from_array(value) : from_object(value);
 }
 
-CommandResult not_built_yet(const CommandArgs&, CommandServices&) {
-    return core::make_unexpected(std::string("Comando ainda não disponível nesta versão."));
-}
-
 CommandResult run_vault_exists(const CommandArgs&, CommandServices& services) {
     return std::string(vault_exists(services.state) ? "true" : "false");
 }
@@ -60,6 +58,42 @@ CommandResult run_vault_exists(const CommandArgs&, CommandServices& services) {
 CommandResult run_lock_vault(const CommandArgs&, CommandServices& services) {
     lock_vault(services.state);
     return std::string("null");
+}
+
+CommandResult run_unlock_vault(const CommandArgs& args, CommandServices& services) {
+    auto password = args.text("masterPassword");
+    if (!password) return core::make_unexpected(std::move(password).error());
+    auto vault = unlock_vault(services.state, *password);
+    if (!vault) return core::make_unexpected(std::move(vault).error());
+    return core::vault_to_json(*vault);
+}
+
+CommandResult run_save_vault(const CommandArgs& args, CommandServices& services) {
+    auto vault = args.record("vault", core::vault_from_json_value);
+    if (!vault) return core::make_unexpected(std::move(vault).error());
+    auto saved = save_vault(services.state, *vault, services.clock());
+    if (!saved) return core::make_unexpected(std::move(saved).error());
+    return std::string("null");
+}
+
+CommandResult run_create_vault(const CommandArgs& args, CommandServices& services) {
+    auto name = args.text("name");
+    if (!name) return core::make_unexpected(std::move(name).error());
+    auto password = args.text("masterPassword");
+    if (!password) return core::make_unexpected(std::move(password).error());
+    auto vault = create_vault(services.state, *name, *password, services.clock());
+    if (!vault) return core::make_unexpected(std::move(vault).error());
+    return core::vault_to_json(*vault);
+}
+
+CommandResult run_import_kaspersky_file(const CommandArgs& args, CommandServices& services) {
+    auto content = args.text("content");
+    if (!content) return core::make_unexpected(std::move(content).error());
+    auto folder = args.text("targetFolder");
+    if (!folder) return core::make_unexpected(std::move(folder).error());
+    auto imported = import_kaspersky_file(services.state, *content, *folder, services.clock());
+    if (!imported) return core::make_unexpected(std::move(imported).error());
+    return "[" + json_unsigned(imported->added) + "," + core::vault_to_json(imported->vault) + "]";
 }
 
 CommandResult run_open_external_url(const CommandArgs& args, CommandServices& services) {
@@ -165,14 +199,14 @@ CommandResult run_install_app_update(const CommandArgs& args, CommandServices&) 
 
 constexpr std::array<CommandSpec, 21> command_table{{
     {"vault_exists", Runs::at_once, run_vault_exists},
-    {"unlock_vault", Runs::at_once, not_built_yet},
+    {"unlock_vault", Runs::at_once, run_unlock_vault},
     {"lock_vault", Runs::at_once, run_lock_vault},
-    {"save_vault", Runs::at_once, not_built_yet},
-    {"create_vault", Runs::at_once, not_built_yet},
+    {"save_vault", Runs::at_once, run_save_vault},
+    {"create_vault", Runs::at_once, run_create_vault},
     {"generate_random_password", Runs::at_once, run_generate_random_password},
     {"generate_passphrase", Runs::at_once, run_generate_passphrase},
     {"get_totp_token", Runs::at_once, run_get_totp_token},
-    {"import_kaspersky_file", Runs::at_once, not_built_yet},
+    {"import_kaspersky_file", Runs::at_once, run_import_kaspersky_file},
     {"get_connect_session", Runs::at_once, run_get_connect_session},
     {"create_connect_session", Runs::at_once, run_create_connect_session},
     {"check_connect_approval", Runs::at_once, run_check_connect_approval},

@@ -57,6 +57,7 @@ TEST_F(DispatchTable, KnowsTheTwentyOneCommandsOnce) {
 
 struct Row {
     const char* name;
+    friend void PrintTo(const Row& c, std::ostream* os) { *os << c.name; }
     const char* command;
     const char* payload;
     bool ok;
@@ -84,6 +85,25 @@ const Row rows[] = {
     {"lock_vault_when_locked", "lock_vault", "{}", true, "null"},
     {"lock_vault_twice", "lock_vault", R"({"extra":true})", true, "null"},
 
+    {"unlock_without_file", "unlock_vault", R"({"masterPassword":""})", false, "Nenhum cofre encontrado no computador."},
+    {"unlock_password_number", "unlock_vault", R"({"masterPassword":5})", false,
+     "Argumento inválido para o comando unlock_vault: chave masterPassword: esperado texto, recebido número"},
+    {"unlock_password_null", "unlock_vault", R"({"masterPassword":null})", false,
+     "Argumento inválido para o comando unlock_vault: chave masterPassword: esperado texto, recebido null"},
+    {"create_without_arguments", "create_vault", "{}", false,
+     "Argumento inválido para o comando create_vault: chave name: a chave está ausente"},
+    {"create_without_password", "create_vault", R"({"name":"Casa"})", false,
+     "Argumento inválido para o comando create_vault: chave masterPassword: a chave está ausente"},
+    {"save_when_locked", "save_vault", R"({"vault":{"id":"00000000-0000-4000-8000-000000000000","name":"x","version":1,"items":[],"created_at":"2026-01-01T00:00:00Z","updated_at":"2026-01-01T00:00:00Z"}})", false, "Cofre está bloqueado."},
+    {"save_array_form_when_locked", "save_vault",
+     R"({"vault":["00000000-0000-4000-8000-000000000000","x",1,[],"2026-01-01T00:00:00Z","2026-01-01T00:00:00Z"]})",
+     false, "Cofre está bloqueado."},
+    {"save_without_vault", "save_vault", "{}", false,
+     "Argumento inválido para o comando save_vault: chave vault: a chave está ausente"},
+    {"save_vault_wrong_type_value_left_out", "save_vault", R"({"vault":{"id":"00000000-0000-4000-8000-000000000000","name":"x","version":"s3cr3t","items":[],"created_at":"2026-01-01T00:00:00Z","updated_at":"2026-01-01T00:00:00Z"}})",
+     false, "Argumento inválido para o comando save_vault: chave vault: invalid type: string, expected u32"},
+    {"import_when_locked", "import_kaspersky_file", R"({"content":"x","targetFolder":"Work"})", false,
+     "Cofre precisa estar desbloqueado para importar."},
     {"password_empty_by_options", "generate_random_password",
      R"({"options":{"length":0,"uppercase":false,"lowercase":false,"numbers":false,"symbols":false,"exclude_ambiguous":false}})",
      true, "\"\""},

@@ -8,6 +8,7 @@ namespace {
 // Only loopback or unusable probes: a UDP connect sends nothing, but tests stay off the outside network.
 struct Case {
     const char* name;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     const char* probe;
 };
 

@@ -21,6 +21,7 @@ public:
 
 struct Case {
     const char* name;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     std::string_view url;
     bool accepted;
 };

@@ -33,11 +33,17 @@ export type Session = {
   close: () => Promise<void>;
 };
 
-type Options = { storage?: Record<string, string>; clipboard?: boolean; withoutBridge?: boolean };
+type Options = {
+  storage?: Record<string, string>;
+  clipboard?: boolean;
+  withoutBridge?: boolean;
+  /** The data directory of an earlier session (a restart); left in place on close. */
+  dataDir?: string;
+};
 
 /** A fresh browser context and a fresh backend over an empty temporary data directory. */
 export async function openSession(browser: Browser, pageUrl: string, hostPath: string, options: Options = {}): Promise<Session> {
-  const dataDir = await mkdtemp(join(tmpdir(), 'tarvek-e2e-'));
+  const dataDir = options.dataDir ?? (await mkdtemp(join(tmpdir(), 'tarvek-e2e-')));
   const host = new CommandHost(hostPath, dataDir);
   const context = await browser.newContext({ viewport: { width: 1080, height: 720 } });
   if (options.clipboard) {
@@ -76,7 +82,7 @@ export async function openSession(browser: Browser, pageUrl: string, hostPath: s
     close: async () => {
       await context.close();
       await host.close();
-      await rm(dataDir, { recursive: true, force: true });
+      if (!options.dataDir) await rm(dataDir, { recursive: true, force: true });
     },
   };
 }

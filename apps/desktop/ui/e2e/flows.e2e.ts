@@ -1,12 +1,13 @@
 // The built page in a real browser over the real backend: create, lock, unlock, auto-lock and the
 // clipboard clearing, as a person meets them.
 import { resolve } from 'node:path';
-import type { Browser } from 'playwright-core';
+import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
 import { launchChromium, openSession, type Session } from './browser';
 import { servePage, type ServedPage } from './serve-page';
 
 const HOST = process.env.TARVEK_COMMAND_HOST ?? resolve(import.meta.dirname, '../../../../build/apps/desktop/host/tarvek-command-host');
+const MASTER = 'correta-123';
 
 let browser: Browser;
 let served: ServedPage;
@@ -30,6 +31,22 @@ async function open(options?: Parameters<typeof openSession>[3]) {
   return session;
 }
 
+const lockButton = (page: Page) => page.getByRole('button', { name: 'Bloquear Cofre', exact: true });
+const unlockField = (page: Page) => page.getByLabel('Digite sua Senha Mestra para Desbloquear');
+
+async function createVault(page: Page, name: string) {
+  await page.getByLabel('Nome do Cofre').fill(name);
+  await page.getByLabel('Crie sua Senha Mestra *').fill(MASTER);
+  await page.getByLabel('Confirme a Senha Mestra *').fill(MASTER);
+  await page.getByRole('button', { name: 'Criar Cofre' }).click();
+  await lockButton(page).waitFor();
+}
+
+async function unlock(page: Page, password: string) {
+  await unlockField(page).fill(password);
+  await unlockField(page).press('Enter');
+}
+
 describe('the page over the real backend', () => {
   it('stops at an error screen, without any demo vault, when the bridge is missing', async () => {
     const { page, problems } = await open({ withoutBridge: true });
@@ -39,11 +56,63 @@ describe('the page over the real backend', () => {
     expect(problems).toEqual([]);
   });
 
-  it('first start shows the create form under the shell\'s policy', async () => {
-    const { page, problems } = await open();
+  it('creates a vault, locks it, refuses a wrong password and opens with the right one, also after a reload', async () => {
+    const { page, host, problems } = await open();
     await page.goto(served.url);
     await expect(page.title()).resolves.toBe('Tarvek Passwords - Cofre Soberano');
     await page.getByRole('button', { name: 'Criar Cofre' }).waitFor();
+
+    await createVault(page, 'Casa');
+    await expect(host.call('vault_exists', {})).resolves.toEqual({ id: expect.any(Number), ok: true });
+
+    await lockButton(page).click();
+    await unlockField(page).waitFor();
+    expect(await page.getByRole('button', { name: 'Criar Cofre' }).count()).toBe(0);
+
+    await unlock(page, 'errada-000');
+    await expect(page.getByRole('alert').textContent()).resolves.toBe('Senha incorreta. Tente novamente.');
+    await expect(unlockField(page).inputValue()).resolves.toBe('errada-000');
+
+    await unlock(page, MASTER);
+    await lockButton(page).waitFor();
+
+    await page.reload();
+    await unlockField(page).waitFor();
+    await unlock(page, MASTER);
+    await lockButton(page).waitFor();
     expect(problems).toEqual([]);
+  });
+
+  it('locks itself after five idle minutes, counted from the last activity', async () => {
+    const { page } = await open();
+    await page.clock.install();
+    await page.goto(served.url);
+    await createVault(page, 'Casa');
+
+    await page.clock.fastForward('04:00');
+    await page.mouse.move(40, 40);
+    await page.mouse.move(80, 80);
+    await page.clock.fastForward('04:00');
+    expect(await lockButton(page).isVisible()).toBe(true);
+
+    await page.clock.fastForward('01:05');
+    await unlockField(page).waitFor();
+  });
+
+  it('clears what was copied after 30 seconds', async () => {
+    const { page } = await open({ clipboard: true });
+    await page.clock.install();
+    await page.goto(served.url);
+    const name = page.getByLabel('Nome do Cofre');
+    await name.fill('Casa de Praia');
+    await name.selectText();
+    await page.keyboard.press('ControlOrMeta+C');
+    const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+    await expect(clipboard()).resolves.toBe('Casa de Praia');
+
+    await page.clock.fastForward('00:29');
+    await expect(clipboard()).resolves.toBe('Casa de Praia');
+    await page.clock.fastForward('00:02');
+    await expect.poll(clipboard, { timeout: 10_000 }).toBe('');
   });
 });
