@@ -16,8 +16,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Every test: the suites of the default build, then the real window driven by WebDriver.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-webdriver
 
 # The same suites under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps

@@ -3,12 +3,22 @@
 #include <pthread.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace tarvek::app {
 namespace {
 
-void* run_body(void* body) {
-    (*static_cast<std::function<void()>*>(body))();
+struct StartupWork {
+    std::string name;
+    std::function<void()> body;
+};
+
+void* run_body(void* argument) {
+    auto* work = static_cast<StartupWork*>(argument);
+    // The thread names itself, so the label is in place before any of the body runs.
+    pthread_setname_np(pthread_self(), work->name.c_str());  // only a label for debuggers
+    work->body();
     return nullptr;
 }
 
@@ -21,11 +31,11 @@ core::Result<void, std::string> run_on_startup_thread(const std::string& name, s
         return core::make_unexpected(std::string(std::strerror(error)));
     }
     int error = pthread_attr_setstacksize(&attributes, stack_bytes);
+    StartupWork work{name.substr(0, 15), std::move(body)};
     pthread_t thread{};
-    if (error == 0) error = pthread_create(&thread, &attributes, run_body, &body);
+    if (error == 0) error = pthread_create(&thread, &attributes, run_body, &work);
     pthread_attr_destroy(&attributes);
     if (error != 0) return core::make_unexpected(std::string(std::strerror(error)));
-    pthread_setname_np(thread, name.substr(0, 15).c_str());  // only a label for debuggers
     pthread_join(thread, nullptr);
     return {};
 }

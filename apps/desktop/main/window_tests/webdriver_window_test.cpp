@@ -27,6 +27,8 @@ protected:
     void open_session(const std::map<std::string, std::optional<std::string>>& environment = {}) {
         ASSERT_FALSE(folder_.path().empty());
         session_.reset();
+        // The previous program may still be closing its window; a count taken now would see both.
+        for (int attempt = 0; attempt < 200 && count_windows() > 0; ++attempt) usleep(50 * 1000);
         session_ = std::make_unique<WebDriverSession>(program_path, folder_.path() / "data", folder_.path(),
                                                       environment);
         ASSERT_TRUE(session_->ok()) << session_->error();
