@@ -2,9 +2,14 @@
 // to a real tarvek-command-host.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, inject } from 'vitest';
 import { CommandHost } from './command-host';
+import { servePage, type ServedPage } from './serve-page';
+
+const HOST =
+  process.env.TARVEK_COMMAND_HOST ?? resolve(import.meta.dirname, '../../../../build/apps/desktop/host/tarvek-command-host');
 
 export const CHROMIUM = process.env.TARVEK_CHROMIUM ?? '/usr/bin/chromium';
 
@@ -33,7 +38,7 @@ export type Session = {
   close: () => Promise<void>;
 };
 
-type Options = {
+export type SessionOptions = {
   storage?: Record<string, string>;
   clipboard?: boolean;
   withoutBridge?: boolean;
@@ -42,7 +47,7 @@ type Options = {
 };
 
 /** A fresh browser context and a fresh backend over an empty temporary data directory. */
-export async function openSession(browser: Browser, pageUrl: string, hostPath: string, options: Options = {}): Promise<Session> {
+export async function openSession(browser: Browser, pageUrl: string, hostPath: string, options: SessionOptions = {}): Promise<Session> {
   const dataDir = options.dataDir ?? (await mkdtemp(join(tmpdir(), 'tarvek-e2e-')));
   const host = new CommandHost(hostPath, dataDir);
   const context = await browser.newContext({ viewport: { width: 1080, height: 720 } });
@@ -83,6 +88,35 @@ export async function openSession(browser: Browser, pageUrl: string, hostPath: s
       await context.close();
       await host.close();
       if (!options.dataDir) await rm(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * One browser and one served page for a test file, and sessions that are closed after each test, the
+ * newest first (a restarted session shares its predecessor's data directory). Call once at the top level.
+ */
+export function useBrowserSessions() {
+  let browser: Browser;
+  let served: ServedPage;
+  const sessions: Session[] = [];
+  beforeAll(async () => {
+    served = await servePage(inject('distDir'));
+    browser = await launchChromium();
+  });
+  afterEach(async () => {
+    for (const session of sessions.splice(0)) await session.close();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await served?.close();
+  });
+  return {
+    url: () => served.url,
+    open: async (options?: SessionOptions) => {
+      const session = await openSession(browser, served.url, HOST, options);
+      sessions.unshift(session);
+      return session;
     },
   };
 }

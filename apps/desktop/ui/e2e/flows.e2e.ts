@@ -1,35 +1,14 @@
 // The built page in a real browser over the real backend: create, lock, unlock, auto-lock and the
 // clipboard clearing, as a person meets them.
-import { resolve } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
-import { launchChromium, openSession, type Session } from './browser';
-import { servePage, type ServedPage } from './serve-page';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { useBrowserSessions } from './browser';
 
-const HOST = process.env.TARVEK_COMMAND_HOST ?? resolve(import.meta.dirname, '../../../../build/apps/desktop/host/tarvek-command-host');
 const MASTER = 'correta-123';
 
-let browser: Browser;
-let served: ServedPage;
-const sessions: Session[] = [];
+const browser = useBrowserSessions();
 
-beforeAll(async () => {
-  served = await servePage(inject('distDir'));
-  browser = await launchChromium();
-});
-afterEach(async () => {
-  for (const s of sessions.splice(0)) await s.close();
-});
-afterAll(async () => {
-  await browser?.close();
-  await served?.close();
-});
-
-async function open(options?: Parameters<typeof openSession>[3]) {
-  const session = await openSession(browser, served.url, HOST, options);
-  sessions.push(session);
-  return session;
-}
+const open = browser.open;
 
 const lockButton = (page: Page) => page.getByRole('button', { name: 'Bloquear Cofre', exact: true });
 const unlockField = (page: Page) => page.getByLabel('Digite sua Senha Mestra para Desbloquear');
@@ -50,7 +29,7 @@ async function unlock(page: Page, password: string) {
 describe('the page over the real backend', () => {
   it('stops at an error screen, without any demo vault, when the bridge is missing', async () => {
     const { page, problems } = await open({ withoutBridge: true });
-    await page.goto(served.url);
+    await page.goto(browser.url());
     await expect(page.getByRole('alert').textContent()).resolves.toContain('Não foi possível falar com o Tarvek Passwords');
     await expect(page.evaluate(() => localStorage.length)).resolves.toBe(0);
     expect(problems).toEqual([]);
@@ -58,7 +37,7 @@ describe('the page over the real backend', () => {
 
   it('creates a vault, locks it, refuses a wrong password and opens with the right one, also after a reload', async () => {
     const { page, host, problems } = await open();
-    await page.goto(served.url);
+    await page.goto(browser.url());
     await expect(page.title()).resolves.toBe('Tarvek Passwords - Cofre Soberano');
     await page.getByRole('button', { name: 'Criar Cofre' }).waitFor();
 
@@ -86,7 +65,7 @@ describe('the page over the real backend', () => {
   it('locks itself after five idle minutes, counted from the last activity', async () => {
     const { page } = await open();
     await page.clock.install();
-    await page.goto(served.url);
+    await page.goto(browser.url());
     await createVault(page, 'Casa');
 
     await page.clock.fastForward('04:00');
@@ -102,7 +81,7 @@ describe('the page over the real backend', () => {
   it('clears what was copied after 30 seconds', async () => {
     const { page } = await open({ clipboard: true });
     await page.clock.install();
-    await page.goto(served.url);
+    await page.goto(browser.url());
     const name = page.getByLabel('Nome do Cofre');
     await name.fill('Casa de Praia');
     await name.selectText();

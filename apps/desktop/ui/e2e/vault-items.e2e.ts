@@ -1,38 +1,20 @@
 // The vault screens over the real backend: every kind the page creates survives save, lock and
 // unlock; live TOTP codes; favourites and deletion persist.
-import { resolve } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import type { Vault, VaultItem } from '../src/api/types';
-import { launchChromium, openSession, type Session } from './browser';
-import { servePage, type ServedPage } from './serve-page';
+import { useBrowserSessions, type Session } from './browser';
 import { totpAt } from './vault-totp';
 
-const HOST = process.env.TARVEK_COMMAND_HOST ?? resolve(import.meta.dirname, '../../../../build/apps/desktop/host/tarvek-command-host');
 const MASTER = 'senha-mestra-e2e';
 const SECRET = 'GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ';
 
-let browser: Browser;
-let served: ServedPage;
-const sessions: Session[] = [];
-
-beforeAll(async () => {
-  served = await servePage(inject('distDir'));
-  browser = await launchChromium();
-});
-afterEach(async () => {
-  for (const s of sessions.splice(0)) await s.close();
-});
-afterAll(async () => {
-  await browser?.close();
-  await served?.close();
-});
+const browser = useBrowserSessions();
 
 async function openVault(): Promise<Session> {
-  const session = await openSession(browser, served.url, HOST);
-  sessions.push(session);
+  const session = await browser.open();
   const { page } = session;
-  await page.goto(served.url);
+  await page.goto(browser.url());
   await page.getByLabel('Nome do Cofre').fill('Cofre E2E');
   await page.getByLabel('Crie sua Senha Mestra *').fill(MASTER);
   await page.getByLabel('Confirme a Senha Mestra *').fill(MASTER);
@@ -55,10 +37,8 @@ async function lockAndUnlock(page: Page) {
 /** The program started again over the same data directory: a new backend and a new page. */
 async function restart(session: Session): Promise<Page> {
   await session.host.close();
-  const again = await openSession(browser, served.url, HOST, { dataDir: session.dataDir });
-  // Closed before the first session, which removes the directory.
-  sessions.unshift(again);
-  await again.page.goto(served.url);
+  const again = await browser.open({ dataDir: session.dataDir });
+  await again.page.goto(browser.url());
   await unlock(again.page);
   return again.page;
 }
