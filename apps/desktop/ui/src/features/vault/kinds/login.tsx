@@ -1,18 +1,25 @@
 import { Check, Clock, Copy, ExternalLink } from 'lucide-react';
-import CopyButton from './CopyButton';
-import type { DetailControls } from './detail-context';
-import { HIDDEN_LOGIN_PASSWORD, linkTarget, totpCopyText } from './detail-text';
-import DetailField from './DetailField';
-import RevealButton from './RevealButton';
-import type { LoginPayload } from './types';
-import { useTotpCode, type GetTotpToken } from './useTotpCode';
+import CopyButton from '../CopyButton';
+import type { DetailControls } from '../detail-context';
+import DetailField from '../DetailField';
+import EditorField from '../EditorField';
+import RevealButton from '../RevealButton';
+import type { LoginPayload } from '../types';
+import { useTotpCode, type GetTotpToken } from '../useTotpCode';
+import { fieldSetter, orNull, type DetailProps, type FieldsProps, type KindRules } from './kind';
+import { GenButton } from './parts';
 
-type Props = {
-  login: LoginPayload;
-  controls: DetailControls;
-  getTotpToken: GetTotpToken;
-  openExternalUrl: (url: string) => void;
-};
+/** Where a login's address opens: as stored when it starts with "http" (any case), else over https. */
+export function linkTarget(url: string): string {
+  return /^http/i.test(url) ? url : `https://${url}`;
+}
+
+export const HIDDEN_LOGIN_PASSWORD = '\u2022'.repeat(16);
+
+/** The 2FA code as "Copiar" copies it: without the blank it is shown with. */
+export function totpCopyText(shown: string): string {
+  return shown.replace(/\s/g, '');
+}
 
 function TotpBox({ secret, controls, getTotpToken }: { secret: string; controls: DetailControls; getTotpToken: GetTotpToken }) {
   const { text, secondsLeft } = useTotpCode(secret, getTotpToken);
@@ -41,7 +48,7 @@ function TotpBox({ secret, controls, getTotpToken }: { secret: string; controls:
   );
 }
 
-export default function LoginDetail({ login, controls, getTotpToken, openExternalUrl }: Props) {
+function LoginDetail({ value: login, controls, getTotpToken, openExternalUrl }: DetailProps<LoginPayload>) {
   const { copied, copy, revealed, toggleReveal } = controls;
   return (
     <div className="space-y-3">
@@ -90,3 +97,45 @@ export default function LoginDetail({ login, controls, getTotpToken, openExterna
     </div>
   );
 }
+
+function LoginFields({ form, change, onGenerate, readOnly }: FieldsProps) {
+  const set = fieldSetter(change);
+  const ro = { readOnly };
+  return (
+    <div className="space-y-4">
+      <EditorField label="Site / Link (URL)" placeholder="https://www.exemplo.com.br" value={form.login.url} onChange={set('login', 'url')} {...ro} />
+      <EditorField label="Usuário ou E-mail" placeholder="voce@exemplo.com" value={form.login.username} onChange={set('login', 'username')} {...ro} />
+      <EditorField
+        label="Senha *"
+        placeholder="Digite ou clique em Gerar"
+        mono
+        value={form.login.password}
+        onChange={set('login', 'password')}
+        {...ro}
+        extra={
+          !readOnly && (
+            <>
+              <GenButton label="Gerar Senha" tone="text-emerald-400" icon onClick={() => onGenerate('login', 'password')} />
+              <GenButton label="Gerar Frase" tone="text-sky-400" onClick={() => onGenerate('login', 'passphrase')} />
+            </>
+          )
+        }
+      />
+      <EditorField label="Chave Secreta 2FA (TOTP) - Opcional" placeholder="Ex: QKVT4WNZ7RHCX2LA" mono value={form.login.totp} onChange={set('login', 'totp')} {...ro} />
+    </div>
+  );
+}
+
+export const loginKind: KindRules<LoginPayload> = {
+  summary: (p) => p.username || p.url || 'Login',
+  copyValue: (p) => p.password ?? '',
+  searched: (p) => [p.username, p.url],
+  Detail: LoginDetail,
+  editor: {
+    Fields: LoginFields,
+    fill: (form, p) => ({ ...form, login: { url: p.url, username: p.username, password: p.password, totp: p.totp_secret ?? '' } }),
+    build: ({ login: f }) => ({
+      Login: { username: f.username.trim(), password: f.password, url: f.url.trim(), totp_secret: orNull(f.totp) },
+    }),
+  },
+};

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { linkTarget, oneLineAddress } from './detail-text';
-import { address } from './test-fixtures';
-import type { AddressPayload } from './types';
+import { oneLineAddress } from './address';
+import { linkTarget } from './login';
+import { address } from '../test-fixtures';
+import type { AddressPayload } from '../types';
 
 describe('linkTarget', () => {
   it.each([
