@@ -1,5 +1,7 @@
 #include "apps/desktop/host/command_host.h"
 
+#include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -7,6 +9,7 @@
 
 #include "apps/desktop/backend/command_queue.h"
 #include "apps/desktop/backend/dispatch.h"
+#include "apps/desktop/server/local_server.h"
 
 namespace tarvek::app {
 
@@ -68,11 +71,21 @@ ParsedLine parse_line(const std::string& text) {
 
 }  // namespace
 
-int run_command_host(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out) {
-    const auto state = backend::make_app_state(data_dir);
+int run_command_host(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out,
+                     std::optional<std::uint16_t> server_port) {
+    backend::Runtime runtime(2, 2);
+    std::unique_ptr<LocalServer> server;
+    if (server_port) {
+        ServerOptions options;
+        options.port = *server_port;
+        server = LocalServer::bind(runtime.io_context(), options);
+        if (!server) return 1;
+    }
+    const auto state = backend::make_app_state(data_dir, server ? server->port() : backend::default_server_port);
+    // Standard output carries answer lines only: the server's start line goes to standard error.
+    if (server) server->start(state, std::cerr);
     NoLauncher launcher;
     LineWriter writer(out);
-    backend::Runtime runtime(2, 2);
     backend::CommandServices services{.state = *state, .runtime = runtime, .url_launcher = launcher};
     {
         backend::CommandQueue queue([&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });
@@ -90,6 +103,7 @@ int run_command_host(const std::filesystem::path& data_dir, std::istream& in, st
         }
         queue.close();
     }
+    if (server) server->stop();
     runtime.finish();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "apps/desktop/backend/url_launcher.h"
 #include "apps/desktop/main/data_directory.h"
 #include "apps/desktop/main/startup_thread.h"
+#include "apps/desktop/server/local_server.h"
 #include "apps/desktop/shell/app_context.h"
 #include "apps/desktop/shell/shell_app.h"
 
@@ -47,8 +49,12 @@ int run(RunOptions options) {
 
     const auto data_directory = find_data_directory();
     if (!data_directory) backend::fatal_error("Não foi possível determinar diretório de dados do aplicativo");
-    const auto state = backend::make_app_state(*data_directory);
     backend::Runtime runtime;
+    // Bound before the state is built, so the state holds the port actually bound; when the port is
+    // taken the server writes its line and the program runs on without it.
+    const auto server = LocalServer::bind(runtime.io_context(), {});
+    const auto state = backend::make_app_state(*data_directory, server ? server->port() : backend::default_server_port);
+    if (server) server->start(state, std::cout);
     const AppContext context = build_context_on_startup_thread();
 
     backend::CommandServices services{*state, runtime, backend::system_url_launcher()};
@@ -72,6 +78,7 @@ int run(RunOptions options) {
     const auto status = run_shell(context, shell);
     if (!status) fatal_with_cause("Erro ao executar aplicativo Tarvek Passwords", status.error());
     commands.close();
+    if (server) server->stop();
     runtime.stop();
     return *status;
 }
