@@ -11,7 +11,17 @@ namespace tarvek::core {
 
 bool is_white_space(char32_t code_point) { return u_isUWhiteSpace(static_cast<UChar32>(code_point)) != 0; }
 
+namespace {
+// The ASCII members of White_Space: TAB to CR, and the space.
+bool is_ascii_white_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20; }
+}  // namespace
+
 std::string_view trim_white_space(std::string_view text) {
+    // Most texts start and end with an ASCII character that is not white space: nothing to decode.
+    if (text.empty()) return text;
+    const auto first = static_cast<unsigned char>(text.front());
+    const auto last = static_cast<unsigned char>(text.back());
+    if (first < 0x80 && last < 0x80 && !is_ascii_white_space(first) && !is_ascii_white_space(last)) return text;
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t next = begin;

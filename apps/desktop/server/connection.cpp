@@ -79,7 +79,7 @@ private:
         RouteAnswer answer;
         try {
             const RouteContext context{.state = *shared_->state, .now = std::chrono::system_clock::now(),
-                                       .lan_address = shared_->lan_address};
+                                       .lan_address = shared_->lan_address, .login_hosts = shared_->login_hosts};
             answer = answer_request(request_, PeerFacts{.loopback = peer_loopback_}, shared_->phone_page_template, context);
         } catch (const std::exception&) {
             answer.reset();

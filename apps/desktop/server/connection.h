@@ -16,6 +16,7 @@
 
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/commands/connect_commands.h"
+#include "apps/desktop/server/login_host_cache.h"
 
 namespace tarvek::app {
 
@@ -71,6 +72,7 @@ struct ServerShared {
     std::string_view phone_page_template;
     ServerLimits limits;
     ConnectionRegistry registry;
+    LoginHostCache login_hosts;
 };
 
 // Whether an address is the computer's own: 127.0.0.0/8, ::1 or ::ffff:127.x.y.z.

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "apps/desktop/server/request_params.h"
-#include "core/models/login_lookup.h"
 #include "core/uuid.h"
 
 namespace tarvek::app {
@@ -41,7 +40,7 @@ RouteAnswer logins_route(std::string_view query, const RouteContext& context) {
         } else {
             const std::string url = query_param(query, "url").value_or(std::string());
             nlohmann::json matches = nlohmann::json::array();
-            for (const core::VaultItem* item : core::find_logins_for_url(***vault, url))
+            for (const core::VaultItem* item : context.login_hosts.find(***vault, url))
                 if (auto entry = login_entry_json(*item)) matches.push_back(std::move(*entry));
             body = {{"is_unlocked", true}, {"matches", std::move(matches)}};
         }

@@ -4,6 +4,7 @@
 
 #include "apps/desktop/backend/commands/vault_commands.h"
 #include "apps/desktop/server/route_test_support.h"
+#include "core/models/login_lookup.h"
 #include "core/uuid.h"
 
 namespace tarvek::app::testing {
@@ -66,6 +67,35 @@ TEST_F(ExtensionRoutes, NoUrlOrAnEmptyHostMatchesNothing) {
     open(backend::named_vault("Casa", 3));
     for (const char* target : {"/api/v1/logins", "/api/v1/logins?url=", "/api/v1/logins?url=/path"})
         EXPECT_EQ(routes.ask(local_get(target)).body, R"({"is_unlocked":true,"matches":[]})") << target;
+}
+
+TEST_F(ExtensionRoutes, KeptHostsFollowChangedAddresses) {
+    core::Vault vault = backend::named_vault("Casa", 0);
+    vault.items.push_back(item_of("A", login("https://bank.com")));
+    vault.items.push_back(item_of("B", login("https://BANK.com.br")));
+    open(vault);
+    EXPECT_NE(routes.ask(local_get("/api/v1/logins?url=bank.com")).body.find(R"("title":"A")"), std::string::npos);
+    std::get<core::LoginPayload>(vault.items[0].data).url = "https://other.org";
+    std::get<core::LoginPayload>(vault.items[1].data).url = "https://Login.Bank.com";
+    *routes.state->unlocked_vault.lock() = vault;
+    const auto body = routes.ask(local_get("/api/v1/logins?url=https://bank.com")).body;
+    EXPECT_EQ(body.find(R"("title":"A")"), std::string::npos) << body;
+    EXPECT_NE(body.find(R"("title":"B")"), std::string::npos) << body;
+    vault.items.erase(vault.items.begin());
+    *routes.state->unlocked_vault.lock() = vault;
+    EXPECT_NE(routes.ask(local_get("/api/v1/logins?url=bank.com")).body.find(R"("title":"B")"), std::string::npos);
+}
+
+TEST(LoginHostCache, FindsWhatTheVaultSearchFinds) {
+    core::Vault vault = backend::named_vault("Casa", 0);
+    for (const char* url : {"https://www.Bank.com/x", "bank.com:8443", "sub.bank.com", "notbank.com", "https://bank.com@evil.com",
+                            "https://[::1]:8080", "", " https://BÁNK.com ", "http://bank.co"})
+        vault.items.push_back(item_of(url, login(url)));
+    LoginHostCache cache;
+    for (const char* asked : {"bank.com", "https://sub.bank.com/a", "evil.com", "[::1]", "báNk.com", "", "bank.co"}) {
+        EXPECT_EQ(cache.find(vault, asked), core::find_logins_for_url(vault, asked)) << asked;
+        EXPECT_EQ(cache.find(vault, asked), core::find_logins_for_url(vault, asked)) << asked;
+    }
 }
 
 TEST_F(ExtensionRoutes, LoginEntryIsNothingForOtherKinds) {

@@ -9,6 +9,7 @@
 
 #include "apps/desktop/backend/commands/connect_commands.h"
 #include "apps/desktop/backend/runtime.h"
+#include "apps/desktop/server/live_server_test_support.h"
 #include "apps/desktop/server/raw_client_test_support.h"
 #include "apps/desktop/server/route_test_support.h"
 
@@ -16,47 +17,6 @@ namespace tarvek::app::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-ServerOptions loopback_options(ServerLimits limits = {}) {
-    ServerOptions options;
-    options.address = "127.0.0.1";
-    options.port = 0;
-    options.limits = limits;
-    return options;
-}
-
-ServerLimits short_limits() {
-    ServerLimits limits;
-    limits.read_deadline = 400ms;
-    limits.drain_time = 200ms;
-    return limits;
-}
-
-// A real listener on 127.0.0.1 and a free port, over a state on a temporary data directory.
-class LiveServer {
-public:
-    explicit LiveServer(ServerLimits limits = short_limits()) {
-        server_ = LocalServer::bind(runtime_.io_context(), loopback_options(limits));
-        if (!server_) return;
-        state = backend::make_app_state(dir_.path(), server_->port());
-        server_->start(state, notices, [] { return std::string(test_lan_address); });
-    }
-    ~LiveServer() {
-        if (server_) server_->stop();
-        runtime_.stop();
-    }
-
-    std::uint16_t port() const { return server_ ? server_->port() : 0; }
-    std::string host_line() const { return "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n"; }
-
-    std::ostringstream notices;
-    std::shared_ptr<backend::AppState> state;
-
-private:
-    backend::TestDir dir_;
-    backend::Runtime runtime_{4, 1};
-    std::unique_ptr<LocalServer> server_;
-};
 
 const std::string not_found =
     "HTTP/1.1 404 OK\r\nContent-Type: application/json; charset=utf-8\r\nAccess-Control-Allow-Origin: *\r\n"

@@ -57,7 +57,7 @@ public:
     }
 
     RouteAnswer raw(const std::string& request, bool loopback = true) const {
-        const RouteContext context{.state = *state, .now = now, .lan_address = lan};
+        const RouteContext context{.state = *state, .now = now, .lan_address = lan, .login_hosts = login_hosts};
         return answer_request(request, PeerFacts{.loopback = loopback}, page_template, context);
     }
 
@@ -67,6 +67,7 @@ public:
     std::shared_ptr<backend::AppState> state;
     std::chrono::system_clock::time_point now = backend::test_instant();
     backend::LanAddress lan = [] { return std::string(test_lan_address); };
+    mutable LoginHostCache login_hosts;
     std::string page_template = R"(S="{{SESSION_ID}}";M="{{SESSION_MODE}}";N="{{PAIRED_DEVICE_NAME}}";)";
 };
 
