@@ -5,7 +5,7 @@ import { createFakeApi } from '../../test/fake-api';
 import { renderWithApi } from '../../test/renderWithApi';
 import VaultApiProvider from '../../api/VaultApiProvider';
 import { login, note } from '../vault/test-fixtures';
-import type { VaultItem } from '../vault/types';
+import type { LoginPayload, VaultItem } from '../vault/types';
 import AuthenticatorView from './AuthenticatorView';
 
 const settle = () => act(async () => {});
@@ -91,7 +91,7 @@ describe('AuthenticatorView', () => {
     const { rerender } = show([gmail], api);
     await settle();
     expect(codeOf('Gmail')).toBe('111 111');
-    const edited: VaultItem = { ...gmail, data: { Login: { ...(gmail.data as { Login: never }).Login, totp_secret: 'CCCC' } } };
+    const edited: VaultItem = { ...gmail, data: { Login: { ...(gmail.data as { Login: LoginPayload }).Login, totp_secret: 'CCCC' } } };
     rerender(
       <VaultApiProvider api={api}>
         <AuthenticatorView items={[edited]} onSelectItem={vi.fn()} onNewTotp={vi.fn()} />
