@@ -26,7 +26,7 @@ export default function ToolViewFrame(props: Props) {
   return (
     <main data-slot="main-area" data-view={props.view} className="flex min-h-0 min-w-0 flex-1 flex-col bg-canvas">
       <header className="flex shrink-0 flex-wrap items-center justify-between gap-4 border-b border-line bg-sidebar px-6 py-5">
-        <div className="flex min-w-0 items-center gap-3">
+        <div className="flex min-w-72 flex-1 items-center gap-3">
           <span className={`flex size-11 shrink-0 items-center justify-center rounded-xl ${props.tileClassName}`}>
             <Icon size={22} aria-hidden />
           </span>
@@ -40,7 +40,7 @@ export default function ToolViewFrame(props: Props) {
             <p className="text-xs text-fg-muted">{props.description}</p>
           </div>
         </div>
-        <div className="flex items-center gap-2">
+        <div className="flex shrink-0 items-center gap-2">
           <label className="relative w-64">
             <Search size={16} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-fg-faint" aria-hidden />
             <input
