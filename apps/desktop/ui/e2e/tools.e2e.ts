@@ -138,6 +138,24 @@ describe('tool screens over the real backend', () => {
     expect(problems).toEqual([]);
   });
 
+  it('generates with the backend: 18 characters of all four classes, then a passphrase of 4 words', async () => {
+    const { page, problems } = await openVault([]);
+    await page.getByRole('button', { name: /^Gerador de Senhas/ }).click();
+    const dialog = page.getByRole('dialog', { name: 'Gerador de Senhas Tarvek' });
+    const shown = dialog.getByLabel('Senha gerada');
+    await expect.poll(() => shown.textContent()).toMatch(/^.{18}$/);
+    const password = (await shown.textContent())!;
+    for (const cls of [/[A-Z]/, /[a-z]/, /[0-9]/, /[^A-Za-z0-9]/]) expect(password).toMatch(cls);
+    expect(password).not.toMatch(/[lIO01]/);
+
+    await dialog.getByRole('tab', { name: '🏡 Frase Doméstica (Fácil de Falar)' }).click();
+    await expect.poll(() => shown.textContent()).toMatch(/^([A-Z][^-]*-){4}\d\d\D$/);
+    await dialog.getByLabel('Incluir número no final').uncheck();
+    await dialog.getByLabel('Incluir símbolo especial').uncheck();
+    await expect.poll(() => shown.textContent()).toMatch(/^[A-Z][^-]*(-[A-Z][^-]*){3}$/);
+    expect(problems).toEqual([]);
+  });
+
   it('shows the stored secret’s code as the RFC 6238 reference computes it', async () => {
     const { page, problems } = await openVault(ITEMS);
     await page.getByRole('button', { name: /^Autenticador \(2FA\)/ }).click();
