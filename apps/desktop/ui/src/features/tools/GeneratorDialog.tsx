@@ -1,5 +1,5 @@
 import { Check, Copy, RefreshCw, Sparkles } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useVaultApi } from '../../api/useVaultApi';
 import { copyToClipboard } from '../../lib/clipboard';
 import ModalFrame from '../../ui/ModalFrame';
@@ -199,7 +199,7 @@ function Slider({ label, unit, value, range, onChange }: SliderProps) {
 
 type TickProps = { label: string; checked: boolean; onChange: (checked: boolean) => void; row?: boolean };
 
-function Tick({ label, checked, onChange, row = false }: TickProps): ReactNode {
+function Tick({ label, checked, onChange, row = false }: TickProps) {
   const box = (
     <input
       type="checkbox"
