@@ -36,7 +36,9 @@ TEST_P(PrivateDataDirectoryMode, EndsAtSevenHundredAndSaysWhenItChangedIt) {
     const auto checked = make_data_directory_private(folder, ::geteuid());
     ASSERT_TRUE(checked.has_value()) << checked.error();
     EXPECT_EQ(checked->has_value(), GetParam().notice);
-    if (GetParam().notice) EXPECT_NE((*checked)->find(folder.string()), std::string::npos);
+    if (GetParam().notice) {
+        EXPECT_NE((*checked)->find(folder.string()), std::string::npos);
+    }
     EXPECT_EQ(mode_of(folder), 0700u);
 }
 
