@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "apps/desktop/assets/embedded_assets.h"
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/command_queue.h"
@@ -15,6 +17,7 @@
 #include "apps/desktop/backend/runtime.h"
 #include "apps/desktop/backend/url_launcher.h"
 #include "apps/desktop/main/data_directory.h"
+#include "apps/desktop/main/private_data_directory.h"
 #include "apps/desktop/main/startup_thread.h"
 #include "apps/desktop/server/local_server.h"
 #include "apps/desktop/shell/app_context.h"
@@ -54,6 +57,10 @@ int run(RunOptions options) {
     // taken the server writes its line and the program runs on without it.
     const auto server = LocalServer::bind(runtime.io_context(), {});
     const auto state = backend::make_app_state(*data_directory, server ? server->port() : backend::default_server_port);
+    const auto privacy = make_data_directory_private(*data_directory, ::geteuid());
+    if (!privacy) backend::fatal_error(privacy.error());
+    if (*privacy) backend::log_info(**privacy);
+    // Nothing is served before the data folder is known to be private.
     if (server) server->start(state, std::cout);
     const AppContext context = build_context_on_startup_thread();
 
