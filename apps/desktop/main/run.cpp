@@ -52,15 +52,15 @@ int run(RunOptions options) {
 
     const auto data_directory = find_data_directory();
     if (!data_directory) backend::fatal_error("Não foi possível determinar diretório de dados do aplicativo");
-    backend::Runtime runtime;
-    // Bound before the state is built, so the state holds the port actually bound; when the port is
-    // taken the server writes its line and the program runs on without it.
-    const auto server = LocalServer::bind(runtime.io_context(), {});
-    const auto state = backend::make_app_state(*data_directory, server ? server->port() : backend::default_server_port);
+    // The state's port is the fixed 48520, the one port the program's server binds.
+    const auto state = backend::make_app_state(*data_directory);
     const auto privacy = make_data_directory_private(*data_directory, ::geteuid());
     if (!privacy) backend::fatal_error(privacy.error());
     if (*privacy) backend::log_info(**privacy);
-    // Nothing is served before the data folder is known to be private.
+    backend::Runtime runtime;
+    // Nothing is served before the data folder is known to be private. When the port is taken the
+    // server writes its line and the program runs on without it.
+    const auto server = LocalServer::bind(runtime.io_context(), {});
     if (server) server->start(state, std::cout);
     const AppContext context = build_context_on_startup_thread();
 
