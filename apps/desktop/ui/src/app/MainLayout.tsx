@@ -4,6 +4,7 @@ import ItemEditor from '../features/vault/ItemEditor';
 import ItemList from '../features/vault/ItemList';
 import Sidebar from '../features/vault/Sidebar';
 import { useVaultSelections } from '../features/vault/useVaultSelections';
+import UpdateDialog from '../features/update/UpdateDialog';
 import { copyToClipboard } from '../lib/clipboard';
 import type { ShellActions, ShellState } from './shell-types';
 
@@ -82,6 +83,7 @@ export default function MainLayout({ state, actions }: Props) {
           onSave={actions.saveItem}
         />
       )}
+      {dialogs.update && <UpdateDialog initialInfo={state.updateInfo} onClose={() => actions.closeDialog('update')} />}
     </div>
   );
 }
