@@ -3,6 +3,7 @@
 // private folder, size and Ed25519 signature checked, written over the running program by a rename,
 // and a waiter that starts the new program once this process has ended.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
