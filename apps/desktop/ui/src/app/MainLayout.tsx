@@ -1,3 +1,4 @@
+import VaultToolDialogs from '../features/dialogs/VaultToolDialogs';
 import Dashboard from '../features/vault/Dashboard';
 import ItemDetail from '../features/vault/ItemDetail';
 import ItemEditor from '../features/vault/ItemEditor';
@@ -95,6 +96,7 @@ export default function MainLayout({ state, actions }: Props) {
           onSave={actions.saveItem}
         />
       )}
+      <VaultToolDialogs state={state} actions={actions} />
     </div>
   );
 }
