@@ -2,10 +2,17 @@
 // clipboard clearing, with the shell's settings and the real backend.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-#include <string>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/desktop/main/window_tests/child_process.h"
 #include "apps/desktop/main/window_tests/webdriver_client.h"
 #include "apps/desktop/main/window_tests/window_fixture.h"
 
@@ -39,6 +46,15 @@ protected:
 
     void submit() { ASSERT_TRUE(session_->click("button[type=submit]")); }
 
+    void create_vault() {
+        ASSERT_TRUE(session_->wait_for("document.querySelector('#master-confirmation')"));
+        type("#vault-name", "Casa");
+        type("#master-password", master_password);
+        type("#master-confirmation", master_password);
+        submit();
+        ASSERT_TRUE(session_->wait_for(lock_button_shown));
+    }
+
     std::filesystem::path vault_file() const { return folder_.path() / "data" / "tarvek" / "passwords" / "vault.zvault"; }
 
     TemporaryFolder folder_;
@@ -46,12 +62,7 @@ protected:
 };
 
 TEST_F(PageInWindow, CreatesLocksAndUnlocksTheVault) {
-    ASSERT_TRUE(session_->wait_for("document.querySelector('#master-confirmation')"));
-    type("#vault-name", "Casa");
-    type("#master-password", master_password);
-    type("#master-confirmation", master_password);
-    submit();
-    ASSERT_TRUE(session_->wait_for(lock_button_shown));
+    create_vault();
     EXPECT_TRUE(std::filesystem::exists(vault_file()));
 
     session_->execute(
@@ -87,6 +98,61 @@ TEST_F(PageInWindow, ClearsTheClipboardAfterTheSetTime) {
         "  if (text === '' || Date.now() > until) done(text); else setTimeout(poll, 100); });"
         "poll();");
     EXPECT_EQ(cleared, "");
+}
+
+// The program's visible windows other than its main window (dialogs of GTK's own).
+std::vector<std::string> other_visible_windows() {
+    std::istringstream ids(command_output({"xdotool", "search", "--onlyvisible", "--class", "."}));
+    std::vector<std::string> others;
+    for (std::string id; std::getline(ids, id);) {
+        if (id.empty()) continue;
+        auto name = command_output({"xdotool", "getwindowname", id});
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        if (name != window_title) others.push_back(id);
+    }
+    return others;
+}
+
+TEST_F(PageInWindow, ImportsAnExportFileChosenInTheFileInput) {
+    create_vault();
+    const auto file = folder_.path() / "kaspersky.csv";
+    std::ofstream(file) << "Website name,Website URL,Login,Password,Comment\n"
+                           "Correio,https://mail.example.org,ana@example.org,senha-correio-1,\n"
+                           "Banco,https://banco.example.org,ana.banco,senha-banco-22,\n";
+    ASSERT_TRUE(session_->click_button("Importar do Kaspersky"));
+    ASSERT_TRUE(session_->send_keys("input[type=file]", file.string()));
+    ASSERT_TRUE(session_->wait_for("document.querySelector('textarea').value.includes('Banco')"));
+    EXPECT_EQ(session_->execute("return document.body.textContent.includes('kaspersky.csv');"), true);
+    ASSERT_TRUE(session_->click_button("Iniciar Importação"));
+    ASSERT_TRUE(session_->wait_for("document.body.textContent.includes('2 itens importados com sucesso do Kaspersky!')"));
+    EXPECT_EQ(session_->execute("return document.querySelector('[role=dialog]') === null;"), true);
+}
+
+// The kit's print button reaches WebKit's print operation, which shows GTK's print dialog (its
+// "Print to File" destination writes the PDF). Escape cancels it and the page carries on.
+TEST_F(PageInWindow, KitPrintButtonOpensThePrintDialog) {
+    create_vault();
+    ASSERT_TRUE(session_->click_button("Kit de Emergência"));
+    ASSERT_TRUE(session_->wait_for("document.querySelector('#emergency-kit-sheet')"));
+    ASSERT_TRUE(other_visible_windows().empty());
+
+    // The page waits in window.print() until the dialog closes, and the click with it.
+    auto clicked = std::async(std::launch::async, [this] { return session_->click_button("Imprimir Kit (PDF)"); });
+    std::vector<std::string> dialogs;
+    for (int attempt = 0; attempt < 300 && dialogs.empty(); ++attempt) {
+        usleep(100 * 1000);
+        dialogs = other_visible_windows();
+    }
+    ASSERT_EQ(dialogs.size(), 1u) << "no print dialog appeared";
+    const auto title = command_output({"xdotool", "getwindowname", dialogs.front()});
+    EXPECT_NE(title.find("Print"), std::string::npos) << title;
+
+    command_output({"xdotool", "windowfocus", dialogs.front()});
+    command_output({"xdotool", "key", "Escape"});
+    ASSERT_EQ(clicked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(clicked.get());
+    EXPECT_TRUE(other_visible_windows().empty());
+    EXPECT_EQ(session_->execute("return document.querySelector('#emergency-kit-sheet') !== null;"), true);
 }
 
 }  // namespace
