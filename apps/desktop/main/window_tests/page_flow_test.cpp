@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,10 +26,13 @@ class PageInWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(folder_.path().empty());
-        session_ = std::make_unique<WebDriverSession>(program_path, folder_.path() / "data", folder_.path());
+        session_ = std::make_unique<WebDriverSession>(program_path, folder_.path() / "data", folder_.path(),
+                                                      environment());
         ASSERT_TRUE(session_->ok()) << session_->error();
         ASSERT_TRUE(session_->wait_for("document.querySelector('#vault-name, #unlock-password')"));
     }
+
+    virtual std::map<std::string, std::optional<std::string>> environment() { return {}; }
 
     // Types into a field the way React sees it: through the native setter and an input event.
     void type(const std::string& selector, const std::string& text) {
@@ -128,31 +130,64 @@ TEST_F(PageInWindow, ImportsAnExportFileChosenInTheFileInput) {
     EXPECT_EQ(session_->execute("return document.querySelector('[role=dialog]') === null;"), true);
 }
 
-// The kit's print button reaches WebKit's print operation, which shows GTK's print dialog (its
-// "Print to File" destination writes the PDF). Escape cancels it and the page carries on.
+// Under automation WebKit ignores window.print(); the test build hands the page's request to a print
+// operation of the shell's own (web_automation.h), which these tests watch.
 TEST_F(PageInWindow, KitPrintButtonOpensThePrintDialog) {
     create_vault();
     ASSERT_TRUE(session_->click_button("Kit de Emergência"));
     ASSERT_TRUE(session_->wait_for("document.querySelector('#emergency-kit-sheet')"));
     ASSERT_TRUE(other_visible_windows().empty());
 
-    // The page waits in window.print() until the dialog closes, and the click with it.
-    auto clicked = std::async(std::launch::async, [this] { return session_->click_button("Imprimir Kit (PDF)"); });
+    ASSERT_TRUE(session_->click_button("Imprimir Kit (PDF)"));
     std::vector<std::string> dialogs;
     for (int attempt = 0; attempt < 300 && dialogs.empty(); ++attempt) {
         usleep(100 * 1000);
         dialogs = other_visible_windows();
     }
     ASSERT_EQ(dialogs.size(), 1u) << "no print dialog appeared";
-    const auto title = command_output({"xdotool", "getwindowname", dialogs.front()});
-    EXPECT_NE(title.find("Print"), std::string::npos) << title;
+    EXPECT_NE(command_output({"xdotool", "getwindowname", dialogs.front()}).find("Print"), std::string::npos);
 
     command_output({"xdotool", "windowfocus", dialogs.front()});
     command_output({"xdotool", "key", "Escape"});
-    ASSERT_EQ(clicked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_TRUE(clicked.get());
+    for (int attempt = 0; attempt < 100 && !other_visible_windows().empty(); ++attempt) usleep(100 * 1000);
     EXPECT_TRUE(other_visible_windows().empty());
     EXPECT_EQ(session_->execute("return document.querySelector('#emergency-kit-sheet') !== null;"), true);
+}
+
+// "Print to File" as PDF: the sheet alone, whole, and none of the dialog's controls.
+class PrintingPageInWindow : public PageInWindow {
+protected:
+    std::map<std::string, std::optional<std::string>> environment() override {
+        // Only GTK's file printer: a machine without a print server answers at once.
+        std::filesystem::create_directories(folder_.path() / "config" / "gtk-3.0");
+        std::ofstream(folder_.path() / "config" / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-print-backends=file\n";
+        return {{"TARVEK_AUTOMATION_PRINT_FILE", pdf().string()},
+                {"XDG_CONFIG_HOME", (folder_.path() / "config").string()},
+                {"LANGUAGE", "C"}};
+    }
+    std::filesystem::path pdf() const { return folder_.path() / "kit.pdf"; }
+};
+
+TEST_F(PrintingPageInWindow, KitPrintButtonPrintsTheSheetAlone) {
+    create_vault();
+    ASSERT_TRUE(session_->click_button("Kit de Emergência"));
+    ASSERT_TRUE(session_->click_button("Digitar para imprimir"));
+    type("#emergency-kit-sheet input", "cavalo-bateria-42");
+    ASSERT_TRUE(session_->click_button("Imprimir Kit (PDF)"));
+
+    std::string text;
+    for (int attempt = 0; attempt < 300 && text.find("Como a família deve usar") == std::string::npos; ++attempt) {
+        usleep(100 * 1000);
+        if (std::filesystem::exists(pdf())) text = command_output({"pdftotext", pdf().string(), "-"});
+    }
+    for (const char* shown : {"Kit de Emergência do Cofre", "Casa", "0 itens salvos", "cavalo-bateria-42",
+                              "Como a família deve usar"}) {
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " missing from:\n" << text;
+    }
+    for (const char* left_out : {"Imprimir Kit", "Fechar", "Digitar para imprimir", "Deixar espaço em branco",
+                                 "Documento físico de recuperação", "Painel Principal", "Bloquear Cofre"}) {
+        EXPECT_EQ(text.find(left_out), std::string::npos) << left_out << " printed";
+    }
 }
 
 }  // namespace
