@@ -36,6 +36,9 @@ export default function AppRoot() {
   const [isLoading, setIsLoading] = useState(true);
   const [hasPairedDevice, setHasPairedDevice] = useState(false);
   const [selectedItem, setSelectedItem] = useState<VaultItem | null>(null);
+  // Read by the edit action through a ref, so the actions need not be rebuilt for every selection.
+  const selectedItemRef = useRef<VaultItem | null>(null);
+  selectedItemRef.current = selectedItem;
   const [editingItem, setEditingItem] = useState<VaultItem | null>(null);
   const [initialCategory, setInitialCategory] = useState<ItemCategory | null>(null);
   const [dialogs, setDialogs] = useState<DialogFlags>(closedDialogs);
@@ -47,6 +50,7 @@ export default function AppRoot() {
   const [saveError, setSaveError] = useState<string | null>(null);
   const searchRef = useRef<HTMLInputElement | null>(null);
   const notice = useNotice();
+  const showNotice = notice.show;
   const locking = useRef(false);
   // The changes made while an import runs, carried over into the vault the import answers.
   const changesDuringImport = useRef<ItemsChange[] | null>(null);
@@ -126,7 +130,7 @@ export default function AppRoot() {
   }, []);
 
   useIdleLock(isUnlocked, autoLockMinutes, () => void lock());
-  useClipboardClear(() => notice.show(CLIPBOARD_CLEARED, 3000));
+  useClipboardClear(() => showNotice(CLIPBOARD_CLEARED, 3000));
   useSearchShortcut(() => setCurrentView((view) => (LIST_LESS_VIEWS.has(view) ? 'ALL' : view)), searchRef);
 
   const actions = useMemo<ShellActions>(
@@ -144,7 +148,7 @@ export default function AppRoot() {
         setDialog('editor', true);
       },
       editSelectedItem: () => {
-        setEditingItem(selectedItem);
+        setEditingItem(selectedItemRef.current);
         setSelectedItem(null);
         setDialog('editor', true);
       },
@@ -174,7 +178,7 @@ export default function AppRoot() {
         setDialog('import', false);
         // An import that finishes after a lock leaves the locked page without a vault.
         if (imported && vaultRef.current) holdVault(imported);
-        notice.show(importedNotice(count), 4000);
+        showNotice(importedNotice(count), 4000);
       },
       importExport: async (content, targetFolder) => {
         // A save still queued would land after the import and drop the imported items.
@@ -202,12 +206,12 @@ export default function AppRoot() {
       pairingDone: () => {
         setDialog('connect', false);
         setHasPairedDevice(true);
-        notice.show(PAIRING_DONE);
+        showNotice(PAIRING_DONE);
       },
       unpaired: () => setHasPairedDevice(false),
       lock,
     }),
-    [api, holdVault, lock, notice, saver, selectedItem, setDialog, storeItems],
+    [api, holdVault, lock, saver, setDialog, showNotice, storeItems],
   );
 
   // Phone unlock from the lock screen's phone dialog.
@@ -216,12 +220,12 @@ export default function AppRoot() {
       setDialog('connect', false);
       if (opened) {
         unlocked(opened);
-        notice.show(PHONE_UNLOCKED);
+        showNotice(PHONE_UNLOCKED);
       } else {
-        notice.show(PHONE_AUTHORISED);
+        showNotice(PHONE_AUTHORISED);
       }
     },
-    [notice, setDialog, unlocked],
+    [setDialog, showNotice, unlocked],
   );
 
   let screen;
