@@ -1,3 +1,4 @@
+import VaultToolDialogs from '../features/dialogs/VaultToolDialogs';
 import Dashboard from '../features/vault/Dashboard';
 import ItemDetail from '../features/vault/ItemDetail';
 import ItemEditor from '../features/vault/ItemEditor';
@@ -93,6 +94,7 @@ export default function MainLayout({ state, actions }: Props) {
       {dialogs.health && (
         <HealthDialog items={vault.items} onClose={() => actions.closeDialog('health')} onSelectItem={actions.selectItem} />
       )}
+      <VaultToolDialogs state={state} actions={actions} />
       {dialogs.update && <UpdateDialog initialInfo={state.updateInfo} onClose={() => actions.closeDialog('update')} />}
     </div>
   );
