@@ -93,10 +93,22 @@ export function filterItems(
     if (!passesView(item, view)) return false;
     if (folder !== 'ALL' && !isBuiltInFolder(item.folder, folder)) return false;
     if (needle === null) return true;
-    return searchedFields(item).some(
-      (field) => typeof field === 'string' && field.toLowerCase().includes(needle),
-    );
+    return loweredFields(item).some((field) => field.includes(needle));
   });
+}
+
+// Items are replaced on every change, never altered, so each one's lower-cased fields are worked out once.
+const lowered = new WeakMap<VaultItem, string[]>();
+
+function loweredFields(item: VaultItem): string[] {
+  let fields = lowered.get(item);
+  if (fields === undefined) {
+    fields = searchedFields(item)
+      .filter((field) => typeof field === 'string')
+      .map((field) => field.toLowerCase());
+    lowered.set(item, fields);
+  }
+  return fields;
 }
 
 export function hasTotpSecret(item: VaultItem): boolean {
