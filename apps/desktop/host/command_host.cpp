@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "apps/desktop/lib/command_queue.h"
-#include "apps/desktop/lib/dispatch.h"
+#include "apps/desktop/backend/command_queue.h"
+#include "apps/desktop/backend/dispatch.h"
 
 namespace tarvek::app {
 
@@ -16,7 +16,7 @@ using nlohmann::json;
 
 // The host never starts programs: a test run must not open a browser. The address is accepted and
 // dropped, so open_external_url answers as it would after a successful launch.
-class NoLauncher final : public UrlLauncher {
+class NoLauncher final : public backend::UrlLauncher {
 public:
     core::Result<void, std::string> launch(const std::string&) override { return {}; }
 };
@@ -28,7 +28,7 @@ class LineWriter {
 public:
     explicit LineWriter(std::ostream& out) : out_(out) {}
 
-    void write(const std::string& id_json, const CommandAnswer& answer) {
+    void write(const std::string& id_json, const backend::CommandAnswer& answer) {
         std::string line = "{\"id\":" + id_json;
         line += answer.ok ? ",\"ok\":" + answer.text : ",\"err\":" + dump(answer.text);
         line += "}\n";
@@ -69,13 +69,13 @@ ParsedLine parse_line(const std::string& text) {
 }  // namespace
 
 int run_command_host(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out) {
-    const auto state = make_app_state(data_dir);
+    const auto state = backend::make_app_state(data_dir);
     NoLauncher launcher;
     LineWriter writer(out);
-    Runtime runtime(2, 2);
-    CommandServices services{.state = *state, .runtime = runtime, .url_launcher = launcher};
+    backend::Runtime runtime(2, 2);
+    backend::CommandServices services{.state = *state, .runtime = runtime, .url_launcher = launcher};
     {
-        CommandQueue queue([&services](CommandRequest request) { dispatch_command(std::move(request), services); });
+        backend::CommandQueue queue([&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -85,7 +85,7 @@ int run_command_host(const std::filesystem::path& data_dir, std::istream& in, st
                 writer.write(id_json, {.ok = false, .text = parsed.error});
                 continue;
             }
-            Responder responder([&writer, id_json](CommandAnswer answer) { writer.write(id_json, answer); });
+            backend::Responder responder([&writer, id_json](backend::CommandAnswer answer) { writer.write(id_json, answer); });
             queue.push({.name = std::move(parsed.cmd), .args = std::move(parsed.args), .responder = std::move(responder)});
         }
         queue.close();

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "apps/desktop/lib/test_dir.h"
+#include "apps/desktop/backend/test_dir.h"
 
 extern char** environ;
 
@@ -27,7 +27,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> serve(const TestDir& dir, const std::string& input) {
+std::vector<std::string> serve(const backend::TestDir& dir, const std::string& input) {
     std::istringstream in(input);
     std::ostringstream out;
     EXPECT_EQ(run_command_host(dir.path() / "data", in, out), 0);
@@ -44,7 +44,7 @@ struct Case {
 class CommandHostLine : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CommandHostLine, AnswersOneLine) {
-    TestDir dir;
+    backend::TestDir dir;
     const auto lines = serve(dir, std::string(GetParam().line) + "\n");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], GetParam().answer);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(All, CommandHostLine, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandHost, AnswersEveryRequestOnceAndCreatesTheDataFolder) {
-    TestDir dir;
+    backend::TestDir dir;
     std::string input;
     for (int i = 0; i < 40; ++i) {
         const char* cmd = i % 4 == 0 ? "check_app_update" : "vault_exists";
@@ -99,7 +99,7 @@ std::string read_all(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-ProgramRun run_program(const TestDir& dir, const std::vector<std::string>& args, const std::string& input) {
+ProgramRun run_program(const backend::TestDir& dir, const std::vector<std::string>& args, const std::string& input) {
     const auto in_path = dir.path() / "stdin", out_path = dir.path() / "stdout", err_path = dir.path() / "stderr";
     std::ofstream(in_path, std::ios::binary) << input;
     posix_spawn_file_actions_t actions;
@@ -124,7 +124,7 @@ ProgramRun run_program(const TestDir& dir, const std::vector<std::string>& args,
 }
 
 TEST(CommandHostProgram, ServesStandardInputAndExitsZeroAtItsEnd) {
-    TestDir dir;
+    backend::TestDir dir;
     const auto data = (dir.path() / "new" / "data").string();
     const ProgramRun run = run_program(dir, {data},
                                 R"({"id":1,"cmd":"check_app_update"})"
@@ -142,7 +142,7 @@ TEST(CommandHostProgram, ServesStandardInputAndExitsZeroAtItsEnd) {
 }
 
 TEST(CommandHostProgram, WithoutADataFolderPrintsUsageOnStandardErrorOnly) {
-    TestDir dir;
+    backend::TestDir dir;
     const ProgramRun run = run_program(dir, {}, "");
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.empty());

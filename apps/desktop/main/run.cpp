@@ -6,13 +6,13 @@
 #include <string>
 
 #include "apps/desktop/assets/embedded_assets.h"
-#include "apps/desktop/lib/app_state.h"
-#include "apps/desktop/lib/command_queue.h"
-#include "apps/desktop/lib/dispatch.h"
-#include "apps/desktop/lib/fatal.h"
-#include "apps/desktop/lib/log.h"
-#include "apps/desktop/lib/runtime.h"
-#include "apps/desktop/lib/url_launcher.h"
+#include "apps/desktop/backend/app_state.h"
+#include "apps/desktop/backend/command_queue.h"
+#include "apps/desktop/backend/dispatch.h"
+#include "apps/desktop/backend/fatal.h"
+#include "apps/desktop/backend/log.h"
+#include "apps/desktop/backend/runtime.h"
+#include "apps/desktop/backend/url_launcher.h"
 #include "apps/desktop/main/data_directory.h"
 #include "apps/desktop/main/startup_thread.h"
 #include "apps/desktop/shell/app_context.h"
@@ -22,11 +22,11 @@ namespace tarvek::app {
 namespace {
 
 [[noreturn]] void fatal_with_cause(const std::string& message, const std::string& cause) {
-    fatal_error(cause.empty() ? message : message + ": " + cause);
+    backend::fatal_error(cause.empty() ? message : message + ": " + cause);
 }
 
 bool is_command_name(const std::string& name) {
-    const auto names = command_names();
+    const auto names = backend::command_names();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -46,28 +46,28 @@ int run(RunOptions options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     const auto data_directory = find_data_directory();
-    if (!data_directory) fatal_error("Não foi possível determinar diretório de dados do aplicativo");
-    const auto state = make_app_state(*data_directory);
-    Runtime runtime;
+    if (!data_directory) backend::fatal_error("Não foi possível determinar diretório de dados do aplicativo");
+    const auto state = backend::make_app_state(*data_directory);
+    backend::Runtime runtime;
     const AppContext context = build_context_on_startup_thread();
 
-    CommandServices services{*state, runtime, system_url_launcher()};
-    CommandQueue commands([&services](CommandRequest request) { dispatch_command(std::move(request), services); });
+    backend::CommandServices services{*state, runtime, backend::system_url_launcher()};
+    backend::CommandQueue commands([&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });
 
     ShellOptions shell;
     shell.data_directory = *data_directory;
     shell.automation = options.automation;
-    shell.commands = [&commands, &services](CommandRequest request) {
+    shell.commands = [&commands, &services](backend::CommandRequest request) {
         // An unknown name is refused on the spot (decisions.md), never queued behind a running command.
         if (!is_command_name(request.name)) {
-            dispatch_command(std::move(request), services);
+            backend::dispatch_command(std::move(request), services);
             return;
         }
         commands.push(std::move(request));
     };
     // Web links that ask for a window take the same checks and launcher as open_external_url.
     shell.open_outside = [](const std::string& url) {
-        if (auto opened = open_external_url(url, system_url_launcher()); !opened) log_error(opened.error());
+        if (auto opened = backend::open_external_url(url, backend::system_url_launcher()); !opened) backend::log_error(opened.error());
     };
     const auto status = run_shell(context, shell);
     if (!status) fatal_with_cause("Erro ao executar aplicativo Tarvek Passwords", status.error());

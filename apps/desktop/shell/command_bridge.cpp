@@ -24,7 +24,7 @@ struct Bridge {
 struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
-    CommandAnswer answer;
+    backend::CommandAnswer answer;
 
     PendingReply(WebKitScriptMessageReply* from, JSCValue* value)
         : reply(webkit_script_message_reply_ref(from)),
@@ -78,11 +78,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     }
     // The responder answers exactly once, perhaps on a worker thread, and hands the pending reply to the
     // main loop, which sends it and releases the WebKit objects there.
-    Responder responder([raw = pending.release()](CommandAnswer answer) {
+    backend::Responder responder([raw = pending.release()](backend::CommandAnswer answer) {
         raw->answer = std::move(answer);
         g_main_context_invoke(nullptr, send_reply_on_main_thread, raw);
     });
-    bridge->handler(CommandRequest{std::move(message->name), std::move(message->args), std::move(responder)});
+    bridge->handler(backend::CommandRequest{std::move(message->name), std::move(message->args), std::move(responder)});
     return TRUE;
 }
 

@@ -4,12 +4,12 @@
 #include <functional>
 #include <string>
 
-#include "apps/desktop/lib/command_request.h"
+#include "apps/desktop/backend/command_request.h"
 
 namespace tarvek::app {
 
 // Takes each command from the page; the request's responder may answer from any thread.
-using CommandHandler = std::function<void(CommandRequest)>;
+using CommandHandler = std::function<void(backend::CommandRequest)>;
 
 struct ShellOptions {
     std::filesystem::path data_directory;

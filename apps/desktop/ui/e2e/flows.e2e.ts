@@ -1,7 +1,10 @@
 // The built page in a real browser over the real backend: create, lock, unlock, auto-lock and the
 // clipboard clearing, as a person meets them.
+import { readFile, readdir } from 'node:fs/promises';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, inject, it } from 'vitest';
+import { HAS_MASTER_KEY, PAIRED_DEVICE_KEY, VAULT_DATA_KEY } from '../src/api/preview';
 import { useBrowserSessions } from './browser';
 
 const MASTER = 'correta-123';
@@ -33,6 +36,15 @@ describe('the page over the real backend', () => {
     await expect(page.getByRole('alert').textContent()).resolves.toContain('Não foi possível falar com o Tarvek Passwords');
     await expect(page.evaluate(() => localStorage.length)).resolves.toBe(0);
     expect(problems).toEqual([]);
+  });
+
+  it('serves scripts that hold nothing of the development preview', async () => {
+    const assets = join(inject('distDir'), 'assets');
+    const names = (await readdir(assets)).filter((name) => name.endsWith('.js'));
+    const scripts = await Promise.all(names.map((name) => readFile(join(assets, name), 'utf8')));
+    for (const marker of [HAS_MASTER_KEY, VAULT_DATA_KEY, PAIRED_DEVICE_KEY, '[Web Mock]']) {
+      expect(scripts.filter((text) => text.includes(marker)), marker).toEqual([]);
+    }
   });
 
   it('creates a vault, locks it, refuses a wrong password and opens with the right one, also after a reload', async () => {

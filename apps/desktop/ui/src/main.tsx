@@ -5,8 +5,7 @@ import AppRoot from './app/AppRoot';
 import VaultApiProvider from './api/VaultApiProvider';
 import { createVaultApi } from './api/vault-api';
 
-// The preview (answers from local storage) exists only in the development build.
-const api = createVaultApi({ preview: import.meta.env.DEV });
+const api = createVaultApi();
 
 const root = document.getElementById('root');
 if (root) {

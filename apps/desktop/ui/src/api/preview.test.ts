@@ -9,7 +9,7 @@ function previewApi(now = '2026-05-01T10:00:00.000Z') {
   let ids = 0;
   const fetch = vi.fn<typeof globalThis.fetch>();
   const api = createVaultApi({
-    preview: true,
+    loadPreview: () => import('./preview'),
     fetch,
     now: () => clock,
     newUuid: () => `00000000-0000-4000-8000-00000000000${ids++}`,

@@ -1,6 +1,6 @@
 // The gateway's answers outside the desktop shell (development build only): everything from the
 // browser's local storage and the page's own generators, so every screen can be tried without a backend.
-import type { ConnectSession, ImportResult, PairedDeviceInfo, UpdateInfo, Vault, VaultFolder, VaultItem } from './types';
+import type { ConnectSession, ConnectStatus, ImportResult, PairedDeviceInfo, UpdateInfo, Vault, VaultFolder, VaultItem } from './types';
 import { setupUrl, type PageSettings } from './settings';
 
 export const HAS_MASTER_KEY = 'tarvek_has_master';
@@ -137,6 +137,10 @@ export function createPreview(deps: PreviewDeps) {
       };
     },
 
+    checkConnectStatus(sessionId: string): ConnectStatus {
+      return { session_id: sessionId, mode: 'unlock', approved: false, unlocked: false, expired: false, vault: null };
+    },
+
     async checkAppUpdate(): Promise<UpdateInfo> {
       try {
         const answer = await deps.fetch(`${settings.updateBaseUrl}/version.json?_=${now().getTime()}`);
@@ -154,6 +158,11 @@ export function createPreview(deps: PreviewDeps) {
         console.warn('Web update check failed:', error);
         return fallbackUpdate();
       }
+    },
+
+    async installAppUpdate(address: string): Promise<void> {
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      console.log('[Web Mock] Atualização simulada com download_url:', address);
     },
   };
 }

@@ -26,7 +26,7 @@ function makeApi(overrides: Partial<VaultApiDeps> = {}) {
   const fetch = vi.fn<typeof globalThis.fetch>();
   const openWindow = vi.fn();
   const api = createVaultApi({
-    preview: false,
+    loadPreview: null,
     fetch,
     openWindow,
     random: counting(),
@@ -129,7 +129,7 @@ describe('VaultApi in the shell', () => {
 
   it('makes the in-shell test afresh at every operation', async () => {
     delete window.__TARVEK_BRIDGE__;
-    const { api } = makeApi({ preview: true });
+    const { api } = makeApi({ loadPreview: () => import('./preview') });
     await expect(api.checkVaultExists()).resolves.toBe(false);
     window.__TARVEK_BRIDGE__ = { invoke };
     invoke.mockResolvedValue(true);
@@ -167,7 +167,7 @@ describe('breach check', () => {
     invoke.mockImplementation(async (cmd: string) =>
       cmd === 'get_password_hibp_hashes' ? ['5BAA6', suffix] : 42,
     );
-    const { api, fetch } = makeApi({ preview: true });
+    const { api, fetch } = makeApi({ loadPreview: () => import('./preview') });
     fetch.mockResolvedValue(range(`0018A45C4D1DEF81644B54AB7F969B88D65:1\r\n${suffix.toLowerCase()}:42\r\n`));
     await expect(api.checkPasswordBreach('password')).resolves.toBe(42);
     expect(fetch).toHaveBeenCalledWith('http://127.0.0.1:9/hibp/range/5BAA6', {
@@ -193,7 +193,7 @@ describe('breach check', () => {
     { name: 'a count that is no number', body: `${suffix}:x\n`, status: 200, expected: 0 },
   ])('in the preview answers $expected for $name', async ({ body, status, expected }) => {
     delete window.__TARVEK_BRIDGE__;
-    const { api, fetch } = makeApi({ preview: true });
+    const { api, fetch } = makeApi({ loadPreview: () => import('./preview') });
     fetch.mockResolvedValue(range(body, status));
     await expect(api.checkPasswordBreach('password')).resolves.toBe(expected);
   });
@@ -201,7 +201,7 @@ describe('breach check', () => {
   it('answers none and warns when the request fails', async () => {
     delete window.__TARVEK_BRIDGE__;
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const { api, fetch } = makeApi({ preview: true });
+    const { api, fetch } = makeApi({ loadPreview: () => import('./preview') });
     fetch.mockRejectedValue(new TypeError('blocked'));
     await expect(api.checkPasswordBreach('password')).resolves.toBeNull();
     expect(warn).toHaveBeenCalledWith('Falha ao verificar vazamento HIBP:', expect.any(TypeError));

@@ -11,7 +11,7 @@ import type {
   Vault,
 } from './types';
 import { countInRangeAnswer, fetchRange, sha1Parts } from './breach';
-import { createPreview } from './preview';
+import type { Preview } from './preview';
 import { pageSettings, setupUrl, type PageSettings } from './settings';
 import { newUuid } from './uuid';
 import { generatePassphrase, generatePassword } from '../lib/generators';
@@ -44,10 +44,11 @@ export type VaultApi = {
 };
 
 type BridgeModule = { invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> };
+type PreviewModule = typeof import('./preview');
 
 export type VaultApiDeps = {
-  /** Answer from local storage outside the shell (development build); otherwise fail. */
-  preview: boolean;
+  /** Outside the shell: the answers from local storage (development build), or null to fail. */
+  loadPreview: (() => Promise<PreviewModule>) | null;
   loadBridge: () => Promise<BridgeModule>;
   fetch: typeof fetch;
   storage: Storage;
@@ -62,7 +63,8 @@ export type VaultApiDeps = {
 export const BRIDGE_MISSING = 'A ponte de comandos do Tarvek Passwords não está disponível.';
 
 const defaultDeps = (): VaultApiDeps => ({
-  preview: import.meta.env.DEV,
+  // A dynamic import behind the build flag: the product bundle holds no trace of the preview.
+  loadPreview: import.meta.env.DEV ? () => import('./preview') : null,
   loadBridge: () => import('./bridge'),
   fetch: (...args) => fetch(...args),
   storage: window.localStorage,
@@ -75,33 +77,38 @@ const defaultDeps = (): VaultApiDeps => ({
   settings: pageSettings,
 });
 
+/** Loads at the first call and keeps the result; a failed load is retried by the next call. */
+function once<T>(load: () => Promise<T>): () => Promise<T> {
+  let loaded: Promise<T> | undefined;
+  return () =>
+    (loaded ??= load().catch((error: unknown) => {
+      loaded = undefined;
+      throw error;
+    }));
+}
+
 export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi {
   const deps = { ...defaultDeps(), ...overrides };
-  const preview = createPreview(deps);
-  let bridge: Promise<BridgeModule> | undefined;
+  const { loadPreview } = deps;
+  const bridge = once(deps.loadBridge);
+  const preview = loadPreview && once(async () => (await loadPreview()).createPreview(deps));
 
   const inShell = () => typeof window !== 'undefined' && Boolean(window.__TARVEK_BRIDGE__);
 
-  // The module is loaded once; a failed load is retried by the next command.
-  const invoke = async (cmd: string, args: Record<string, unknown> = {}): Promise<unknown> => {
-    bridge ??= deps.loadBridge().catch((error: unknown) => {
-      bridge = undefined;
-      throw error;
-    });
-    return (await bridge).invoke(cmd, args);
-  };
+  const invoke = async (cmd: string, args: Record<string, unknown> = {}): Promise<unknown> =>
+    (await bridge()).invoke(cmd, args);
 
   // Outside the shell: the preview's answer, or the missing-bridge failure.
-  const outside = async <T>(answer: () => T | Promise<T>): Promise<T> => {
-    if (!deps.preview) throw BRIDGE_MISSING;
-    return answer();
+  const outside = async <T>(answer: (preview: Preview) => T | Promise<T>): Promise<T> => {
+    if (!preview) throw BRIDGE_MISSING;
+    return answer(await preview());
   };
 
   const api: VaultApi = {
-    isConnected: () => inShell() || deps.preview,
+    isConnected: () => inShell() || preview !== null,
 
     async checkVaultExists() {
-      if (!inShell()) return outside(() => preview.checkVaultExists());
+      if (!inShell()) return outside((p) => p.checkVaultExists());
       try {
         return (await invoke('vault_exists')) === true;
       } catch (error) {
@@ -112,7 +119,7 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
     },
 
     async unlockVault(masterPassword) {
-      if (!inShell()) return outside(() => preview.unlockVault(masterPassword));
+      if (!inShell()) return outside((p) => p.unlockVault(masterPassword));
       return (await invoke('unlock_vault', { masterPassword })) as Vault;
     },
 
@@ -126,17 +133,17 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
     },
 
     async getTotpToken(secret) {
-      if (!inShell()) return outside(() => preview.getTotpToken());
+      if (!inShell()) return outside((p) => p.getTotpToken());
       return (await invoke('get_totp_token', { secret })) as [string, number];
     },
 
     async createVault(name, masterPassword) {
-      if (!inShell()) return outside(() => preview.createVault(name));
+      if (!inShell()) return outside((p) => p.createVault(name));
       return (await invoke('create_vault', { name, masterPassword })) as Vault;
     },
 
     async saveVault(vault) {
-      if (!inShell()) return outside(() => preview.saveVault(vault));
+      if (!inShell()) return outside((p) => p.saveVault(vault));
       await invoke('save_vault', { vault });
     },
 
@@ -161,30 +168,28 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
     },
 
     async importKaspersky(content, targetFolder) {
-      if (!inShell()) return outside(() => preview.importKaspersky(content, targetFolder));
+      if (!inShell()) return outside((p) => p.importKaspersky(content, targetFolder));
       const [count, vault] = (await invoke('import_kaspersky_file', { content, targetFolder })) as [number, Vault];
       return { count, vault };
     },
 
     async hasPairedDevice() {
-      if (!inShell()) return outside(() => preview.hasPairedDevice());
+      if (!inShell()) return outside((p) => p.hasPairedDevice());
       return ((await invoke('has_paired_device')) ?? null) as PairedDeviceInfo | null;
     },
 
     async unpairDevice() {
-      if (!inShell()) return outside(() => preview.unpairDevice());
+      if (!inShell()) return outside((p) => p.unpairDevice());
       await invoke('unpair_device');
     },
 
     async createConnectSession(mode) {
-      if (!inShell()) return outside(() => preview.createConnectSession(mode));
+      if (!inShell()) return outside((p) => p.createConnectSession(mode));
       return (await invoke('create_connect_session', { mode })) as ConnectSession;
     },
 
     async checkConnectStatus(sessionId) {
-      if (!inShell()) {
-        return outside(() => ({ session_id: sessionId, mode: 'unlock', approved: false, unlocked: false, expired: false, vault: null }));
-      }
+      if (!inShell()) return outside((p) => p.checkConnectStatus(sessionId));
       return (await invoke('check_connect_status', { sessionId })) as ConnectStatus;
     },
 
@@ -204,7 +209,7 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
     async checkPasswordBreach(password) {
       if (!password) return null;
       const shell = inShell();
-      if (!shell && !deps.preview) throw BRIDGE_MISSING;
+      if (!shell && !preview) throw BRIDGE_MISSING;
       try {
         const [prefix, suffix] = shell
           ? ((await invoke('get_password_hibp_hashes', { password })) as [string, string])
@@ -220,7 +225,7 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
     },
 
     async checkAppUpdate() {
-      if (!inShell()) return outside(() => preview.checkAppUpdate());
+      if (!inShell()) return outside((p) => p.checkAppUpdate());
       try {
         return (await invoke('check_app_update')) as UpdateInfo;
       } catch (error) {
@@ -231,12 +236,7 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
 
     async installAppUpdate(downloadUrl) {
       const address = downloadUrl || setupUrl(deps.settings);
-      if (!inShell()) {
-        return outside(async () => {
-          await new Promise((resolve) => setTimeout(resolve, 1500));
-          console.log('[Web Mock] Atualização simulada com download_url:', address);
-        });
-      }
+      if (!inShell()) return outside((p) => p.installAppUpdate(address));
       await invoke('install_app_update', { downloadUrl: address });
     },
 

@@ -340,6 +340,22 @@ describe('storing changes', () => {
     expect(screen.queryByText(/itens importados/)).toBeNull();
     expect(api.saveVault).not.toHaveBeenCalled();
   });
+
+  it('hands the layout the same actions through selections, changes, saves and notices', async () => {
+    await unlockedWith();
+    const first = shell.actions;
+    act(() => shell.actions!.selectItem(a));
+    act(() => shell.actions!.toggleFavorite(b));
+    await settle();
+    act(() => shell.actions!.importDone(1, null));
+    expect(shell.state?.selectedItem).toBe(a);
+    expect(shell.actions).toBe(first);
+    // The edit action still takes the item shown at the time.
+    act(() => shell.actions!.editSelectedItem());
+    expect(shell.state?.editingItem).toBe(a);
+    expect(shell.state?.selectedItem).toBeNull();
+    expect(shell.state?.dialogs.editor).toBe(true);
+  });
 });
 
 describe('lock and view state', () => {

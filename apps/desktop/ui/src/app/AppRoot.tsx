@@ -34,6 +34,9 @@ export default function AppRoot() {
   const [isLoading, setIsLoading] = useState(true);
   const [hasPairedDevice, setHasPairedDevice] = useState(false);
   const [selectedItem, setSelectedItem] = useState<VaultItem | null>(null);
+  // Read by the edit action through a ref, so the actions need not be rebuilt for every selection.
+  const selectedItemRef = useRef<VaultItem | null>(null);
+  selectedItemRef.current = selectedItem;
   const [editingItem, setEditingItem] = useState<VaultItem | null>(null);
   const [initialCategory, setInitialCategory] = useState<ItemCategory | null>(null);
   const [dialogs, setDialogs] = useState<DialogFlags>(closedDialogs);
@@ -45,6 +48,7 @@ export default function AppRoot() {
   const [saveError, setSaveError] = useState<string | null>(null);
   const searchRef = useRef<HTMLInputElement | null>(null);
   const notice = useNotice();
+  const showNotice = notice.show;
   const locking = useRef(false);
 
   const saver = useVaultSaver(api, {
@@ -121,7 +125,7 @@ export default function AppRoot() {
   }, []);
 
   useIdleLock(isUnlocked, autoLockMinutes, () => void lock());
-  useClipboardClear(() => notice.show(CLIPBOARD_CLEARED, 3000));
+  useClipboardClear(() => showNotice(CLIPBOARD_CLEARED, 3000));
   useSearchShortcut(() => setCurrentView((view) => (LIST_LESS_VIEWS.has(view) ? 'ALL' : view)), searchRef);
 
   const actions = useMemo<ShellActions>(
@@ -139,7 +143,7 @@ export default function AppRoot() {
         setDialog('editor', true);
       },
       editSelectedItem: () => {
-        setEditingItem(selectedItem);
+        setEditingItem(selectedItemRef.current);
         setSelectedItem(null);
         setDialog('editor', true);
       },
@@ -168,7 +172,7 @@ export default function AppRoot() {
       importDone: (count, imported) => {
         setDialog('import', false);
         if (imported) holdVault(imported);
-        notice.show(importedNotice(count), 4000);
+        showNotice(importedNotice(count), 4000);
       },
       openDialog: (name) => setDialog(name, true),
       closeDialog: (name) => setDialog(name, false),
@@ -180,12 +184,12 @@ export default function AppRoot() {
       pairingDone: () => {
         setDialog('connect', false);
         setHasPairedDevice(true);
-        notice.show(PAIRING_DONE);
+        showNotice(PAIRING_DONE);
       },
       unpaired: () => setHasPairedDevice(false),
       lock,
     }),
-    [holdVault, lock, notice, selectedItem, setDialog, storeItems],
+    [holdVault, lock, setDialog, showNotice, storeItems],
   );
 
   // Phone unlock from the lock screen's phone dialog.
@@ -194,12 +198,12 @@ export default function AppRoot() {
       setDialog('connect', false);
       if (opened) {
         unlocked(opened);
-        notice.show(PHONE_UNLOCKED);
+        showNotice(PHONE_UNLOCKED);
       } else {
-        notice.show(PHONE_AUTHORISED);
+        showNotice(PHONE_AUTHORISED);
       }
     },
-    [notice, setDialog, unlocked],
+    [setDialog, showNotice, unlocked],
   );
 
   let screen;

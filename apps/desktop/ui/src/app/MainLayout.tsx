@@ -17,7 +17,6 @@ type Props = { state: ShellState; actions: ShellActions };
 export default function MainLayout({ state, actions }: Props) {
   const { vault, currentView, currentFolder, searchQuery, dialogs } = state;
   const { filteredItems, counts } = useVaultSelections(vault, currentView, currentFolder, searchQuery);
-  const open = (name: Parameters<ShellActions['openDialog']>[0]) => () => actions.openDialog(name);
 
   let mainArea;
   if (currentView === 'HOME') {
@@ -29,13 +28,7 @@ export default function MainLayout({ state, actions }: Props) {
         onNavigateCategory={actions.selectView}
         onNavigateSpecial={actions.selectView}
         onNewItem={() => actions.newItem(null)}
-        onOpenGenerator={open('generator')}
-        onOpenHealth={open('health')}
-        onOpenImport={open('import')}
-        onOpenConnect={open('connect')}
-        onOpenEmergencyKit={open('emergencyKit')}
-        onOpenExtensionGuide={open('extensionGuide')}
-        onOpenSettings={open('settings')}
+        onOpenDialog={actions.openDialog}
       />
     );
   } else if (currentView === 'AUTHENTICATOR' || currentView === 'PASSKEYS') {
@@ -67,13 +60,7 @@ export default function MainLayout({ state, actions }: Props) {
         onSelectView={actions.selectView}
         onSelectFolder={actions.selectFolder}
         onNewItem={() => actions.newItem(null)}
-        onOpenGenerator={open('generator')}
-        onOpenHealth={open('health')}
-        onOpenImport={open('import')}
-        onOpenConnect={open('connect')}
-        onOpenEmergencyKit={open('emergencyKit')}
-        onOpenUpdate={open('update')}
-        onOpenSettings={open('settings')}
+        onOpenDialog={actions.openDialog}
         onLockVault={() => void actions.lock()}
       />
       {mainArea}

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 export type Notice = {
   text: string | null;
@@ -28,5 +28,5 @@ export function useNotice(): Notice {
     timers.current.add(timer);
   }, []);
 
-  return { text, show };
+  return useMemo(() => ({ text, show }), [text, show]);
 }

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useRef } from 'react';
 import type { Vault } from '../api/types';
 import type { VaultApi } from '../api/vault-api';
 
@@ -56,5 +56,6 @@ export function useVaultSaver(api: VaultApi, handlers: Handlers): VaultSaver {
     while (running.current) await running.current;
   }, []);
 
-  return { save, flush };
+  // One object for the hook's life, so what the shell builds from it is built once.
+  return useMemo(() => ({ save, flush }), [save, flush]);
 }

@@ -13,6 +13,7 @@ import {
   Sparkles,
   Wifi,
 } from 'lucide-react';
+import type { DialogName } from '../../app/shell-types';
 import { counted } from '../../lib/counted';
 import BrandLogo from '../../ui/BrandLogo';
 import DashboardHighlights from './DashboardHighlights';
@@ -27,13 +28,7 @@ type Props = {
   onNavigateCategory: (category: ItemCategory) => void;
   onNavigateSpecial: (view: 'AUTHENTICATOR' | 'PASSKEYS') => void;
   onNewItem: () => void;
-  onOpenGenerator: () => void;
-  onOpenHealth: () => void;
-  onOpenImport: () => void;
-  onOpenConnect: () => void;
-  onOpenEmergencyKit: () => void;
-  onOpenExtensionGuide: () => void;
-  onOpenSettings: () => void;
+  onOpenDialog: (name: DialogName) => void;
 };
 
 export default function Dashboard(props: Props) {
@@ -66,7 +61,7 @@ export default function Dashboard(props: Props) {
           <div className="flex shrink-0 gap-2">
             <button
               type="button"
-              onClick={() => props.onOpenGenerator()}
+              onClick={() => props.onOpenDialog('generator')}
               className="flex items-center gap-2 rounded-xl border border-line-strong bg-surface-raised px-4 py-2 text-xs font-semibold text-fg hover:bg-white/10"
             >
               <Sparkles size={16} className="text-amber-400" aria-hidden />
@@ -90,7 +85,7 @@ export default function Dashboard(props: Props) {
           passkeyCount={count('Passkey')}
           healthIssueCount={issues}
           hasPairedDevice={props.hasPairedDevice}
-          onOpenHealth={() => props.onOpenHealth()}
+          onOpenDialog={props.onOpenDialog}
           onNavigateSpecial={props.onNavigateSpecial}
         />
 
@@ -105,9 +100,9 @@ export default function Dashboard(props: Props) {
             <DashboardTile title="Endereços" line={`${count('Address')} para compras`} icon={MapPin} tone="text-teal-400 bg-teal-500/10" hoverBorder="hover:border-teal-500/50" onClick={() => props.onNavigateCategory('Address')} />
             <DashboardTile title="Anotações Seguras" line={counted(count('SecureNote'), 'anotação', 'anotações')} icon={FileText} tone="text-emerald-400 bg-emerald-500/10" hoverBorder="hover:border-emerald-500/50" onClick={() => props.onNavigateCategory('SecureNote')} />
             <DashboardTile title="Wi-Fi & Redes" line={counted(count('Wifi'), 'rede', 'redes')} icon={Wifi} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onNavigateCategory('Wifi')} />
-            <DashboardTile title="Diagnóstico de Senhas" line={issues === 0 ? 'Tudo seguro' : counted(issues, 'alerta', 'alertas')} icon={ShieldAlert} tone="text-rose-400 bg-rose-500/10" hoverBorder="hover:border-rose-500/50" onClick={() => props.onOpenHealth()} />
-            <DashboardTile title="Kit de Emergência" line="Backup Físico" icon={Printer} tone="text-amber-400 bg-amber-500/10" hoverBorder="hover:border-amber-500/50" onClick={() => props.onOpenEmergencyKit()} />
-            <DashboardTile title="Configurações" line="Bloqueio & Dados" icon={SlidersVertical} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenSettings()} />
+            <DashboardTile title="Diagnóstico de Senhas" line={issues === 0 ? 'Tudo seguro' : counted(issues, 'alerta', 'alertas')} icon={ShieldAlert} tone="text-rose-400 bg-rose-500/10" hoverBorder="hover:border-rose-500/50" onClick={() => props.onOpenDialog('health')} />
+            <DashboardTile title="Kit de Emergência" line="Backup Físico" icon={Printer} tone="text-amber-400 bg-amber-500/10" hoverBorder="hover:border-amber-500/50" onClick={() => props.onOpenDialog('emergencyKit')} />
+            <DashboardTile title="Configurações" line="Bloqueio & Dados" icon={SlidersVertical} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenDialog('settings')} />
           </div>
         </section>
 
@@ -117,9 +112,9 @@ export default function Dashboard(props: Props) {
             Conecte o seu navegador e celular para preenchimento com 1 clique e biometria.
           </p>
           <div className="mt-4 grid grid-cols-1 gap-3 @5xl:grid-cols-3">
-            <DashboardTile title="Extensão Chrome / Edge" line="Autopreenchimento inteligente nos sites." icon={Puzzle} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenExtensionGuide()} />
-            <DashboardTile title="Tarvek Connect (Wi-Fi)" line="Desbloqueie no PC usando Face ID / digital do celular." icon={Smartphone} tone="text-cyan-400 bg-cyan-500/10" hoverBorder="hover:border-cyan-500/50" onClick={() => props.onOpenConnect()} />
-            <DashboardTile title="Importar do Kaspersky" line="Migre contas, cartões, endereços e notas com 1 clique." icon={FileUp} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onOpenImport()} />
+            <DashboardTile title="Extensão Chrome / Edge" line="Autopreenchimento inteligente nos sites." icon={Puzzle} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenDialog('extensionGuide')} />
+            <DashboardTile title="Tarvek Connect (Wi-Fi)" line="Desbloqueie no PC usando Face ID / digital do celular." icon={Smartphone} tone="text-cyan-400 bg-cyan-500/10" hoverBorder="hover:border-cyan-500/50" onClick={() => props.onOpenDialog('connect')} />
+            <DashboardTile title="Importar do Kaspersky" line="Migre contas, cartões, endereços e notas com 1 clique." icon={FileUp} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onOpenDialog('import')} />
           </div>
         </section>
       </div>

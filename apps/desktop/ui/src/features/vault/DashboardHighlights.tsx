@@ -1,4 +1,5 @@
 import { ChevronRight, Clock, Fingerprint, Smartphone } from 'lucide-react';
+import type { DialogName } from '../../app/shell-types';
 import { counted } from '../../lib/counted';
 
 type Props = {
@@ -7,7 +8,7 @@ type Props = {
   passkeyCount: number;
   healthIssueCount: number;
   hasPairedDevice: boolean;
-  onOpenHealth: () => void;
+  onOpenDialog: (name: DialogName) => void;
   onNavigateSpecial: (view: 'AUTHENTICATOR' | 'PASSKEYS') => void;
 };
 
@@ -18,7 +19,7 @@ export default function DashboardHighlights({
   passkeyCount,
   healthIssueCount,
   hasPairedDevice,
-  onOpenHealth,
+  onOpenDialog,
   onNavigateSpecial,
 }: Props) {
   return (
@@ -54,7 +55,7 @@ export default function DashboardHighlights({
           )}
           <button
             type="button"
-            onClick={() => onOpenHealth()}
+            onClick={() => onOpenDialog('health')}
             className="flex items-center gap-1 font-semibold text-purple-300 hover:text-purple-200"
           >
             Diagnóstico: {healthIssueCount === 0 ? '100% Seguro' : counted(healthIssueCount, 'alerta', 'alertas')}

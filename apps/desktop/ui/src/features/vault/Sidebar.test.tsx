@@ -15,14 +15,8 @@ function setup(view: View, folder: FolderFilter, extra: { hasUpdate?: boolean; w
     onSelectView: vi.fn(),
     onSelectFolder: vi.fn(),
     onNewItem: vi.fn(),
-    onOpenGenerator: vi.fn(),
-    onOpenHealth: vi.fn(),
-    onOpenImport: vi.fn(),
-    onOpenConnect: vi.fn(),
-    onOpenEmergencyKit: vi.fn(),
-    onOpenUpdate: vi.fn(),
+    onOpenDialog: vi.fn(),
     onLockVault: vi.fn(),
-    onOpenSettings: extra.withSettings === false ? undefined : vi.fn(),
   };
   render(
     <Sidebar
@@ -31,6 +25,7 @@ function setup(view: View, folder: FolderFilter, extra: { hasUpdate?: boolean; w
       itemCounts={counts}
       vaultName="Cofre da Família"
       hasUpdate={extra.hasUpdate}
+      showSettings={extra.withSettings}
       {...handlers}
     />,
   );
@@ -73,13 +68,13 @@ describe('Sidebar', () => {
     ['Minhas Coisas', 'onSelectFolder', ['Personal']],
     ['Finanças & Bancos', 'onSelectFolder', ['Finance']],
     ['Trabalho & Estudos', 'onSelectFolder', ['Work']],
-    [/^Diagnóstico do Cofre/, 'onOpenHealth', []],
-    ['Gerador de Senhas', 'onOpenGenerator', []],
-    [/^Tarvek Connect/, 'onOpenConnect', []],
-    ['Kit de Emergência', 'onOpenEmergencyKit', []],
-    ['Importar do Kaspersky', 'onOpenImport', []],
-    [/^Atualização/, 'onOpenUpdate', []],
-    [/^Configurações/, 'onOpenSettings', []],
+    [/^Diagnóstico do Cofre/, 'onOpenDialog', ['health']],
+    ['Gerador de Senhas', 'onOpenDialog', ['generator']],
+    [/^Tarvek Connect/, 'onOpenDialog', ['connect']],
+    ['Kit de Emergência', 'onOpenDialog', ['emergencyKit']],
+    ['Importar do Kaspersky', 'onOpenDialog', ['import']],
+    [/^Atualização/, 'onOpenDialog', ['update']],
+    [/^Configurações/, 'onOpenDialog', ['settings']],
     ['Bloquear Cofre', 'onLockVault', []],
     ['Novo Item', 'onNewItem', []],
   ])('%s calls %s', (name, handler, args) => {
@@ -108,7 +103,7 @@ describe('Sidebar', () => {
     expect(screen.getByText('Nova!')).toBeInTheDocument();
   });
 
-  it('hides the update pill and the settings button when not given', () => {
+  it('hides the update pill and the settings button when not asked for', () => {
     setup('HOME', 'ALL', { withSettings: false });
     expect(screen.queryByText('Nova!')).not.toBeInTheDocument();
     expect(screen.queryByRole('button', { name: /Configurações/ })).not.toBeInTheDocument();

@@ -27,6 +27,7 @@ import type { ReactNode } from 'react';
 import BrandLogo from '../../ui/BrandLogo';
 import Pill from './Pill';
 import SidebarEntry from './SidebarEntry';
+import type { DialogName } from '../../app/shell-types';
 import type { FolderFilter, ItemCounts, View } from './types';
 
 type Props = {
@@ -38,13 +39,9 @@ type Props = {
   onSelectView: (view: View) => void;
   onSelectFolder: (folder: FolderFilter) => void;
   onNewItem: () => void;
-  onOpenGenerator: () => void;
-  onOpenHealth: () => void;
-  onOpenImport: () => void;
-  onOpenConnect: () => void;
-  onOpenEmergencyKit: () => void;
-  onOpenUpdate: () => void;
-  onOpenSettings?: () => void;
+  onOpenDialog: (name: DialogName) => void;
+  /** The settings button shows only when true (the shell always shows it). */
+  showSettings?: boolean;
   onLockVault: () => void;
 };
 
@@ -170,7 +167,7 @@ export default function Sidebar(props: Props) {
             icon={ShieldAlert}
             iconClass="text-rose-400"
             right={counts.healthIssues > 0 ? <AlertDot count={counts.healthIssues} /> : undefined}
-            onClick={() => props.onOpenHealth()}
+            onClick={() => props.onOpenDialog('health')}
           />
         </Group>
 
@@ -182,23 +179,23 @@ export default function Sidebar(props: Props) {
         </Group>
 
         <Group heading="Ferramentas Úteis">
-          <SidebarEntry label="Gerador de Senhas" icon={Sparkles} iconClass="text-amber-400" onClick={() => props.onOpenGenerator()} />
+          <SidebarEntry label="Gerador de Senhas" icon={Sparkles} iconClass="text-amber-400" onClick={() => props.onOpenDialog('generator')} />
           <SidebarEntry
             label="Tarvek Connect"
             icon={Smartphone}
             iconClass="text-emerald-400"
             right={<Pill tone="emerald">Celular</Pill>}
-            onClick={() => props.onOpenConnect()}
+            onClick={() => props.onOpenDialog('connect')}
           />
-          <SidebarEntry label="Kit de Emergência" icon={Printer} iconClass="text-amber-400" onClick={() => props.onOpenEmergencyKit()} />
-          <SidebarEntry label="Importar do Kaspersky" icon={FileUp} iconClass="text-indigo-400" onClick={() => props.onOpenImport()} />
+          <SidebarEntry label="Kit de Emergência" icon={Printer} iconClass="text-amber-400" onClick={() => props.onOpenDialog('emergencyKit')} />
+          <SidebarEntry label="Importar do Kaspersky" icon={FileUp} iconClass="text-indigo-400" onClick={() => props.onOpenDialog('import')} />
           <SidebarEntry
             label="Atualização"
             icon={RefreshCw}
             iconClass="text-emerald-400 transition-transform duration-300"
             iconHoverClass="group-hover:rotate-180"
             right={props.hasUpdate ? <Pill tone="emerald" pulse>Nova!</Pill> : undefined}
-            onClick={() => props.onOpenUpdate()}
+            onClick={() => props.onOpenDialog('update')}
           />
         </Group>
       </nav>
@@ -211,10 +208,10 @@ export default function Sidebar(props: Props) {
             Ativo
           </span>
         </div>
-        {props.onOpenSettings && (
+        {props.showSettings !== false && (
           <button
             type="button"
-            onClick={() => props.onOpenSettings?.()}
+            onClick={() => props.onOpenDialog('settings')}
             className="flex w-full items-center justify-between rounded-xl px-3 py-2 text-sm text-fg-muted hover:bg-white/5 hover:text-fg"
           >
             <span className="flex items-center gap-3">

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { buildItem, DEFAULT_RP_ID, initialForm, isPayloadLocked, type EditorForm } from './editor-form';
+import { buildItem, initialForm, isPayloadLocked, type EditorForm } from './editor-form';
+import { DEFAULT_RP_ID } from './kinds/passkey';
 import { address, card, document, login, makeItem, note, passkey, secureFile, wifi } from './test-fixtures';
 import type { ItemData, VaultItem } from './types';
 

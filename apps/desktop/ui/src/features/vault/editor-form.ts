@@ -1,12 +1,11 @@
 import type { PassphraseOptions, PasswordOptions } from '../../api/types';
+import { kindRules } from './kinds';
+import { orNull } from './kinds/kind';
 import { payloadOf } from './select';
 import type { ItemCategory, ItemData, VaultFolder, VaultItem } from './types';
 
 /** Kinds a new item can be created as, in the order of the kind buttons. */
 export const NEW_ITEM_KINDS = ['Login', 'CreditCard', 'Address', 'Passkey', 'SecureNote', 'Wifi'] as const;
-
-/** Stored for a passkey saved with an empty domain field. */
-export const DEFAULT_RP_ID = 'example.com';
 
 export const NEW_ITEM_TAGS = ['Família'];
 
@@ -72,13 +71,13 @@ export type EditorForm = {
 };
 
 /**
- * True when the form cannot show the stored payload: a secure file, or an item whose category and
- * payload disagree. Such a payload is shown read-only and saved back unchanged.
+ * True when the form cannot show the stored payload: a kind without a form (a secure file), or an
+ * item whose category and payload disagree. Such a payload is shown read-only and saved back unchanged.
  */
 export function isPayloadLocked(item: VaultItem | null): boolean {
   if (item === null) return false;
   const payload = payloadOf(item);
-  return payload === null || payload.kind === 'SecureFile' || payload.kind !== item.category;
+  return payload === null || kindRules(payload.kind).editor === null || payload.kind !== item.category;
 }
 
 function creatableKind(category: ItemCategory | null): ItemCategory {
@@ -112,160 +111,20 @@ export function initialForm(item: VaultItem | null, initialCategory: ItemCategor
     note: { content: '' },
   };
   const payload = item ? payloadOf(item) : null;
-  if (payload === null) return form;
-  switch (payload.kind) {
-    case 'Login': {
-      const p = payload.value;
-      form.login = { url: p.url, username: p.username, password: p.password, totp: p.totp_secret ?? '' };
-      break;
-    }
-    case 'Wifi': {
-      const p = payload.value;
-      form.wifi = { ssid: p.ssid, password: p.password, security: p.security };
-      break;
-    }
-    case 'CreditCard': {
-      const p = payload.value;
-      form.card = {
-        cardholder: p.cardholder_name,
-        number: p.card_number,
-        month: p.expiration_month,
-        year: p.expiration_year,
-        cvv: p.cvv,
-      };
-      break;
-    }
-    case 'Address': {
-      const p = payload.value;
-      form.address = {
-        recipient: p.recipient_name,
-        street: p.street,
-        number: p.number,
-        complement: p.complement ?? '',
-        neighborhood: p.neighborhood,
-        zip: p.zip_code,
-        city: p.city,
-        state: p.state,
-        country: p.country,
-        phone: p.phone ?? '',
-      };
-      break;
-    }
-    case 'Passkey': {
-      const p = payload.value;
-      form.passkey = { rpId: p.rp_id, userName: p.user_name, authenticatorType: p.authenticator_type };
-      break;
-    }
-    case 'PersonalDocument': {
-      const p = payload.value;
-      form.document = {
-        docType: p.doc_type,
-        agency: p.issuing_agency ?? '',
-        number: p.number,
-        fullName: p.full_name,
-        issueDate: p.issue_date ?? '',
-        expirationDate: p.expiration_date ?? '',
-      };
-      break;
-    }
-    case 'SecureNote':
-      form.note = { content: payload.value.content };
-      break;
-    case 'SecureFile':
-      break;
-  }
-  return form;
+  const editor = payload && kindRules(payload.kind).editor;
+  return payload && editor ? editor.fill(form, payload.value) : form;
 }
 
 export function isTitleBlank(form: EditorForm): boolean {
   return form.title.trim() === '';
 }
 
-const orNull = (text: string): string | null => (text.trim() === '' ? null : text.trim());
-const orElse = (text: string, fallback: string): string => text.trim() || fallback;
-
 function buildData(form: EditorForm, original: VaultItem | null, now: string, newId: () => string): ItemData {
+  const editor = kindRules(form.kind).editor;
+  // Unreachable for a new item: a secure file is always locked and carried over.
+  if (!editor) throw new Error('a secure file has no form');
   const stored = original ? payloadOf(original) : null;
-  const title = form.title.trim();
-  switch (form.kind) {
-    case 'Login': {
-      const f = form.login;
-      return {
-        Login: { username: f.username.trim(), password: f.password, url: f.url.trim(), totp_secret: orNull(f.totp) },
-      };
-    }
-    case 'Wifi': {
-      const f = form.wifi;
-      // The form has no control for `hidden`; an edited network keeps its own.
-      const hidden = stored?.kind === 'Wifi' ? stored.value.hidden : false;
-      return { Wifi: { ssid: orElse(f.ssid, title), password: f.password, security: f.security, hidden } };
-    }
-    case 'CreditCard': {
-      const f = form.card;
-      const storedCard = stored?.kind === 'CreditCard' ? stored.value : null;
-      return {
-        CreditCard: {
-          cardholder_name: f.cardholder.trim(),
-          card_number: f.number.replace(/\s/g, ''),
-          expiration_month: f.month,
-          expiration_year: f.year,
-          cvv: f.cvv.trim(),
-          // No control for the brand: an edited card keeps the stored one.
-          brand: storedCard ? storedCard.brand : 'Cartão Familiar',
-          pin: storedCard ? storedCard.pin : null,
-        },
-      };
-    }
-    case 'Address': {
-      const f = form.address;
-      return {
-        Address: {
-          recipient_name: orElse(f.recipient, title),
-          street: f.street.trim(),
-          number: f.number.trim(),
-          complement: orNull(f.complement),
-          neighborhood: f.neighborhood.trim(),
-          city: f.city.trim(),
-          state: f.state.trim(),
-          zip_code: f.zip.trim(),
-          country: orElse(f.country, 'Brasil'),
-          phone: orNull(f.phone),
-        },
-      };
-    }
-    case 'Passkey': {
-      const f = form.passkey;
-      // The credential itself is not editable: an edited passkey keeps its id and creation text.
-      const storedKey = stored?.kind === 'Passkey' ? stored.value : null;
-      return {
-        Passkey: {
-          rp_id: orElse(f.rpId, DEFAULT_RP_ID),
-          user_name: orElse(f.userName, title),
-          credential_id: storedKey ? storedKey.credential_id : newId(),
-          authenticator_type: f.authenticatorType,
-          created_at: storedKey ? storedKey.created_at : now,
-        },
-      };
-    }
-    case 'PersonalDocument': {
-      const f = form.document;
-      return {
-        PersonalDocument: {
-          doc_type: f.docType,
-          number: f.number.trim(),
-          full_name: orElse(f.fullName, title),
-          issuing_agency: orNull(f.agency),
-          issue_date: orNull(f.issueDate),
-          expiration_date: orNull(f.expirationDate),
-        },
-      };
-    }
-    case 'SecureNote':
-      return { SecureNote: { content: form.note.content } };
-    case 'SecureFile':
-      // Unreachable for a new item: a secure file is always locked and carried over.
-      throw new Error('a secure file has no form');
-  }
+  return editor.build(form, stored?.kind === form.kind ? stored.value : null, { title: form.title.trim(), now, newId });
 }
 
 /** The complete record handed to the shell on save; the caller has refused a blank title. */

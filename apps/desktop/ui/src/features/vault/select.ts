@@ -1,3 +1,4 @@
+import { KIND_NAMES, kindRules } from './kinds';
 import type {
   FolderFilter,
   ItemCategory,
@@ -8,22 +9,11 @@ import type {
   View,
 } from './types';
 
-const PAYLOAD_KINDS: readonly ItemCategory[] = [
-  'Login',
-  'Wifi',
-  'CreditCard',
-  'PersonalDocument',
-  'SecureNote',
-  'Address',
-  'Passkey',
-  'SecureFile',
-];
-
 /** The item's payload, told by the key of `data` (never by `category`); null for an unknown key. */
 export function payloadOf(item: Pick<VaultItem, 'data'>): Payload | null {
   const data = item.data as Record<string, unknown> | null;
   if (data === null || typeof data !== 'object') return null;
-  for (const kind of PAYLOAD_KINDS) {
+  for (const kind of KIND_NAMES) {
     if (Object.prototype.hasOwnProperty.call(data, kind)) {
       return { kind, value: data[kind] } as Payload;
     }
@@ -35,48 +25,19 @@ export function isBuiltInFolder(folder: VaultFolder, name: string): boolean {
   return typeof folder === 'string' && folder === name;
 }
 
+// Views that show every item; any other view but the favourites is a category name.
+const UNFILTERED_VIEWS = new Set<View>(['ALL', 'HOME', 'AUTHENTICATOR', 'PASSKEYS']);
+
 function passesView(item: VaultItem, view: View): boolean {
-  switch (view) {
-    case 'FAVORITES':
-      return item.favorite;
-    case 'ALL':
-    case 'HOME':
-    case 'AUTHENTICATOR':
-    case 'PASSKEYS':
-      return true;
-    default:
-      return item.category === view;
-  }
+  if (view === 'FAVORITES') return item.favorite;
+  return UNFILTERED_VIEWS.has(view) || item.category === view;
 }
 
-function searchedFields(item: VaultItem): string[] {
-  const fields = [item.title];
+function searchedFields(item: VaultItem): Array<string | null | undefined> {
+  const fields: Array<string | null | undefined> = [item.title];
   if (item.notes != null) fields.push(item.notes);
   const payload = payloadOf(item);
-  if (payload === null) return fields;
-  // Secrets (passwords, card numbers, CVVs, PINs, TOTP secrets, document numbers) are never searched.
-  switch (payload.kind) {
-    case 'Login':
-      fields.push(payload.value.username, payload.value.url);
-      break;
-    case 'Wifi':
-      fields.push(payload.value.ssid);
-      break;
-    case 'CreditCard':
-      fields.push(payload.value.cardholder_name);
-      break;
-    case 'Address':
-      fields.push(payload.value.recipient_name, payload.value.street, payload.value.city);
-      break;
-    case 'Passkey':
-      fields.push(payload.value.rp_id, payload.value.user_name);
-      break;
-    case 'SecureNote':
-      fields.push(payload.value.content);
-      break;
-    default:
-      break;
-  }
+  if (payload !== null) fields.push(...kindRules(payload.kind).searched(payload.value));
   return fields;
 }
 
@@ -176,55 +137,14 @@ export function countCategory(items: readonly VaultItem[], category: ItemCategor
   return items.filter((item) => item.category === category).length;
 }
 
-const BULLETS = '\u2022\u2022\u2022\u2022 ';
-
 /** The grey line under a row's title. */
 export function rowSummary(item: VaultItem): string {
   const payload = payloadOf(item);
-  if (payload === null) return '';
-  switch (payload.kind) {
-    case 'Login':
-      return payload.value.username || payload.value.url || 'Login';
-    case 'Wifi':
-      return `SSID: ${payload.value.ssid}`;
-    case 'CreditCard': {
-      const digits = (payload.value.card_number ?? '').replace(/\s/g, '');
-      return digits.length >= 4 ? BULLETS + digits.slice(-4) : 'Cartão';
-    }
-    case 'Address':
-      return `${payload.value.street ?? ''} - ${payload.value.city ?? ''}`;
-    case 'Passkey':
-      return `${payload.value.user_name} (${payload.value.rp_id})`;
-    case 'PersonalDocument':
-      return `${payload.value.doc_type}: ${payload.value.number}`;
-    case 'SecureNote':
-      return 'Nota Segura';
-    case 'SecureFile':
-      return '';
-  }
-  return '';
+  return payload === null ? '' : kindRules(payload.kind).summary(payload.value);
 }
 
 /** What a row's copy button copies; empty means the row has no copy button. */
 export function rowCopyValue(item: VaultItem): string {
   const payload = payloadOf(item);
-  if (payload === null) return '';
-  switch (payload.kind) {
-    case 'Login':
-    case 'Wifi':
-      return payload.value.password ?? '';
-    case 'CreditCard':
-      return payload.value.card_number ?? '';
-    case 'Address':
-      return `${payload.value.street ?? ''}, ${payload.value.number ?? ''} - CEP: ${payload.value.zip_code ?? ''}`;
-    case 'Passkey':
-      return payload.value.user_name ?? '';
-    case 'PersonalDocument':
-      return payload.value.number ?? '';
-    case 'SecureNote':
-      return payload.value.content ?? '';
-    case 'SecureFile':
-      return '';
-  }
-  return '';
+  return payload === null ? '' : kindRules(payload.kind).copyValue(payload.value);
 }

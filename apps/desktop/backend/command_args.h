@@ -1,0 +1,56 @@
+#pragma once
+// Reading one command's arguments from its JSON payload. Every failure is a text that names the
+// argument key and the command and gives the reason; it never repeats the argument's value.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/json_error.h"
+#include "core/result.h"
+
+namespace tarvek::backend {
+
+// A command's answer: its compact JSON text, or its error text.
+using CommandResult = core::Result<std::string, std::string>;
+
+template <class T>
+using ArgResult = core::Result<T, std::string>;
+
+// A model reader's message with the offending value left out ("invalid type: string \"…\", expected u32"
+// becomes "invalid type: string, expected u32"): the value may be a secret from the vault.
+std::string redact_reader_message(std::string_view message);
+
+class CommandArgs {
+public:
+    CommandArgs(const nlohmann::json& payload, std::string_view command) : payload_(payload), command_(command) {}
+
+    // The JSON value under key; fails when the payload is not an object or the key is missing.
+    ArgResult<const nlohmann::json*> value(std::string_view key) const;
+
+    // A JSON string; nothing else is accepted, not even null.
+    ArgResult<std::string> text(std::string_view key) const;
+
+    // A value read by one of the model's readers (json -> Result<T, JsonError>).
+    template <class Reader>
+    auto record(std::string_view key, Reader reader) const
+        -> ArgResult<std::decay_t<decltype(reader(std::declval<const nlohmann::json&>()).value())>> {
+        auto found = value(key);
+        if (!found) return core::make_unexpected(std::move(found).error());
+        auto read = reader(**found);
+        if (!read) return core::make_unexpected(invalid(key, redact_reader_message(core::json_error_text(read.error()))));
+        return std::move(read).value();
+    }
+
+    std::string invalid(std::string_view key, std::string_view reason) const;
+
+private:
+    const nlohmann::json& payload_;
+    std::string_view command_;
+};
+
+// The text for a name that is no command.
+std::string command_not_found_text(std::string_view name);
+
+}  // namespace tarvek::backend

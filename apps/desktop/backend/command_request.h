@@ -1,0 +1,48 @@
+#pragma once
+// A command request as any front end delivers it (the window's shell, the command host, a test):
+// the command name, its JSON arguments and a one-shot responder.
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tarvek::backend {
+
+// ok: text is the compact JSON of the answer. Otherwise text is the error text itself (plain, not
+// JSON-quoted); a front end that speaks JSON sends it as a JSON string.
+struct CommandAnswer {
+    bool ok = false;
+    std::string text;
+};
+
+// Answers a request exactly once. Later calls are ignored; a responder destroyed without an answer
+// rejects the request, so no caller is ever left waiting.
+class Responder {
+public:
+    using Deliver = std::function<void(CommandAnswer)>;
+
+    explicit Responder(Deliver deliver) : deliver_(std::move(deliver)) {}
+    Responder(Responder&& other) noexcept : deliver_(std::exchange(other.deliver_, nullptr)) {}
+    Responder& operator=(Responder&& other) noexcept;
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+    ~Responder();
+
+    void answer(std::string json) { deliver({.ok = true, .text = std::move(json)}); }
+    void reject(std::string error_text) { deliver({.ok = false, .text = std::move(error_text)}); }
+    bool answered() const { return !deliver_; }
+
+private:
+    void deliver(CommandAnswer answer);
+
+    Deliver deliver_;
+};
+
+struct CommandRequest {
+    std::string name;
+    nlohmann::json args;  // an object of camelCase keys; anything else counts as no arguments
+    Responder responder;
+};
+
+}  // namespace tarvek::backend

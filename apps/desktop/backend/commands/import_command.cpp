@@ -1,0 +1,37 @@
+#include "apps/desktop/backend/commands/import_command.h"
+
+#include "apps/desktop/backend/commands/vault_commands.h"
+#include "core/importers/kaspersky/kaspersky_import.h"
+
+namespace tarvek::backend {
+
+core::VaultFolder import_folder(const std::string& target_folder) {
+    using core::FolderKind;
+    using core::VaultFolder;
+    if (target_folder == "Personal") return VaultFolder::builtin(FolderKind::personal);
+    if (target_folder == "Family") return VaultFolder::builtin(FolderKind::family);
+    if (target_folder == "Finance") return VaultFolder::builtin(FolderKind::finance);
+    if (target_folder == "Work") return VaultFolder::builtin(FolderKind::work);
+    return VaultFolder::custom(target_folder);
+}
+
+core::Result<ImportOutcome, std::string> import_kaspersky_file(AppState& state, const std::string& content,
+                                                               const std::string& target_folder,
+                                                               std::chrono::system_clock::time_point now) {
+    const core::VaultFolder folder = import_folder(target_folder);
+    auto writing = state.save_lock.lock();
+    auto key = state.vault_key.lock();
+    auto salt = state.vault_salt.lock();
+    auto vault = state.unlocked_vault.lock();
+    if (!vault->has_value()) return core::make_unexpected(std::string(import_locked_text));
+
+    const std::size_t added = core::import_kaspersky(content, **vault, folder);
+    if (added == 0) return ImportOutcome{.added = 0, .vault = **vault};
+    if (!key->has_value()) return core::make_unexpected(std::string(import_no_key_text));
+    if (!salt->has_value()) return core::make_unexpected(std::string(no_salt_text));
+    if (auto written = write_vault_file(state, **vault, **key, **salt, now); !written)
+        return core::make_unexpected(std::move(written).error());
+    return ImportOutcome{.added = added, .vault = **vault};
+}
+
+}  // namespace tarvek::backend

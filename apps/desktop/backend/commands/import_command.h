@@ -1,0 +1,34 @@
+#pragma once
+// The import command: adds the entries of an export to the open vault and saves it.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "apps/desktop/backend/app_state.h"
+#include "core/models/vault.h"
+#include "core/result.h"
+
+namespace tarvek::backend {
+
+inline constexpr const char* import_locked_text = "Cofre precisa estar desbloqueado para importar.";
+inline constexpr const char* import_no_key_text = "Cofre bloqueado.";
+
+// "Personal", "Family", "Finance" and "Work" (exactly) are the built-in folders; any other text,
+// the empty one and other letter cases included, names a custom folder.
+core::VaultFolder import_folder(const std::string& target_folder);
+
+struct ImportOutcome {
+    std::size_t added = 0;
+    core::Vault vault;  // the open vault after the import
+};
+
+// Holds the save lock, key, salt and vault across the import and the write. With nothing added,
+// answers the unchanged vault and writes nothing. After a failed write the added items stay in the
+// open vault, and the file is as before.
+core::Result<ImportOutcome, std::string> import_kaspersky_file(AppState& state, const std::string& content,
+                                                               const std::string& target_folder,
+                                                               std::chrono::system_clock::time_point now);
+
+}  // namespace tarvek::backend

@@ -1,0 +1,46 @@
+#pragma once
+// The vault session commands: whether a vault file exists, create, unlock, save and lock.
+// Errors are the user-facing texts; a vault library error is passed on as its display text.
+
+#include <chrono>
+#include <string>
+
+#include "apps/desktop/backend/app_state.h"
+#include "core/models/vault.h"
+#include "core/result.h"
+
+namespace tarvek::backend {
+
+template <class T>
+using CommandOutcome = core::Result<T, std::string>;
+
+inline constexpr const char* no_vault_text = "Nenhum cofre encontrado no computador.";
+inline constexpr const char* locked_text = "Cofre está bloqueado.";
+inline constexpr const char* no_salt_text = "Salt do cofre não encontrado.";
+
+// True when the vault path's metadata can be read (a folder of that name counts); never fails.
+bool vault_exists(const AppState& state);
+
+// Opens the vault file with the password and makes it the open vault (replacing one already open).
+// The key is derived once, after salt, nonce and ciphertext decoded, so every failure keeps its text.
+// On any failure the state is unchanged.
+CommandOutcome<core::Vault> unlock_vault(AppState& state, const std::string& master_password);
+
+// Forgets the open vault: the key is wiped, then the salt and the vault dropped, one lock at a time.
+// The file and the pending phone session are left alone.
+void lock_vault(AppState& state);
+
+// Encrypts the given vault with the open vault's key and salt under a fresh nonce, replaces the file
+// (after a timestamped backup of the old one) and only then makes it the open vault.
+CommandOutcome<void> save_vault(AppState& state, const core::Vault& vault, std::chrono::system_clock::time_point now);
+
+// A new empty vault sealed under the password, written over any file there (which is first copied to
+// a timestamped backup: when that copy fails, nothing is replaced), then made the open vault.
+CommandOutcome<core::Vault> create_vault(AppState& state, const std::string& name, const std::string& master_password,
+                                         std::chrono::system_clock::time_point now);
+
+// Writes the vault encrypted with key and salt to the vault file. The caller holds the save lock.
+CommandOutcome<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
+                                      const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now);
+
+}  // namespace tarvek::backend

@@ -1,0 +1,84 @@
+// unlock_vault against one key derivation in the same run (the unlock should cost one derivation:
+// target unlock_over_derive at most 1.10), and save_vault, both with a 10,000-item vault.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+
+#include "apps/desktop/backend/open_vault_fixture.h"
+#include "apps/desktop/backend/commands/vault_commands.h"
+#include "core/base64.h"
+#include "core/crypto/key_derivation.h"
+#include "core/testing/sample_vault.h"
+#include "core/vault_file.h"
+
+namespace tarvek::backend {
+namespace {
+
+constexpr const char* bench_password = "Cavalo-Correto-Bateria-Grampo";
+constexpr std::size_t bench_items = 10'000;
+
+void BM_OneDeriveKeyForUnlock(benchmark::State& run) {
+    std::array<std::uint8_t, 16> salt{};
+    core::random_bytes(salt);
+    for (auto _ : run) benchmark::DoNotOptimize(core::derive_key(bench_password, salt));
+}
+BENCHMARK(BM_OneDeriveKeyForUnlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UnlockVault(benchmark::State& run) {
+    TestDir dir;
+    const auto state = make_app_state(dir.path());
+    const core::Vault vault = core::testing::sample_vault("Bancada", bench_items);
+    auto envelope = core::seal_vault(vault, bench_password);
+    if (!envelope || !core::save_vault_file(state->vault_path, *envelope).has_value()) {
+        run.SkipWithError("could not prepare the vault file");
+        return;
+    }
+    for (auto _ : run) {
+        auto unlocked = unlock_vault(*state, bench_password);
+        if (!unlocked) run.SkipWithError("unlock failed");
+        benchmark::DoNotOptimize(unlocked);
+    }
+}
+BENCHMARK(BM_UnlockVault)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both measured in every iteration, side by side, so the ratio holds up on a busy machine.
+void BM_UnlockOverDeriveKey(benchmark::State& run) {
+    TestDir dir;
+    const auto state = make_app_state(dir.path());
+    auto envelope = core::seal_vault(core::testing::sample_vault("Bancada", bench_items), bench_password);
+    if (!envelope || !core::save_vault_file(state->vault_path, *envelope).has_value()) {
+        run.SkipWithError("could not prepare the vault file");
+        return;
+    }
+    const auto salt = core::base64_decode(envelope->salt).value();
+    std::chrono::steady_clock::duration derive{}, unlock{};
+    for (auto _ : run) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(core::derive_key(bench_password, salt));
+        const auto derived = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(unlock_vault(*state, bench_password));
+        unlock += std::chrono::steady_clock::now() - derived;
+        derive += derived - start;
+    }
+    run.counters["unlock_over_derive"] = static_cast<double>(unlock.count()) / static_cast<double>(derive.count());
+}
+BENCHMARK(BM_UnlockOverDeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_SaveVault(benchmark::State& run) {
+    OpenVaultFixture fixture(core::testing::sample_vault("Bancada", bench_items));
+    std::int64_t second = 1'781'000'000;
+    for (auto _ : run) {
+        if (!save_vault(*fixture.state, fixture.vault, test_instant(++second)).has_value()) run.SkipWithError("save failed");
+        // Each save leaves a backup; keep the folder from growing without bound.
+        run.PauseTiming();
+        for (const auto& entry : std::filesystem::directory_iterator(fixture.dir.path()))
+            if (entry.path().extension() == ".bak") std::filesystem::remove(entry.path());
+        run.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveVault)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tarvek::backend

@@ -1,0 +1,232 @@
+#include "apps/desktop/backend/commands/vault_commands.h"
+
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "apps/desktop/backend/file_read.h"
+#include "apps/desktop/backend/commands/import_command.h"
+#include "apps/desktop/backend/open_vault_fixture.h"
+#include "core/base64.h"
+#include "core/models/vault_envelope.h"
+#include "core/vault_file.h"
+
+namespace tarvek::backend {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* wrong_password_text = "Descriptografia falhou: senha mestra incorreta ou arquivo corrompido";
+
+core::EncryptedVaultEnvelope envelope_on_disk(const AppState& state) {
+    auto envelope = core::load_vault_file(state.vault_path);
+    EXPECT_TRUE(envelope.has_value());
+    return envelope.has_value() ? *envelope : core::EncryptedVaultEnvelope{};
+}
+
+// The vault the file holds, opened with the key the state holds.
+std::optional<core::Vault> file_opened_with_held_key(AppState& state) {
+    auto key = state.vault_key.lock();
+    if (!key->has_value()) return std::nullopt;
+    auto envelope = core::load_vault_file(state.vault_path);
+    if (!envelope) return std::nullopt;
+    auto vault = core::open_vault_with_key(*envelope, **key);
+    if (!vault) return std::nullopt;
+    return *vault;
+}
+
+std::vector<fs::path> backups_in(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".bak") found.push_back(entry.path());
+    return found;
+}
+
+bool is_open(AppState& state) {
+    return state.vault_key.lock()->has_value() && state.vault_salt.lock()->has_value() &&
+           state.unlocked_vault.lock()->has_value();
+}
+
+// The one group that needs real key derivations (two per create, one per unlock).
+TEST(VaultSessionFlow, CreateLockUnlockSaveUnlockAndCreateOverTheOldVault) {
+    TestDir dir;
+    const auto state = make_app_state(dir.path() / "data");
+    const std::string password = "Cavalo-Correto-Bateria-Grampo-7391";
+    ::testing::internal::CaptureStderr();
+
+    auto created = create_vault(*state, "Pessoal", password, test_instant());
+    ASSERT_TRUE(created.has_value()) << created.error();
+    EXPECT_EQ(created->name, "Pessoal");
+    EXPECT_EQ(created->version, 1u);
+    EXPECT_TRUE(created->items.empty());
+    EXPECT_EQ(created->created_at, created->updated_at);
+    EXPECT_EQ(created->created_at.seconds, 1'781'000'000);
+    EXPECT_TRUE(vault_exists(*state));
+    EXPECT_TRUE(backups_in(dir.path() / "data").empty());
+    ASSERT_TRUE(is_open(*state));
+    EXPECT_EQ(file_opened_with_held_key(*state), *created);
+
+    lock_vault(*state);
+    EXPECT_FALSE(state->vault_key.lock()->has_value());
+    EXPECT_FALSE(state->vault_salt.lock()->has_value());
+    EXPECT_FALSE(state->unlocked_vault.lock()->has_value());
+    EXPECT_EQ(save_vault(*state, *created, test_instant()).error(), "Cofre está bloqueado.");
+
+    auto unlocked = unlock_vault(*state, password);
+    ASSERT_TRUE(unlocked.has_value()) << unlocked.error();
+    EXPECT_EQ(*unlocked, *created);
+    EXPECT_EQ(*state->vault_salt.lock(), core::base64_decode(envelope_on_disk(*state).salt));
+    EXPECT_EQ(file_opened_with_held_key(*state), *created);
+
+    core::Vault changed = named_vault("Pessoal", 2);
+    changed.id = created->id;
+    ASSERT_TRUE(save_vault(*state, changed, test_instant(1'781'000'100)).has_value());
+    EXPECT_EQ(backups_in(dir.path() / "data").size(), 1u);
+
+    // A wrong password leaves the open vault open, with its key.
+    const auto key_before = state->vault_key.lock()->value().bytes();
+    const std::vector<std::uint8_t> key_copy(key_before.begin(), key_before.end());
+    EXPECT_EQ(unlock_vault(*state, "cavalo-correto").error(), wrong_password_text);
+    ASSERT_TRUE(is_open(*state));
+    const auto key_after = state->vault_key.lock()->value().bytes();
+    EXPECT_EQ(std::vector<std::uint8_t>(key_after.begin(), key_after.end()), key_copy);
+    EXPECT_EQ(*state->unlocked_vault.lock(), changed);
+
+    lock_vault(*state);
+    auto again = unlock_vault(*state, password);
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(*again, changed);
+
+    // Creating over the existing vault keeps the old file as a backup that still opens.
+    const auto old_bytes = read_whole_file(state->vault_path);
+    auto replaced = create_vault(*state, "Novo", password, test_instant(1'781'000'200));
+    ASSERT_TRUE(replaced.has_value()) << replaced.error();
+    EXPECT_NE(replaced->id, created->id);
+    const auto backup = core::backup_path_for(state->vault_path, core::from_time_point(test_instant(1'781'000'200)));
+    EXPECT_EQ(read_whole_file(backup), old_bytes);
+    EXPECT_EQ(*state->unlocked_vault.lock(), *replaced);
+
+    // The password never reaches standard error or any file of the data folder.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find(password), std::string::npos);
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(read_whole_file(entry.path())->find(password), std::string::npos) << entry.path();
+        }
+    }
+}
+
+TEST(CreateVault, RefusesToReplaceAVaultWhoseBackupCannotBeMade) {
+    OpenVaultFixture fixture;
+    const auto old_bytes = read_whole_file(fixture.state->vault_path);
+    const auto when = test_instant(1'781'000'300);
+    fs::create_directory(core::backup_path_for(fixture.state->vault_path, core::from_time_point(when)));
+
+    const auto created = create_vault(*fixture.state, "Outro", "x", when);
+    ASSERT_FALSE(created.has_value());
+    EXPECT_TRUE(created.error().starts_with("Não foi possível criar a cópia de segurança do cofre existente"))
+        << created.error();
+    EXPECT_EQ(read_whole_file(fixture.state->vault_path), old_bytes);
+    EXPECT_EQ(*fixture.state->unlocked_vault.lock(), fixture.vault);
+    EXPECT_EQ(file_opened_with_held_key(*fixture.state), fixture.vault);
+}
+
+TEST(SaveVault, KeepsTheSaltChangesTheNonceAndBacksUpTheOldFile) {
+    OpenVaultFixture fixture;
+    const auto first = envelope_on_disk(*fixture.state);
+    ASSERT_TRUE(save_vault(*fixture.state, fixture.vault, test_instant(1'781'000'001)).has_value());
+    const auto second = envelope_on_disk(*fixture.state);
+    EXPECT_EQ(second.version, 1u);
+    EXPECT_EQ(second.salt, first.salt);
+    EXPECT_NE(second.nonce, first.nonce);
+    EXPECT_EQ(core::base64_decode(second.nonce)->size(), 12u);
+    EXPECT_EQ(backups_in(fixture.dir.path()).size(), 1u);
+    EXPECT_EQ(file_opened_with_held_key(*fixture.state), fixture.vault);
+}
+
+TEST(SaveVault, AnotherVaultBecomesTheOpenOneOnlyAfterTheFileWasWritten) {
+    OpenVaultFixture fixture;
+    const core::Vault other = named_vault("Outro", 3);
+    ASSERT_TRUE(save_vault(*fixture.state, other, test_instant()).has_value());
+    EXPECT_EQ(*fixture.state->unlocked_vault.lock(), other);
+    EXPECT_EQ(file_opened_with_held_key(*fixture.state), other);
+
+    // A folder where the temporary file goes makes the write fail: memory keeps the previous vault.
+    fs::create_directory(fixture.dir.path() / "vault.tmp");
+    const auto failed = save_vault(*fixture.state, fixture.vault, test_instant());
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_TRUE(failed.error().starts_with("Erro de I/O de arquivo: ")) << failed.error();
+    EXPECT_EQ(*fixture.state->unlocked_vault.lock(), other);
+    EXPECT_EQ(file_opened_with_held_key(*fixture.state), other);
+}
+
+TEST(SaveVault, WithAKeyButNoSaltWritesNothing) {
+    OpenVaultFixture fixture;
+    const auto bytes = read_whole_file(fixture.state->vault_path);
+    fixture.state->vault_salt.lock()->reset();
+    EXPECT_EQ(save_vault(*fixture.state, named_vault("x"), test_instant()).error(), "Salt do cofre não encontrado.");
+    EXPECT_EQ(read_whole_file(fixture.state->vault_path), bytes);
+}
+
+struct UnlockFailure {
+    const char* name;
+    const char* file;  // nullptr: no file
+    const char* error_prefix;
+};
+
+class UnlockVaultFailure : public ::testing::TestWithParam<UnlockFailure> {};
+
+TEST_P(UnlockVaultFailure, KeepsTheOpenVaultAndGivesTheText) {
+    OpenVaultFixture fixture;
+    if (GetParam().file == nullptr)
+        fs::remove(fixture.state->vault_path);
+    else
+        std::ofstream(fixture.state->vault_path, std::ios::binary | std::ios::trunc) << GetParam().file;
+    const auto result = unlock_vault(*fixture.state, "qualquer");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with(GetParam().error_prefix)) << result.error();
+    EXPECT_EQ(*fixture.state->unlocked_vault.lock(), fixture.vault);
+    EXPECT_TRUE(is_open(*fixture.state));
+}
+
+// None of these reaches the key derivation.
+const UnlockFailure unlock_failures[] = {
+    {"no_file", nullptr, "Nenhum cofre encontrado no computador."},
+    {"not_an_envelope", "{\"version\":1}", "Erro de serialização/deserialização: missing field `salt`"},
+    {"empty_file", "", "Erro de serialização/deserialização: "},
+    {"salt_not_base64", R"({"version":1,"salt":"***","nonce":"AAAAAAAAAAAAAAAA","ciphertext":"AAAA"})", wrong_password_text},
+    {"nonce_not_base64", R"({"version":1,"salt":"AAAAAAAAAAAAAAAAAAAAAA==","nonce":"A","ciphertext":"AAAA"})",
+     wrong_password_text},
+    {"ciphertext_not_base64", R"({"version":1,"salt":"AAAAAAAAAAAAAAAAAAAAAA==","nonce":"AAAAAAAAAAAAAAAA","ciphertext":"-"})",
+     wrong_password_text},
+    {"salt_too_short", R"({"version":1,"salt":"AAAA","nonce":"AAAAAAAAAAAAAAAA","ciphertext":"AAAA"})",
+     "Erro de derivação de chave: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, UnlockVaultFailure, ::testing::ValuesIn(unlock_failures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnlockVault, AFolderAtTheVaultPathCountsAsAVaultAndFailsToRead) {
+    TestDir dir;
+    const auto state = make_app_state(dir.path());
+    fs::create_directory(state->vault_path);
+    EXPECT_TRUE(vault_exists(*state));
+    const auto result = unlock_vault(*state, "x");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with("Erro de I/O de arquivo: ")) << result.error();
+}
+
+TEST(LockVault, LeavesTheFileAndThePendingSessionAlone) {
+    OpenVaultFixture fixture;
+    *fixture.state->connect_session.lock() = ConnectSession{.session_id = "s", .mode = "pair", .mobile_url = "",
+                                                            .approved = true, .unlocked = false, .created_at = 1};
+    const auto bytes = read_whole_file(fixture.state->vault_path);
+    lock_vault(*fixture.state);
+    lock_vault(*fixture.state);
+    EXPECT_FALSE(is_open(*fixture.state));
+    EXPECT_EQ(read_whole_file(fixture.state->vault_path), bytes);
+    EXPECT_TRUE(fixture.state->connect_session.lock()->has_value());
+}
+
+}  // namespace
+}  // namespace tarvek::backend

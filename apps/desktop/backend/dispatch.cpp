@@ -1,0 +1,272 @@
+#include "apps/desktop/backend/dispatch.h"
+
+#include <array>
+#include <exception>
+
+#include "apps/desktop/backend/command_args.h"
+#include "apps/desktop/backend/commands/connect_commands.h"
+#include "apps/desktop/backend/commands/import_command.h"
+#include "apps/desktop/backend/commands/tool_commands.h"
+#include "apps/desktop/backend/lan_ip.h"
+#include "apps/desktop/backend/log.h"
+#include "apps/desktop/backend/commands/update_commands.h"
+#include "apps/desktop/backend/commands/vault_commands.h"
+#include "core/crypto/generator/option_readers.h"
+#include "core/json/json_writer.h"
+#include "core/models/vault_json.h"
+
+namespace tarvek::backend {
+
+namespace {
+
+using nlohmann::json;
+
+enum class Runs { at_once, task };
+
+using Body = CommandResult (*)(const CommandArgs& args, CommandServices& services);
+
+struct CommandSpec {
+    std::string_view name;
+    Runs runs;
+    Body body;
+};
+
+std::string json_string(std::string_view text) {
+    std::string out;
+    core::append_json_string(out, text);
+    return out;
+}
+
+std::string json_unsigned(std::uint64_t value) {
+    std::string out;
+    core::append_json_unsigned(out, value);
+    return out;
+}
+
+// Object or array form, as the page may send either.
+template <class Options>
+core::Result<Options, core::JsonError> read_options(const json& value,
+                                                    core::Result<Options, core::JsonError> (*from_object)(const json&),
+                                                    core::Result<Options, core::JsonError> (*from_array)(const json&)) {
+    return value.is_array() ? from_array(value) : from_object(value);
+}
+
+CommandResult run_vault_exists(const CommandArgs&, CommandServices& services) {
+    return std::string(vault_exists(services.state) ? "true" : "false");
+}
+
+CommandResult run_lock_vault(const CommandArgs&, CommandServices& services) {
+    lock_vault(services.state);
+    return std::string("null");
+}
+
+CommandResult run_unlock_vault(const CommandArgs& args, CommandServices& services) {
+    auto password = args.text("masterPassword");
+    if (!password) return core::make_unexpected(std::move(password).error());
+    auto vault = unlock_vault(services.state, *password);
+    if (!vault) return core::make_unexpected(std::move(vault).error());
+    return core::vault_to_json(*vault);
+}
+
+CommandResult run_save_vault(const CommandArgs& args, CommandServices& services) {
+    auto vault = args.record("vault", core::vault_from_json_value);
+    if (!vault) return core::make_unexpected(std::move(vault).error());
+    auto saved = save_vault(services.state, *vault, services.clock());
+    if (!saved) return core::make_unexpected(std::move(saved).error());
+    return std::string("null");
+}
+
+CommandResult run_create_vault(const CommandArgs& args, CommandServices& services) {
+    auto name = args.text("name");
+    if (!name) return core::make_unexpected(std::move(name).error());
+    auto password = args.text("masterPassword");
+    if (!password) return core::make_unexpected(std::move(password).error());
+    auto vault = create_vault(services.state, *name, *password, services.clock());
+    if (!vault) return core::make_unexpected(std::move(vault).error());
+    return core::vault_to_json(*vault);
+}
+
+CommandResult run_import_kaspersky_file(const CommandArgs& args, CommandServices& services) {
+    auto content = args.text("content");
+    if (!content) return core::make_unexpected(std::move(content).error());
+    auto folder = args.text("targetFolder");
+    if (!folder) return core::make_unexpected(std::move(folder).error());
+    auto imported = import_kaspersky_file(services.state, *content, *folder, services.clock());
+    if (!imported) return core::make_unexpected(std::move(imported).error());
+    return "[" + json_unsigned(imported->added) + "," + core::vault_to_json(imported->vault) + "]";
+}
+
+CommandResult run_open_external_url(const CommandArgs& args, CommandServices& services) {
+    auto url = args.text("url");
+    if (!url) return core::make_unexpected(std::move(url).error());
+    auto opened = open_external_url(*url, services.url_launcher);
+    if (!opened) return core::make_unexpected(std::move(opened).error());
+    return std::string("null");
+}
+
+std::string lan_address(CommandServices& services) {
+    return services.lan_ip ? services.lan_ip() : get_local_lan_ip();
+}
+
+CommandResult run_get_local_lan_ip(const CommandArgs&, CommandServices& services) {
+    return json_string(lan_address(services));
+}
+
+CommandResult run_generate_random_password(const CommandArgs& args, CommandServices&) {
+    auto options = args.record("options", [](const json& value) {
+        return read_options(value, core::password_options_from_json_object, core::password_options_from_json_array);
+    });
+    if (!options) return core::make_unexpected(std::move(options).error());
+    return json_string(generate_random_password(*options));
+}
+
+CommandResult run_generate_passphrase(const CommandArgs& args, CommandServices&) {
+    auto options = args.record("options", [](const json& value) {
+        return read_options(value, core::passphrase_options_from_json_object, core::passphrase_options_from_json_array);
+    });
+    if (!options) return core::make_unexpected(std::move(options).error());
+    return json_string(generate_passphrase(*options));
+}
+
+CommandResult run_get_totp_token(const CommandArgs& args, CommandServices& services) {
+    auto secret = args.text("secret");
+    if (!secret) return core::make_unexpected(std::move(secret).error());
+    auto token = get_totp_token(*secret, services.clock());
+    if (!token) return core::make_unexpected(std::move(token).error());
+    return "[" + json_string(token->code) + "," + json_unsigned(token->seconds_left) + "]";
+}
+
+CommandResult run_get_password_hibp_hashes(const CommandArgs& args, CommandServices&) {
+    auto password = args.text("password");
+    if (!password) return core::make_unexpected(std::move(password).error());
+    const auto parts = get_password_hibp_hashes(*password);
+    return "[" + json_string(parts.prefix) + "," + json_string(parts.suffix) + "]";
+}
+
+CommandResult run_parse_hibp_matches(const CommandArgs& args, CommandServices&) {
+    auto body = args.text("responseBody");
+    if (!body) return core::make_unexpected(std::move(body).error());
+    auto suffix = args.text("suffix");
+    if (!suffix) return core::make_unexpected(std::move(suffix).error());
+    const auto count = parse_hibp_matches(*body, *suffix);
+    return count ? json_unsigned(*count) : std::string("null");
+}
+
+CommandResult run_create_connect_session(const CommandArgs& args, CommandServices& services) {
+    auto mode = args.text("mode");
+    if (!mode) return core::make_unexpected(std::move(mode).error());
+    return create_connect_session(services.state, *mode, [&services] { return lan_address(services); },
+                                  services.clock())
+        .to_json();
+}
+
+CommandResult run_get_connect_session(const CommandArgs&, CommandServices& services) {
+    return create_connect_session(services.state, "pair", [&services] { return lan_address(services); },
+                                  services.clock())
+        .to_json();
+}
+
+CommandResult run_check_connect_status(const CommandArgs& args, CommandServices& services) {
+    auto id = args.text("sessionId");
+    if (!id) return core::make_unexpected(std::move(id).error());
+    return check_connect_status(services.state, *id, services.clock()).to_json();
+}
+
+CommandResult run_check_connect_approval(const CommandArgs& args, CommandServices& services) {
+    auto id = args.text("sessionId");
+    if (!id) return core::make_unexpected(std::move(id).error());
+    return std::string(check_connect_approval(services.state, *id) ? "true" : "false");
+}
+
+CommandResult run_has_paired_device(const CommandArgs&, CommandServices& services) {
+    const auto device = has_paired_device(services.state);
+    return device ? device->to_json() : std::string("null");
+}
+
+CommandResult run_unpair_device(const CommandArgs&, CommandServices& services) {
+    auto unpaired = unpair_device(services.state);
+    if (!unpaired) return core::make_unexpected(std::move(unpaired).error());
+    return std::string("null");
+}
+
+CommandResult run_check_app_update(const CommandArgs&, CommandServices&) { return check_app_update(); }
+
+CommandResult run_install_app_update(const CommandArgs& args, CommandServices&) {
+    auto url = args.text("downloadUrl");
+    if (!url) return core::make_unexpected(std::move(url).error());
+    return install_app_update(*url);
+}
+
+constexpr std::array<CommandSpec, 21> command_table{{
+    {"vault_exists", Runs::at_once, run_vault_exists},
+    {"unlock_vault", Runs::at_once, run_unlock_vault},
+    {"lock_vault", Runs::at_once, run_lock_vault},
+    {"save_vault", Runs::at_once, run_save_vault},
+    {"create_vault", Runs::at_once, run_create_vault},
+    {"generate_random_password", Runs::at_once, run_generate_random_password},
+    {"generate_passphrase", Runs::at_once, run_generate_passphrase},
+    {"get_totp_token", Runs::at_once, run_get_totp_token},
+    {"import_kaspersky_file", Runs::at_once, run_import_kaspersky_file},
+    {"get_connect_session", Runs::at_once, run_get_connect_session},
+    {"create_connect_session", Runs::at_once, run_create_connect_session},
+    {"check_connect_approval", Runs::at_once, run_check_connect_approval},
+    {"check_connect_status", Runs::at_once, run_check_connect_status},
+    {"has_paired_device", Runs::at_once, run_has_paired_device},
+    {"unpair_device", Runs::at_once, run_unpair_device},
+    {"get_password_hibp_hashes", Runs::at_once, run_get_password_hibp_hashes},
+    {"parse_hibp_matches", Runs::at_once, run_parse_hibp_matches},
+    {"open_external_url", Runs::at_once, run_open_external_url},
+    {"get_local_lan_ip", Runs::at_once, run_get_local_lan_ip},
+    {"check_app_update", Runs::task, run_check_app_update},
+    {"install_app_update", Runs::task, run_install_app_update},
+}};
+
+constexpr auto names = [] {
+    std::array<std::string_view, command_table.size()> out{};
+    for (std::size_t i = 0; i < command_table.size(); ++i) out[i] = command_table[i].name;
+    return out;
+}();
+
+const CommandSpec* find_command(std::string_view name) {
+    for (const auto& spec : command_table)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+// Runs the body and answers. A body that throws (a bug, or memory exhausted) rejects the request;
+// any lock it held is poisoned by then, so the next command that meets it ends the program.
+void run_and_answer(const CommandSpec& spec, CommandRequest& request, CommandServices& services) {
+    try {
+        const CommandArgs args(request.args, spec.name);
+        auto result = spec.body(args, services);
+        if (result)
+            request.responder.answer(std::move(result).value());
+        else
+            request.responder.reject(std::move(result).error());
+    } catch (const std::exception&) {
+        log_error("o comando " + std::string(spec.name) + " falhou com uma exceção");
+        request.responder.reject("Erro interno ao executar o comando " + std::string(spec.name) + ".");
+    }
+}
+
+}  // namespace
+
+std::span<const std::string_view> command_names() { return names; }
+
+bool dispatch_command(CommandRequest request, CommandServices& services) {
+    const CommandSpec* spec = find_command(request.name);
+    if (spec == nullptr) {
+        request.responder.reject(command_not_found_text(request.name));
+        return false;
+    }
+    if (spec->runs == Runs::task) {
+        // shared_ptr: the runtime's task must be copyable, the request is move-only.
+        auto shared = std::make_shared<CommandRequest>(std::move(request));
+        services.runtime.spawn([spec, shared, &services] { run_and_answer(*spec, *shared, services); });
+        return true;
+    }
+    run_and_answer(*spec, request, services);
+    return true;
+}
+
+}  // namespace tarvek::backend

@@ -1,0 +1,64 @@
+#pragma once
+// Test support: a state with an open vault and its file, made without a key derivation (a random
+// key and salt stand in for a derived pair), so suites run few of the slow derivations.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "apps/desktop/backend/app_state.h"
+#include "apps/desktop/backend/test_dir.h"
+#include "apps/desktop/backend/commands/vault_commands.h"
+#include "core/random.h"
+#include "core/uuid.h"
+
+namespace tarvek::backend {
+
+inline std::chrono::system_clock::time_point test_instant(std::int64_t unix_seconds = 1'781'000'000) {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(unix_seconds));
+}
+
+inline core::Vault named_vault(std::string name, std::size_t logins = 1) {
+    core::Vault vault;
+    vault.id = core::new_uuid_v4();
+    vault.name = std::move(name);
+    vault.created_at = core::DateTime{.seconds = 1'781'000'000, .nanoseconds = 0};
+    vault.updated_at = vault.created_at;
+    for (std::size_t i = 0; i < logins; ++i) {
+        core::VaultItem item;
+        item.id = core::new_uuid_v4();
+        item.title = "Conta " + std::to_string(i);
+        item.data = core::LoginPayload{.username = "ana" + std::to_string(i), .password = "s3nha-" + std::to_string(i),
+                                       .url = "https://site" + std::to_string(i) + ".example", .totp_secret = std::nullopt};
+        item.created_at = vault.created_at;
+        item.updated_at = vault.created_at;
+        vault.items.push_back(std::move(item));
+    }
+    return vault;
+}
+
+// Stores a random key and salt and saves the vault with them, as after an unlock.
+inline void open_without_derivation(AppState& state, const core::Vault& vault) {
+    std::array<std::uint8_t, core::key_size> key{};
+    core::random_bytes(key);
+    std::vector<std::uint8_t> salt(16);
+    core::random_bytes(salt);
+    *state.vault_key.lock() = core::Key::from_bytes(key);
+    core::wipe_key(key);
+    *state.vault_salt.lock() = salt;
+    if (!save_vault(state, vault, test_instant()).has_value()) std::abort();
+}
+
+struct OpenVaultFixture {
+    explicit OpenVaultFixture(core::Vault opened = named_vault("Casa")) : vault(std::move(opened)) {
+        open_without_derivation(*state, vault);
+    }
+
+    TestDir dir;
+    std::shared_ptr<AppState> state = make_app_state(dir.path());
+    core::Vault vault;
+};
+
+}  // namespace tarvek::backend

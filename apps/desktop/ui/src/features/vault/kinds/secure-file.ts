@@ -1,0 +1,11 @@
+import type { SecureFilePayload } from '../types';
+import type { KindRules } from './kind';
+
+// Files cannot be added or shown yet: a stored one keeps its data untouched.
+export const secureFileKind: KindRules<SecureFilePayload> = {
+  summary: () => '',
+  copyValue: () => '',
+  searched: () => [],
+  Detail: null,
+  editor: null,
+};
