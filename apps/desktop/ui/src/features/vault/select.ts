@@ -58,6 +58,22 @@ export function filterItems(
   });
 }
 
+/** Works out the searched text of `items` ahead of the first search, a slice at a time; returns a cancel. */
+export function prepareSearch(items: readonly VaultItem[]): () => void {
+  // While the page is idle where the engine says so, else a little later than anything pending.
+  const idle = typeof requestIdleCallback === 'function';
+  const later = (run: () => void) => (idle ? requestIdleCallback(run) : setTimeout(run, 20));
+  const cancel = (handle: number | ReturnType<typeof setTimeout>) =>
+    idle ? cancelIdleCallback(handle as number) : clearTimeout(handle as ReturnType<typeof setTimeout>);
+  let next = 0;
+  const slice = () => {
+    for (const end = Math.min(items.length, next + 500); next < end; next += 1) loweredFields(items[next]!);
+    if (next < items.length) handle = later(slice);
+  };
+  let handle = later(slice);
+  return () => cancel(handle);
+}
+
 // Items are replaced on every change, never altered, so each one's lower-cased fields are worked out once.
 const lowered = new WeakMap<VaultItem, string[]>();
 

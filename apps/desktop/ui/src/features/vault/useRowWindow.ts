@@ -25,57 +25,72 @@ export function rowRange(scrollTop: number, viewHeight: number, count: number, {
 
 /**
  * The slice of a long list of equal-height rows that the scroller `ref` shows; it changes only when a
- * row enters or leaves the drawn slice, not at every scrolled pixel.
+ * row enters or leaves the drawn slice, not at every scrolled pixel. The scroll position and height
+ * are taken from the scroller's own events, never read in between, so a change of the list forces no
+ * layout of its own.
  */
 export function useRowWindow(ref: RefObject<HTMLElement | null>, count: number, geometry: RowGeometry): RowWindow {
   const { pitch, leading } = geometry;
   const [range, setRange] = useState<RowRange>(() => rowRange(0, window.innerHeight, count, geometry));
   const countRef = useRef(count);
   countRef.current = count;
+  // Without a layout yet (or without ResizeObserver) the view is taken as tall as the window.
+  const view = useRef({ top: 0, height: window.innerHeight });
 
-  const measure = useCallback(() => {
-    const el = ref.current;
-    if (!el) return;
-    // Without a layout (a page not yet shown) assume the window's height.
-    const height = el.clientHeight || window.innerHeight;
-    const next = rowRange(el.scrollTop, height, countRef.current, { pitch, leading });
+  const update = useCallback(() => {
+    const { top, height } = view.current;
+    // A shorter list has the browser clamp the scroll position; the clamped place is drawn at once.
+    const bottom = Math.max(0, leading * 2 + countRef.current * pitch - height);
+    const next = rowRange(Math.min(top, bottom), height, countRef.current, { pitch, leading });
     setRange((was) => (was.start === next.start && was.end === next.end ? was : next));
-  }, [ref, pitch, leading]);
+  }, [pitch, leading]);
 
   useLayoutEffect(() => {
     const el = ref.current;
     if (!el) return;
-    el.addEventListener('scroll', measure, { passive: true });
-    const resize = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    const scrolled = () => {
+      view.current.top = el.scrollTop;
+      update();
+    };
+    el.addEventListener('scroll', scrolled, { passive: true });
+    const resize =
+      typeof ResizeObserver === 'undefined'
+        ? null
+        : new ResizeObserver(() => {
+            view.current.height = el.clientHeight || window.innerHeight;
+            update();
+          });
     resize?.observe(el);
     return () => {
-      el.removeEventListener('scroll', measure);
+      el.removeEventListener('scroll', scrolled);
       resize?.disconnect();
     };
-  }, [ref, measure]);
+  }, [ref, update]);
 
-  // A shorter list clamps the scroll position; a longer one may need rows below the old end.
-  useLayoutEffect(measure, [count, measure]);
+  useLayoutEffect(update, [count, update]);
 
   const scrollToIndex = useCallback(
     (index: number) => {
       const el = ref.current;
       if (!el) return;
       const top = leading + index * pitch;
-      const height = el.clientHeight || window.innerHeight;
-      if (top < el.scrollTop) el.scrollTop = top;
-      else if (top + pitch > el.scrollTop + height) el.scrollTop = top + pitch - height;
-      measure();
+      const { top: shown, height } = view.current;
+      if (top < shown) view.current.top = top;
+      else if (top + pitch > shown + height) view.current.top = top + pitch - height;
+      else return;
+      el.scrollTop = view.current.top;
+      update();
     },
-    [ref, pitch, leading, measure],
+    [ref, pitch, leading, update],
   );
 
   const scrollToTop = useCallback(() => {
     const el = ref.current;
     if (!el) return;
     el.scrollTop = 0;
-    measure();
-  }, [ref, measure]);
+    view.current.top = 0;
+    update();
+  }, [ref, update]);
 
   return { ...range, scrollToIndex, scrollToTop };
 }
