@@ -10,7 +10,12 @@ export type StepRequest =
   | { step: 'open'; index: number }
   | { step: 'star'; index: number }
   | { step: 'save'; index: number; title: string }
-  | { step: 'elements' };
+  | { step: 'elements' }
+  // Set-up for a driver that has no locators of its own (WebDriver): these time nothing.
+  | { step: 'create'; master: string }
+  | { step: 'seed'; master: string; items: unknown[] }
+  | { step: 'showAll' }
+  | { step: 'lock' };
 
 /**
  * Milliseconds, or for `elements` a count, for `search` one figure per key, and for `unlock` the times
@@ -138,5 +143,35 @@ export async function pageStep(request: StepRequest): Promise<StepAnswer> {
     }
     case 'elements':
       return document.getElementsByTagName('*').length;
+    case 'create': {
+      await until(() => !!buttonNamed('Criar Cofre'), 'the create form');
+      type(fieldLabelled('Nome do Cofre'), 'Cofre Bench');
+      type(fieldLabelled('Crie sua Senha Mestra *'), request.master);
+      type(fieldLabelled('Confirme a Senha Mestra *'), request.master);
+      await frame();
+      mustButton('Criar Cofre').click();
+      await until(() => (document.querySelector('h1')?.textContent ?? '').includes('Painel Principal'), 'the dashboard');
+      return 0;
+    }
+    case 'seed': {
+      const vault = (await bridge.invoke('unlock_vault', { masterPassword: request.master })) as object;
+      await bridge.invoke('save_vault', { vault: { ...vault, items: request.items } });
+      mustButton('Bloquear Cofre').click();
+      await until(() => !!buttonNamed('Desbloquear Cofre'), 'the lock screen');
+      type(fieldLabelled('Digite sua Senha Mestra para Desbloquear'), request.master);
+      await frame();
+      mustButton('Desbloquear Cofre').click();
+      await until(() => (document.querySelector('h1')?.textContent ?? '').includes('Painel Principal'), 'the dashboard');
+      return 0;
+    }
+    case 'lock':
+      mustButton('Bloquear Cofre').click();
+      await until(() => !!buttonNamed('Desbloquear Cofre'), 'the lock screen');
+      return 0;
+    case 'showAll':
+      mustButton('Todas as entradas').click();
+      await until(() => row(0) !== null || (document.body.textContent ?? '').includes('Nenhum item encontrado'), 'the list');
+      await frame();
+      return 0;
   }
 }
