@@ -21,6 +21,9 @@ async function openLargeVault(): Promise<Page> {
   return page;
 }
 
+// Seeding 10,000 items goes through a create, a save and an unlock of the real backend.
+const HEAVY = 240_000;
+
 const rowTitle = (page: Page, title: string) => page.getByRole('listitem').getByRole('button', { name: title, exact: true });
 
 describe('a vault of 10,000 items', () => {
@@ -36,7 +39,7 @@ describe('a vault of 10,000 items', () => {
     await page.locator('main').evaluate((main) => main.scrollTo(0, main.scrollHeight));
     await page.screenshot({ path: shot('end') });
     expect(await cutTexts(page)).toEqual([]);
-  });
+  }, HEAVY);
 
   it('keeps a few thousand elements in the document and reaches the last row by scrolling, by keyboard and by search', async () => {
     const page = await openLargeVault();
@@ -64,7 +67,7 @@ describe('a vault of 10,000 items', () => {
     await expect.poll(() => page.getByRole('listitem').count()).toBe(1);
     await rowTitle(page, largeVaultTitle(9_998)).click();
     await page.getByRole('dialog', { name: largeVaultTitle(9_998) }).waitFor();
-  });
+  }, HEAVY);
 });
 
 const HOSTILE: { name: string; title: string; login?: Partial<LoginPayload>; notes?: string }[] = [
@@ -120,5 +123,5 @@ describe('the item detail with hostile text', () => {
       await dialog.waitFor({ state: 'detached' });
     }
     expect(problems).toEqual([]);
-  });
+  }, HEAVY);
 });

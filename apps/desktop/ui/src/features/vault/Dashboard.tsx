@@ -15,10 +15,11 @@ import {
 } from 'lucide-react';
 import type { DialogName } from '../../app/shell-types';
 import { counted } from '../../lib/counted';
+import { useMemo } from 'react';
 import BrandLogo from '../../ui/BrandLogo';
 import DashboardHighlights from './DashboardHighlights';
 import DashboardTile from './DashboardTile';
-import { countCategory, hasTotpSecret } from './select';
+import { hasTotpSecret } from './select';
 import type { ItemCategory, Vault } from './types';
 
 type Props = {
@@ -34,7 +35,17 @@ type Props = {
 export default function Dashboard(props: Props) {
   const { vault, healthIssueCount: issues } = props;
   const items = vault.items;
-  const count = (category: ItemCategory) => countCategory(items, category);
+  // One pass over a large vault for every figure shown, and again only when the items change.
+  const tally = useMemo(() => {
+    const byCategory = new Map<ItemCategory, number>();
+    let totps = 0;
+    for (const item of items) {
+      byCategory.set(item.category, (byCategory.get(item.category) ?? 0) + 1);
+      if (hasTotpSecret(item)) totps += 1;
+    }
+    return { byCategory, totps };
+  }, [items]);
+  const count = (category: ItemCategory) => tally.byCategory.get(category) ?? 0;
 
   // Breakpoints follow this pane's width (a container), not the window's: the sidebar takes 18 rem.
   return (
@@ -81,7 +92,7 @@ export default function Dashboard(props: Props) {
       <div className="mx-auto max-w-6xl space-y-8 px-8 py-6">
         <DashboardHighlights
           itemCount={items.length}
-          totpCount={items.filter(hasTotpSecret).length}
+          totpCount={tally.totps}
           passkeyCount={count('Passkey')}
           healthIssueCount={issues}
           hasPairedDevice={props.hasPairedDevice}

@@ -149,10 +149,6 @@ export function itemCounts(items: readonly VaultItem[] | null | undefined): Item
   return counts;
 }
 
-export function countCategory(items: readonly VaultItem[], category: ItemCategory): number {
-  return items.filter((item) => item.category === category).length;
-}
-
 /** The grey line under a row's title. */
 export function rowSummary(item: VaultItem): string {
   const payload = payloadOf(item);
