@@ -15,7 +15,6 @@ import type { Preview } from './preview';
 import { pageSettings, setupUrl, type PageSettings } from './settings';
 import { newUuid } from './uuid';
 import { generatePassphrase, generatePassword } from '../lib/generators';
-import { afterNextFrame } from '../lib/next-frame';
 import { cryptoRandomWords, type RandomWords } from '../lib/random';
 
 export type VaultApi = {
@@ -145,8 +144,6 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
 
     async saveVault(vault) {
       if (!inShell()) return outside((p) => p.saveVault(vault));
-      // Encoding a large vault for the bridge takes a while: the change it carries is drawn first.
-      await afterNextFrame();
       await invoke('save_vault', { vault });
     },
 
