@@ -84,7 +84,10 @@ export async function pageStep(request: StepRequest): Promise<StepAnswer> {
     case 'bareSave': {
       const start = performance.now();
       await bridge.invoke('save_vault', { vault: held.__benchVault });
-      return performance.now() - start;
+      const time = performance.now() - start;
+      // A second copy of the vault would count in the page's memory.
+      delete held.__benchVault;
+      return time;
     }
     case 'unlock': {
       type(fieldLabelled('Digite sua Senha Mestra para Desbloquear'), request.master);

@@ -25,7 +25,7 @@ export async function measureRun(driver: Driver): Promise<Figures> {
   await driver.step({ step: 'lock' });
   const [toDashboard, toFirstRow, unlockCall] = (await driver.step({ step: 'unlock', master: MASTER })) as number[];
   // Where the page cannot time its own call (the real window's bridge), the bare call stands in.
-  const inBridge = Number.isNaN(unlockCall) ? bareUnlock : unlockCall!;
+  const inBridge = typeof unlockCall === 'number' && !Number.isNaN(unlockCall) ? unlockCall : bareUnlock;
   const elements = await ms({ step: 'elements' });
   // A person looks at the list a moment before typing; the page prepares the search meanwhile.
   await new Promise((resolve) => setTimeout(resolve, 1000));
