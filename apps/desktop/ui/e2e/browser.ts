@@ -8,14 +8,15 @@ export { CHROMIUM, HOST, launchChromium, openSession, type Session, type Session
 
 /**
  * One browser and one served page for a test file, and sessions that are closed after each test, the
- * newest first (a restarted session shares its predecessor's data directory). Call once at the top level.
+ * newest first (a restarted session shares its predecessor's data directory). Call once at the top level;
+ * `serve` replaces the shared page (a page built with settings of the test file's own).
  */
-export function useBrowserSessions() {
+export function useBrowserSessions(serve: () => Promise<ServedPage> = () => servePage(inject('distDir'))) {
   let browser: Browser;
   let served: ServedPage;
   const sessions: Session[] = [];
   beforeAll(async () => {
-    served = await servePage(inject('distDir'));
+    served = await serve();
     browser = await launchChromium();
   });
   afterEach(async () => {

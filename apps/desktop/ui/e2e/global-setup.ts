@@ -1,4 +1,4 @@
-// Builds the page once, exactly as the program embeds it, into a temporary folder.
+// Builds the page once, with its default settings, into a temporary folder shared by the test files.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
