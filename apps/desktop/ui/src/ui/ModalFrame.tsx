@@ -17,7 +17,7 @@ type Props = {
   width?: 'sm' | 'md' | 'lg';
   /** Stronger backdrop blur (phone, emergency kit and update dialogs). */
   strongBlur?: boolean;
-  /** Scroll the body inside the panel, limited to 70% of the window height. */
+  /** Limit the body to 70% of the window height (any body scrolls once the panel fills the window). */
   limitHeight?: boolean;
   /** Drawn in place of the 40px icon tile (a dialog with a tile of its own). */
   iconSlot?: ReactNode;
@@ -39,9 +39,9 @@ export default function ModalFrame(props: Props) {
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
-        className={`w-full ${widths[width]} overflow-hidden rounded-3xl border border-line bg-surface shadow-2xl`}
+        className={`flex max-h-full w-full ${widths[width]} flex-col overflow-hidden rounded-3xl border border-line bg-surface shadow-2xl`}
       >
-        <header className="flex items-center justify-between gap-4 border-b border-line p-6">
+        <header className="flex shrink-0 items-center justify-between gap-4 border-b border-line p-6">
           <div className="flex min-w-0 items-center gap-3">
             {props.iconSlot}
             {!props.iconSlot && Icon && (
@@ -50,8 +50,9 @@ export default function ModalFrame(props: Props) {
               </div>
             )}
             <div className="min-w-0">
-              <div className="flex items-center gap-2">
-                <h2 id={titleId} className="text-lg font-bold text-fg-strong">
+              <div className="flex min-w-0 items-center gap-2">
+                {/* Any title fits in two lines beside the buttons; the whole of it is the tooltip. */}
+                <h2 id={titleId} title={title} className="line-clamp-2 min-w-0 text-lg font-bold [overflow-wrap:anywhere] text-fg-strong">
                   {title}
                 </h2>
                 {props.titleBadge}
@@ -73,8 +74,9 @@ export default function ModalFrame(props: Props) {
             </button>
           </div>
         </header>
-        <div className={`p-6 ${limitHeight ? 'max-h-[70vh] overflow-y-auto' : ''}`}>{children}</div>
-        {footer && <footer className="flex justify-end gap-2 border-t border-line p-4">{footer}</footer>}
+        {/* The panel never outgrows the window: what does not fit scrolls inside the body. */}
+        <div className={`min-h-0 overflow-y-auto p-6 ${limitHeight ? 'max-h-[70vh]' : ''}`}>{children}</div>
+        {footer && <footer className="flex shrink-0 justify-end gap-2 border-t border-line p-4">{footer}</footer>}
       </div>
     </div>
   );
