@@ -91,7 +91,7 @@ TEST(ImportKasperskyFile, NothingRecognisedAnswersZeroAndWritesNothing) {
 }
 
 TEST(ImportKasperskyFile, LockedVaultRefusesWhateverTheText) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
     for (const char* text : {"", "nada", two_logins_csv})
         EXPECT_EQ(import_kaspersky_file(*state, text, "Work", test_instant()).error(),

@@ -27,7 +27,7 @@ void BM_OneDeriveKeyForUnlock(benchmark::State& run) {
 BENCHMARK(BM_OneDeriveKeyForUnlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_UnlockVault(benchmark::State& run) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
     const core::Vault vault = core::testing::sample_vault("Bancada", bench_items);
     auto envelope = core::seal_vault(vault, bench_password);
@@ -45,7 +45,7 @@ BENCHMARK(BM_UnlockVault)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Both measured in every iteration, side by side, so the ratio holds up on a busy machine.
 void BM_UnlockOverDeriveKey(benchmark::State& run) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
     auto envelope = core::seal_vault(core::testing::sample_vault("Bancada", bench_items), bench_password);
     if (!envelope || !core::save_vault_file(state->vault_path, *envelope).has_value()) {

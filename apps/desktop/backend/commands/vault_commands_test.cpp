@@ -50,7 +50,7 @@ bool is_open(AppState& state) {
 
 // The one group that needs real key derivations (two per create, one per unlock).
 TEST(VaultSessionFlow, CreateLockUnlockSaveUnlockAndCreateOverTheOldVault) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path() / "data");
     const std::string password = "Cavalo-Correto-Bateria-Grampo-7391";
     ::testing::internal::CaptureStderr();
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(All, UnlockVaultFailure, ::testing::ValuesIn(unlock_fai
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnlockVault, AFolderAtTheVaultPathCountsAsAVaultAndFailsToRead) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
     fs::create_directory(state->vault_path);
     EXPECT_TRUE(vault_exists(*state));
