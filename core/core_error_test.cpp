@@ -19,6 +19,9 @@ TEST(CoreErrorText, FixedTextsAndPrefixes) {
               "Erro de I/O de arquivo: Arquivo de cofre não encontrado: /x");
     EXPECT_EQ(core_error_text(serialization_error({"EOF while parsing a value", TextPosition{1, 0}})),
               "Erro de serialização/deserialização: EOF while parsing a value at line 1 column 0");
+    EXPECT_EQ(core_error_text(backup_failed_error({.os_code = 0, .description = "o cofre existente não pôde ser lido"})),
+              "Não foi possível criar a cópia de segurança do cofre existente; ele não foi substituído. "
+              "Erro de I/O de arquivo: o cofre existente não pôde ser lido");
 }
 
 TEST(CoreErrorText, OsErrorEndsWithItsCode) {
