@@ -12,6 +12,7 @@
 
 #include "core/atomic_file.h"
 #include "core/base64.h"
+#include "core/file_read.h"
 #include "core/models/vault_json.h"
 #include "core/crypto/aead.h"
 #include "core/crypto/key_derivation.h"
@@ -43,26 +44,6 @@ CoreResult<Vault> open_with(const Key& key, const std::vector<std::uint8_t>& non
     scrub(*plaintext);
     if (!vault) return make_unexpected(serialization_error(std::move(vault).error()));
     return std::move(*vault);
-}
-
-CoreResult<std::string> read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return make_unexpected(io_error_from_errno(errno));
-    std::string text;
-    std::array<char, 64 * 1024> chunk;
-    while (true) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(fd);
-            return make_unexpected(io_error_from_errno(code));
-        }
-        if (got == 0) break;
-        text.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
 }
 
 bool path_exists(const std::filesystem::path& path) {
