@@ -71,6 +71,11 @@ TEST(ImportKasperskyFile, AddsTheEntriesSavesAndAnswersTheVaultInMemory) {
     ASSERT_TRUE(second.has_value()) << second.error();
     EXPECT_EQ(second->added, 2u);
     EXPECT_EQ(second->vault.items.size(), fixture.vault.items.size() + 4);
+    // The new items and the vault take the command's instant.
+    const core::DateTime instant = core::from_time_point(test_instant(1'781'000'009));
+    EXPECT_EQ(second->vault.items.back().created_at, instant);
+    EXPECT_EQ(second->vault.items.back().updated_at, instant);
+    EXPECT_EQ(second->vault.updated_at, instant);
 
     // A save of exactly the returned vault writes the same items.
     ASSERT_TRUE(save_vault(*fixture.state, second->vault, test_instant(1'781'000'010)).has_value());
