@@ -50,8 +50,6 @@ std::string core_error_text(const CoreError& error) {
             return "Erro de serialização/deserialização: " + json_error_text(error.json);
         case CoreErrorKind::totp: return "Erro no TOTP: " + error.cause;
         case CoreErrorKind::import: return "Erro de importação: " + error.cause;
-        case CoreErrorKind::item_not_found: return "Item não encontrado no cofre: " + error.cause;
-        case CoreErrorKind::vault_locked: return "Cofre bloqueado";
         case CoreErrorKind::backup_failed:
             return "Não foi possível criar a cópia de segurança do cofre existente; ele não foi substituído. "
                    "Erro de I/O de arquivo: " + io_error_cause(error.io);

@@ -23,14 +23,12 @@ enum class CoreErrorKind {
     serialization,
     totp,
     import,
-    item_not_found,
-    vault_locked,
     backup_failed,  // a save that requires the backup of the old file could not make it
 };
 
 struct CoreError {
     CoreErrorKind kind = CoreErrorKind::decryption_failed;
-    std::string cause;   // encryption_failed, key_derivation, totp, import, item_not_found
+    std::string cause;   // encryption_failed, key_derivation, totp, import
     IoError io;          // io, backup_failed
     JsonError json;      // serialization
 };

@@ -10,8 +10,6 @@ namespace {
 TEST(CoreErrorText, FixedTextsAndPrefixes) {
     EXPECT_EQ(core_error_text(decryption_failed()),
               "Descriptografia falhou: senha mestra incorreta ou arquivo corrompido");
-    EXPECT_EQ(core_error_text(CoreError{.kind = CoreErrorKind::vault_locked, .cause = {}, .io = {}, .json = {}}),
-              "Cofre bloqueado");
     EXPECT_EQ(core_error_text(key_derivation_error("salt is too short")),
               "Erro de derivação de chave: salt is too short");
     EXPECT_EQ(core_error_text(totp_error("Chave secreta TOTP vazia")), "Erro no TOTP: Chave secreta TOTP vazia");
