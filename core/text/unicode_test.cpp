@@ -31,12 +31,6 @@ TEST(Utf8, RefusesInvalidSequences) {
     EXPECT_EQ(sanitize_utf8("a\xffz"), "a\uFFFDz");
 }
 
-}  // namespace
-}  // namespace tarvek::core
-
-namespace tarvek::core {
-namespace {
-
 TEST(AsciiWhiteSpace, IsTheWhiteSpacePropertyOverAscii) {
     for (unsigned c = 0; c < 0x80; ++c) EXPECT_EQ(is_ascii_white_space(static_cast<unsigned char>(c)), is_white_space(c)) << c;
 }
