@@ -52,8 +52,10 @@ void BM_UnlockVault(benchmark::State& run) {
 }
 BENCHMARK(BM_UnlockVault)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Both measured in every iteration, side by side, so the ratio holds up on a busy machine.
-void BM_UnlockOverDeriveKey(benchmark::State& run) {
+// One derivation and one unlock (`unlock(state)`, true when it succeeded) in every iteration, side by
+// side, so the ratio holds up on a busy machine.
+template <class Unlock>
+void measure_unlock_over_derive(benchmark::State& run, Unlock unlock) {
     core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
     const auto salt = write_bench_vault(*state);
@@ -61,51 +63,36 @@ void BM_UnlockOverDeriveKey(benchmark::State& run) {
         run.SkipWithError("could not prepare the vault file");
         return;
     }
-    std::chrono::steady_clock::duration derive{}, unlock{};
+    std::chrono::steady_clock::duration derive{}, unlocking{};
     for (auto _ : run) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(core::derive_key(bench_password, *salt));
         const auto derived = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(unlock_vault(*state, bench_password));
-        unlock += std::chrono::steady_clock::now() - derived;
+        const bool unlocked = unlock(*state);
+        unlocking += std::chrono::steady_clock::now() - derived;
         derive += derived - start;
+        if (!unlocked) run.SkipWithError("unlock failed");
     }
-    run.counters["unlock_over_derive"] = static_cast<double>(unlock.count()) / static_cast<double>(derive.count());
+    run.counters["unlock_over_derive"] = static_cast<double>(unlocking.count()) / static_cast<double>(derive.count());
+}
+
+void BM_UnlockOverDeriveKey(benchmark::State& run) {
+    measure_unlock_over_derive(run, [](AppState& state) { return unlock_vault(state, bench_password).has_value(); });
 }
 BENCHMARK(BM_UnlockOverDeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The same through the dispatcher, from the parsed arguments up to the answer text (target: at most 1.15).
 void BM_UnlockThroughDispatcherOverDeriveKey(benchmark::State& run) {
-    core::testing::ScratchFolder dir;
-    const auto state = make_app_state(dir.path());
-    const auto salt = write_bench_vault(*state);
-    if (!salt) {
-        run.SkipWithError("could not prepare the vault file");
-        return;
-    }
     Runtime runtime(1, 1);
-    CommandServices services{.state = *state, .runtime = runtime, .url_launcher = system_url_launcher()};
-
-    std::chrono::steady_clock::duration derive{}, unlock{};
-    std::size_t answer_bytes = 0;
-    for (auto _ : run) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(core::derive_key(bench_password, *salt));
-        const auto derived = std::chrono::steady_clock::now();
-
+    measure_unlock_over_derive(run, [&runtime](AppState& state) {
+        CommandServices services{.state = state, .runtime = runtime, .url_launcher = system_url_launcher()};
         CommandAnswer answer;
-        CommandRequest request{.name = "unlock_vault",
-                               .args = nlohmann::json{{"masterPassword", bench_password}},
-                               .responder = Responder([&answer](CommandAnswer given) { answer = std::move(given); })};
-        const auto asked = std::chrono::steady_clock::now();
-        dispatch_command(std::move(request), services);
-        unlock += std::chrono::steady_clock::now() - asked;
-        derive += derived - start;
-        if (!answer.ok) run.SkipWithError("unlock failed");
-        answer_bytes = answer.text.size();
-    }
-    run.counters["unlock_over_derive"] = static_cast<double>(unlock.count()) / static_cast<double>(derive.count());
-    run.counters["answer_bytes"] = static_cast<double>(answer_bytes);
+        dispatch_command({.name = "unlock_vault",
+                          .args = nlohmann::json{{"masterPassword", bench_password}},
+                          .responder = Responder([&answer](CommandAnswer given) { answer = std::move(given); })},
+                         services);
+        return answer.ok && !answer.text.empty();
+    });
 }
 BENCHMARK(BM_UnlockThroughDispatcherOverDeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
