@@ -4,6 +4,10 @@
 // and gets one output line, {"id": ..., "ok": <answer>} or {"id": ..., "err": "<error text>"}.
 // Requests run in arrival order on one worker; task commands may answer later, so output lines can
 // come out of input order. Nothing but answer lines is written to out.
+//
+// The update commands use the endpoint in TARVEK_UPDATE_BASE_URL when it is an https address on the
+// loopback interface (else a loopback port where nothing listens), the CA file in
+// TARVEK_UPDATE_CA_FILE and the signing key in TARVEK_UPDATE_SIGNING_KEY (else the build's).
 
 #include <filesystem>
 #include <istream>
