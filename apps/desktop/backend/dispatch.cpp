@@ -202,7 +202,7 @@ void run_install_app_update(const CommandArgs& args, CommandServices& services, 
     install_app_update(services.runtime, services.updater, *url, std::move(done));
 }
 
-constexpr std::array<CommandSpec, 21> command_table{{
+constexpr auto command_table = std::to_array<CommandSpec>({
     {"vault_exists", Runs::at_once, run_vault_exists},
     {"unlock_vault", Runs::at_once, run_unlock_vault},
     {"lock_vault", Runs::at_once, run_lock_vault},
@@ -224,7 +224,7 @@ constexpr std::array<CommandSpec, 21> command_table{{
     {"get_local_lan_ip", Runs::at_once, run_get_local_lan_ip},
     {"check_app_update", Runs::task, nullptr, run_check_app_update},
     {"install_app_update", Runs::task, nullptr, run_install_app_update},
-}};
+});
 
 constexpr auto names = [] {
     std::array<std::string_view, command_table.size()> out{};

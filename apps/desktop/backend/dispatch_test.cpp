@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 
 namespace tarvek::backend {
 namespace {
@@ -21,7 +21,7 @@ public:
 class DispatchTable : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new TestDir;
+        dir_ = new core::testing::ScratchFolder;
         state_ = new std::shared_ptr<AppState>(make_app_state(dir_->path()));
         runtime_ = new Runtime(2, 1);
     }
@@ -47,7 +47,7 @@ protected:
         return {handled, future.get()};
     }
 
-    static inline TestDir* dir_ = nullptr;
+    static inline core::testing::ScratchFolder* dir_ = nullptr;
     static inline std::shared_ptr<AppState>* state_ = nullptr;
     static inline Runtime* runtime_ = nullptr;
 };

@@ -72,7 +72,7 @@ int run(RunOptions options) {
     shell.data_directory = *data_directory;
     shell.automation = options.automation;
     shell.commands = [&commands, &services](backend::CommandRequest request) {
-        // An unknown name is refused on the spot (decisions.md), never queued behind a running command.
+        // An unknown name is refused on the spot, never queued behind a running command.
         if (!is_command_name(request.name)) {
             backend::dispatch_command(std::move(request), services);
             return;
