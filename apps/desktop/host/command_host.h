@@ -1,17 +1,19 @@
 #pragma once
 // The command host's line protocol. Each input line is one request object
-//   {"id": <any JSON value>, "cmd": "<name>", "args": {...}}
-// and gets one output line, {"id": ..., "ok": <answer>} or {"id": ..., "err": "<error text>"}.
-// Requests run in arrival order on one worker; task commands may answer later, so output lines can
-// come out of input order. Nothing but answer lines is written to out.
+//   {"id": <string, number or null>, "cmd": "<name>", "args": {...}}
+// and gets one output line, {"id": ..., "ok": <answer>} or {"id": ..., "err": "<error text>"}, with the
+// id written exactly as the request wrote it. Requests run in arrival order on one worker, and the
+// answers leave in that order too, the errors for malformed lines included. A line longer than
+// max_request_bytes is refused unread. Nothing but answer lines is written to out.
 
+#include <cstddef>
 #include <filesystem>
-#include <istream>
 #include <ostream>
 
 namespace tarvek::app {
 
-// Serves requests from in until its end, then waits for every pending answer. Returns the exit code.
-int run_command_host(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out);
+// Serves requests from the file descriptor `in` until its end, then waits for every pending answer.
+// Returns the exit code.
+int run_command_host(const std::filesystem::path& data_dir, int in, std::ostream& out);
 
 }  // namespace tarvek::app

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -28,9 +29,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 std::vector<std::string> serve(const backend::TestDir& dir, const std::string& input) {
-    std::istringstream in(input);
+    const auto in_path = dir.path() / "requests";
+    std::ofstream(in_path, std::ios::binary) << input;
+    const int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(in, 0);
     std::ostringstream out;
     EXPECT_EQ(run_command_host(dir.path() / "data", in, out), 0);
+    ::close(in);
     return lines_of(out.str());
 }
 
@@ -53,7 +58,8 @@ TEST_P(CommandHostLine, AnswersOneLine) {
 const Case cases[] = {
     {"answer", R"({"id":1,"cmd":"vault_exists","args":{}})", R"({"id":1,"ok":false})"},
     {"string_id", R"({"id":"a","cmd":"lock_vault","args":{}})", R"({"id":"a","ok":null})"},
-    {"object_id", R"({"id":{"n":[1]},"cmd":"lock_vault"})", R"({"id":{"n":[1]},"ok":null})"},
+    {"object_id", R"({"id":{"n":[1]},"cmd":"lock_vault"})",
+     R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})"},
     {"no_id", R"({"cmd":"lock_vault"})", R"({"id":null,"ok":null})"},
     {"crlf", "{\"id\":2,\"cmd\":\"vault_exists\"}\r", R"({"id":2,"ok":false})"},
     {"unknown_command", R"({"id":3,"cmd":"Vault_exists","args":{}})",

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "apps/desktop/host/command_host.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +15,5 @@ int main(int argc, char** argv) {
     // A reader that goes away must not kill the host in the middle of a vault write.
     std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
-    return tarvek::app::run_command_host(argv[1], std::cin, std::cout);
+    return tarvek::app::run_command_host(argv[1], STDIN_FILENO, std::cout);
 }
