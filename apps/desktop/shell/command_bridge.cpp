@@ -63,16 +63,8 @@ bool from_app_page(WebKitWebView* view) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto* bridge = static_cast<Bridge*>(data);
     auto pending = std::make_unique<PendingReply>(reply, value);
-    if (!from_app_page(bridge->view) || !jsc_value_is_string(value)) {
+    if (!from_app_page(bridge->view)) {
         pending->answer = {false, "Pedido recusado: origem não permitida."};
-        send_reply(*pending);
-        return TRUE;
-    }
-    char* text = jsc_value_to_string(value);
-    auto message = parse_bridge_message(text);
-    g_free(text);
-    if (!message) {
-        pending->answer = {false, std::move(message).error()};
         send_reply(*pending);
         return TRUE;
     }
@@ -82,7 +74,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         raw->answer = std::move(answer);
         g_main_context_invoke(nullptr, send_reply_on_main_thread, raw);
     });
-    bridge->handler(backend::CommandRequest{std::move(message->name), std::move(message->args), std::move(responder)});
+    hand_over_message(value, std::move(responder), bridge->handler);
     return TRUE;
 }
 
