@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/desktop/backend/test_dir.h"
+#include "apps/desktop/request_text/request_limits.h"
 
 extern char** environ;
 
@@ -61,6 +62,17 @@ const Case cases[] = {
     {"object_id", R"({"id":{"n":[1]},"cmd":"lock_vault"})",
      R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})"},
     {"no_id", R"({"cmd":"lock_vault"})", R"({"id":null,"ok":null})"},
+    {"null_id", R"({"id":null,"cmd":"lock_vault"})", R"({"id":null,"ok":null})"},
+    {"negative_zero_id", R"({"id":-0,"cmd":"lock_vault"})", R"({"id":-0,"ok":null})"},
+    {"huge_id", R"({"id":18446744073709551616,"cmd":"lock_vault"})", R"({"id":18446744073709551616,"ok":null})"},
+    {"exponent_id", R"({"id":1.50e3,"cmd":"lock_vault"})", R"({"id":1.50e3,"ok":null})"},
+    {"escaped_id", R"({"id":"é\/","cmd":"lock_vault"})", R"({"id":"é\/","ok":null})"},
+    {"last_id_counts", R"({"id":1,"id":2,"cmd":"lock_vault"})", R"({"id":2,"ok":null})"},
+    {"boolean_id", R"({"id":true,"cmd":"lock_vault"})",
+     R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})"},
+    {"array_id", R"({"id":[1],"cmd":"lock_vault"})",
+     R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})"},
+    {"id_kept_without_cmd", R"({"id":"x"})", R"({"id":"x","err":"O pedido não tem \"cmd\" com o nome do comando."})"},
     {"crlf", "{\"id\":2,\"cmd\":\"vault_exists\"}\r", R"({"id":2,"ok":false})"},
     {"unknown_command", R"({"id":3,"cmd":"Vault_exists","args":{}})",
      R"({"id":3,"err":"Comando não encontrado: Vault_exists"})"},
@@ -74,6 +86,61 @@ const Case cases[] = {
     {"cmd_missing", R"({"id":7,"args":{}})", R"({"id":7,"err":"O pedido não tem \"cmd\" com o nome do comando."})"},
     {"cmd_not_text", R"({"id":8,"cmd":5})", R"({"id":8,"err":"O pedido não tem \"cmd\" com o nome do comando."})"},
 };
+
+std::string nested_id(std::size_t levels) {
+    return R"({"id":)" + std::string(levels, '[') + std::string(levels, ']') + R"(,"cmd":"lock_vault"})";
+}
+
+TEST(CommandHost, DeepIdIsRefusedAndTheNextLineServed) {
+    backend::TestDir dir;
+    const auto lines = serve(dir, nested_id(65'000) + "\n" + nested_id(200) + "\n" + R"({"id":9,"cmd":"vault_exists"})");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})");
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(lines[2], R"({"id":9,"ok":false})");  // a last line without its line feed still counts
+}
+
+TEST(CommandHost, LineOverTheLimitIsRefusedUnreadAndReadingGoesOn) {
+    backend::TestDir dir;
+    std::string input = R"({"id":1,"cmd":"vault_exists"})" "\n";
+    input += R"({"id":2,"cmd":"get_password_hibp_hashes","args":{"password":")";
+    input += std::string(backend::max_request_bytes, 'a');
+    input += "\"}}\n";
+    input += R"({"id":3,"cmd":"vault_exists"})" "\n";
+    const auto lines = serve(dir, input);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"id":1,"ok":false})");
+    EXPECT_EQ(lines[1], R"({"id":null,"err":"Pedido recusado: maior que o limite de 64 MiB."})");
+    EXPECT_EQ(lines[2], R"({"id":3,"ok":false})");
+}
+
+TEST(CommandHost, EveryAnswerLeavesInArrivalOrder) {
+    backend::TestDir dir;
+    std::string input;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = std::to_string(i);
+        switch (i % 5) {
+            case 0:  // answered later, by a runtime thread
+                input += R"({"id":)" + id + R"(,"cmd":"check_app_update"})";
+                expected.push_back(R"({"id":)" + id + R"(,"err":"Atualizações automáticas não estão disponíveis nesta versão."})");
+                break;
+            case 1:
+                input += "{not json";
+                expected.push_back(R"({"id":null,"err":"A linha não é um objeto JSON de pedido."})");
+                break;
+            case 2:
+                input += R"({"id":)" + id + "}";
+                expected.push_back(R"({"id":)" + id + R"(,"err":"O pedido não tem \"cmd\" com o nome do comando."})");
+                break;
+            default:
+                input += R"({"id":)" + id + R"(,"cmd":"vault_exists"})";
+                expected.push_back(R"({"id":)" + id + R"(,"ok":false})");
+        }
+        input += "\n";
+    }
+    EXPECT_EQ(serve(dir, input), expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(All, CommandHostLine, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
