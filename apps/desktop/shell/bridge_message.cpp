@@ -22,19 +22,37 @@ std::string_view leading_command_name(std::string_view text) {
     return rest.substr(0, end);
 }
 
-void hand_over_message(JSCValue* value, backend::Responder responder, const CommandHandler& handler) {
-    if (!jsc_value_is_string(value)) {
-        responder.reject(invalid_bridge_message_text);
-        return;
+namespace {
+
+// The message's bytes: the UTF-8 of its JSON text, as the bridge object sends them, or a string.
+bool take_text(JSCValue* value, std::string& out, bool& too_large) {
+    too_large = false;
+    if (jsc_value_is_typed_array(value) && jsc_value_typed_array_get_type(value) == JSC_TYPED_ARRAY_UINT8) {
+        gsize size = 0;
+        const auto* bytes = static_cast<const char*>(jsc_value_typed_array_get_data(value, &size));
+        too_large = size > backend::max_request_bytes;
+        if (too_large) return false;
+        out.assign(bytes == nullptr ? "" : bytes, size);
+        return true;
     }
+    if (!jsc_value_is_string(value)) return false;
     std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), &g_free);
     const std::size_t size = text ? std::strlen(text.get()) : 0;
-    if (size > backend::max_request_bytes) {
-        responder.reject(backend::request_too_large_text());
+    too_large = size > backend::max_request_bytes;
+    if (too_large) return false;
+    out.assign(text.get(), size);
+    return true;
+}
+
+}  // namespace
+
+void hand_over_message(JSCValue* value, backend::Responder responder, const CommandHandler& handler) {
+    std::string message;
+    bool too_large = false;
+    if (!take_text(value, message, too_large)) {
+        responder.reject(too_large ? backend::request_too_large_text() : std::string(invalid_bridge_message_text));
         return;
     }
-    std::string message(text.get(), size);
-    text.reset();
     std::string name(leading_command_name(message));
     handler(backend::CommandRequest{
         .name = std::move(name),

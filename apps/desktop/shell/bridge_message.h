@@ -1,5 +1,5 @@
 #pragma once
-// What the GTK main thread does with one message of the page: it takes the text out of the script
+// What the GTK main thread does with one message of the page: it copies the text out of the script
 // value, refuses one over the size limit and hands the text over unparsed. The backend worker reads
 // the command and its arguments from it.
 
@@ -21,7 +21,8 @@ inline constexpr const char* invalid_bridge_message_text = "Pedido inválido: fa
 // reading of the whole text decides.
 std::string_view leading_command_name(std::string_view text);
 
-// Hands the message in `value` (a string) to `handler`, or refuses it through `responder`.
+// Hands the message in `value` (the UTF-8 bytes of its text in a Uint8Array, or a string) to
+// `handler`, or refuses it through `responder`.
 void hand_over_message(JSCValue* value, backend::Responder responder, const CommandHandler& handler);
 
 }  // namespace tarvek::app
