@@ -172,7 +172,9 @@ std::string read_all(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-ProgramRun run_program(const backend::TestDir& dir, const std::vector<std::string>& args, const std::string& input) {
+// `memory_kib` > 0: the program runs under `ulimit -v memory_kib`.
+ProgramRun run_program(const backend::TestDir& dir, const std::vector<std::string>& args, const std::string& input,
+                       std::size_t memory_kib = 0) {
     const auto in_path = dir.path() / "stdin", out_path = dir.path() / "stdout", err_path = dir.path() / "stderr";
     std::ofstream(in_path, std::ios::binary) << input;
     posix_spawn_file_actions_t actions;
@@ -180,12 +182,16 @@ ProgramRun run_program(const backend::TestDir& dir, const std::vector<std::strin
     posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(TARVEK_COMMAND_HOST_PATH)};
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    std::vector<std::string> words;
+    if (memory_kib > 0) words = {"/bin/sh", "-c", "ulimit -v \"$0\" && exec \"$@\"", std::to_string(memory_kib)};
+    words.push_back(TARVEK_COMMAND_HOST_PATH);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     ProgramRun run;
-    if (posix_spawn(&pid, TARVEK_COMMAND_HOST_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -212,6 +218,41 @@ TEST(CommandHostProgram, ServesStandardInputAndExitsZeroAtItsEnd) {
                                      R"({"id":1,"err":"Atualizações automáticas não estão disponíveis nesta versão."})"}));
     EXPECT_TRUE(run.err.empty()) << run.err;
     EXPECT_TRUE(std::filesystem::is_directory(data));
+}
+
+std::string request_line(int id, const std::string& cmd, const json& args) {
+    return json{{"id", id}, {"cmd", cmd}, {"args", args}}.dump() + "\n";
+}
+
+// A save that cannot get its memory fails as a command; the file on disk stays the one before.
+TEST(CommandHostProgram, SaveThatCannotAllocateLeavesTheFileIntact) {
+    backend::TestDir dir;
+    const auto data = (dir.path() / "data").string();
+    const ProgramRun created = run_program(dir, {data}, request_line(1, "create_vault", {{"name", "Casa"}, {"masterPassword", "senha"}}));
+    const auto created_lines = lines_of(created.out);
+    ASSERT_EQ(created_lines.size(), 1u);
+    const json vault = json::parse(created_lines[0]).at("ok");
+    const auto vault_file = dir.path() / "data" / "vault.zvault";
+    const std::string file_before = read_all(vault_file);
+    ASSERT_FALSE(file_before.empty());
+
+    json large = vault;
+    large["name"] = std::string(60 << 20, 'n');  // fits in a line, not in what the save then needs
+    const std::size_t limit_kib = std::size_t{420} << 10;
+    const ProgramRun limited = run_program(
+        dir, {data}, request_line(2, "unlock_vault", {{"masterPassword", "senha"}}) + request_line(3, "save_vault", {{"vault", large}}),
+        limit_kib);
+    const auto lines = lines_of(limited.out);
+    ASSERT_EQ(lines.size(), 2u) << limited.err;
+    EXPECT_EQ(json::parse(lines[0]).at("ok"), vault);
+    EXPECT_EQ(json::parse(lines[1]).at("err"), "Erro interno ao executar o comando save_vault.") << lines[1].substr(0, 200);
+    EXPECT_EQ(limited.exit_code, 0) << limited.err;
+    EXPECT_EQ(read_all(vault_file), file_before);
+
+    const ProgramRun reopened = run_program(dir, {data}, request_line(4, "unlock_vault", {{"masterPassword", "senha"}}));
+    const auto reopened_lines = lines_of(reopened.out);
+    ASSERT_EQ(reopened_lines.size(), 1u);
+    EXPECT_EQ(json::parse(reopened_lines[0]).at("ok"), vault);
 }
 
 TEST(CommandHostProgram, WithoutADataFolderPrintsUsageOnStandardErrorOnly) {

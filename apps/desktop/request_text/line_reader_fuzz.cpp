@@ -1,6 +1,6 @@
 // The command host's line reader over any bytes, in reads of any size, and the first look at each
-// line: every line comes out once, none longer than the limit, and a line the first look accepts is a
-// JSON object whose command and id the full parser reads alike.
+// line: every line comes out once, none longer than the limit, and a line the first look accepts (its
+// measured members checked) is a JSON object whose command and id the full parser reads alike.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -19,6 +19,9 @@ constexpr std::string_view deferred[] = {"vault"};
 void check_line(const std::string& line) {
     const auto fields = tarvek::backend::scan_request_fields(line, deferred);
     if (!fields) return;
+    // A measured member is checked by whoever reads it; without that check the line is not accepted.
+    for (const auto& member : fields->members)
+        if (!member.checked && !tarvek::backend::is_json_value(member.value.of(line))) return;
     const auto value = nlohmann::json::parse(line, nullptr, false);
     if (value.is_discarded() || !value.is_object()) __builtin_trap();
     const auto cmd = value.find("cmd");
