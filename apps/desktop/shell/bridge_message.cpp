@@ -24,17 +24,9 @@ std::string_view leading_command_name(std::string_view text) {
 
 namespace {
 
-// The message's bytes: the UTF-8 of its JSON text, as the bridge object sends them, or a string.
+// The message's text; false for a value that is no string or a text over the limit.
 bool take_text(JSCValue* value, std::string& out, bool& too_large) {
     too_large = false;
-    if (jsc_value_is_typed_array(value) && jsc_value_typed_array_get_type(value) == JSC_TYPED_ARRAY_UINT8) {
-        gsize size = 0;
-        const auto* bytes = static_cast<const char*>(jsc_value_typed_array_get_data(value, &size));
-        too_large = size > backend::max_request_bytes;
-        if (too_large) return false;
-        out.assign(bytes == nullptr ? "" : bytes, size);
-        return true;
-    }
     if (!jsc_value_is_string(value)) return false;
     std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), &g_free);
     const std::size_t size = text ? std::strlen(text.get()) : 0;

@@ -21,8 +21,7 @@ inline constexpr const char* invalid_bridge_message_text = "Pedido inválido: fa
 // reading of the whole text decides.
 std::string_view leading_command_name(std::string_view text);
 
-// Hands the message in `value` (the UTF-8 bytes of its text in a Uint8Array, or a string) to
-// `handler`, or refuses it through `responder`.
+// Hands the message in `value` (a string) to `handler`, or refuses it through `responder`.
 void hand_over_message(JSCValue* value, backend::Responder responder, const CommandHandler& handler);
 
 }  // namespace tarvek::app

@@ -1,11 +1,10 @@
 // The GTK main thread's time for one save_vault message of a 10,000-item vault: the bridge's handler
-// alone (the message's bytes copied out of the script value, size check, hand-over to the worker's queue). Target: main_thread_ms at
-// most 5.
+// alone (the text taken out of the script value, size check, hand-over to the worker's queue).
+// Target: main_thread_ms at most 5.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 
 #include "apps/desktop/backend/command_queue.h"
 #include "apps/desktop/shell/bridge_message.h"
@@ -25,10 +24,7 @@ void BM_SaveMessageOnTheMainThread(benchmark::State& run) {
     std::chrono::steady_clock::duration main_thread{};
     for (auto _ : run) {
         run.PauseTiming();
-        // WebKit's part, before the handler: the page's bytes arrive as a Uint8Array.
-        JSCValue* value = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, message.size());
-        gsize size = 0;
-        std::memcpy(jsc_value_typed_array_get_data(value, &size), message.data(), message.size());
+        JSCValue* value = jsc_value_new_string(context, message.c_str());  // WebKit's part, before the handler
         run.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         hand_over_message(value, backend::Responder([](backend::CommandAnswer) {}), handler);

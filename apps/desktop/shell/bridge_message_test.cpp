@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 
 #include "apps/desktop/request_text/request_limits.h"
@@ -65,17 +64,6 @@ TEST_F(HandOver, PassesTheTextUnreadWithTheLeadingName) {
     EXPECT_EQ(outcome.request->name, "save_vault");
     EXPECT_TRUE(outcome.request->args.unread_message());
     EXPECT_EQ(outcome.request->args.release_message(), R"({"cmd":"save_vault","args":{"vault":{}}})");
-}
-
-TEST_F(HandOver, TakesTheBridgeObjectsBytes) {
-    const std::string text = R"({"cmd":"vault_exists","args":{"x":"ç"}})";
-    JSCValue* bytes = jsc_value_new_typed_array(context_, JSC_TYPED_ARRAY_UINT8, text.size());
-    gsize size = 0;
-    std::memcpy(jsc_value_typed_array_get_data(bytes, &size), text.data(), text.size());
-    auto outcome = hand(bytes);
-    ASSERT_TRUE(outcome.request);
-    EXPECT_EQ(outcome.request->name, "vault_exists");
-    EXPECT_EQ(outcome.request->args.release_message(), text);
 }
 
 TEST_F(HandOver, RefusesAValueThatIsNoText) {
