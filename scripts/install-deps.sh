@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the updater's tests make their own certificate and signatures
+  openssl
   # core libraries
   libssl-dev libargon2-dev libicu-dev nlohmann-json3-dev
   # backend
@@ -17,7 +19,7 @@ packages=(
   # the real window under test
   xvfb xauth xdotool x11-utils x11-apps imagemagick dbus dbus-x11 fonts-dejavu-core
   # the page's end-to-end tests
-  chromium
+  chromium poppler-utils
 )
 
 missing=()

@@ -27,11 +27,14 @@ enum class Runs { at_once, task };
 constexpr const char* out_of_memory_text = "Memória insuficiente para ler o pedido.";
 
 using Body = CommandResult (*)(const CommandArgs& args, CommandServices& services);
+// A task's body answers through done once its work on the runtime ends; an argument error at once.
+using TaskBody = void (*)(const CommandArgs& args, CommandServices& services, CommandDone done);
 
 struct CommandSpec {
     std::string_view name;
     Runs runs;
     Body body;
+    TaskBody task = nullptr;
     std::string_view text_read_key = {};  // the argument the body reads straight from the request's text
 };
 
@@ -193,19 +196,21 @@ CommandResult run_unpair_device(const CommandArgs&, CommandServices& services) {
     return std::string("null");
 }
 
-CommandResult run_check_app_update(const CommandArgs&, CommandServices&) { return check_app_update(); }
+void run_check_app_update(const CommandArgs&, CommandServices& services, CommandDone done) {
+    check_app_update(services.runtime, services.updater, std::move(done));
+}
 
-CommandResult run_install_app_update(const CommandArgs& args, CommandServices&) {
+void run_install_app_update(const CommandArgs& args, CommandServices& services, CommandDone done) {
     auto url = args.text("downloadUrl");
-    if (!url) return core::make_unexpected(std::move(url).error());
-    return install_app_update(*url);
+    if (!url) return done(core::make_unexpected(std::move(url).error()));
+    install_app_update(services.runtime, services.updater, *url, std::move(done));
 }
 
 constexpr std::array<CommandSpec, 21> command_table{{
     {"vault_exists", Runs::at_once, run_vault_exists},
     {"unlock_vault", Runs::at_once, run_unlock_vault},
     {"lock_vault", Runs::at_once, run_lock_vault},
-    {"save_vault", Runs::at_once, run_save_vault, "vault"},
+    {"save_vault", Runs::at_once, run_save_vault, nullptr, "vault"},
     {"create_vault", Runs::at_once, run_create_vault},
     {"generate_random_password", Runs::at_once, run_generate_random_password},
     {"generate_passphrase", Runs::at_once, run_generate_passphrase},
@@ -221,8 +226,8 @@ constexpr std::array<CommandSpec, 21> command_table{{
     {"parse_hibp_matches", Runs::at_once, run_parse_hibp_matches},
     {"open_external_url", Runs::at_once, run_open_external_url},
     {"get_local_lan_ip", Runs::at_once, run_get_local_lan_ip},
-    {"check_app_update", Runs::task, run_check_app_update},
-    {"install_app_update", Runs::task, run_install_app_update},
+    {"check_app_update", Runs::task, nullptr, run_check_app_update},
+    {"install_app_update", Runs::task, nullptr, run_install_app_update},
 }};
 
 constexpr auto names = [] {
@@ -237,6 +242,28 @@ const CommandSpec* find_command(std::string_view name) {
     return nullptr;
 }
 
+void answer(Responder& responder, CommandResult result) {
+    if (result)
+        responder.answer(std::move(result).value());
+    else
+        responder.reject(std::move(result).error());
+}
+
+// Starts a task's body, which answers when its work ends (the request lives until then).
+void start_task(const CommandSpec& spec, std::shared_ptr<CommandRequest> request, CommandServices& services) {
+    try {
+        if (!request->args.check_unread(spec.text_read_key)) {
+            request->responder.reject(request->args.invalid_text());
+            return;
+        }
+        const CommandArgs args(request->args, spec.name);
+        spec.task(args, services, [request](CommandResult result) { answer(request->responder, std::move(result)); });
+    } catch (const std::exception&) {
+        log_error("o comando " + std::string(spec.name) + " falhou com uma exceção");
+        request->responder.reject("Erro interno ao executar o comando " + std::string(spec.name) + ".");
+    }
+}
+
 // Runs the body and answers. A body that throws (a bug, or memory exhausted) rejects the request;
 // any lock it held is poisoned by then, so the next command that meets it ends the program.
 void run_and_answer(const CommandSpec& spec, CommandRequest& request, CommandServices& services) {
@@ -247,11 +274,7 @@ void run_and_answer(const CommandSpec& spec, CommandRequest& request, CommandSer
             return;
         }
         const CommandArgs args(request.args, spec.name);
-        auto result = spec.body(args, services);
-        if (result)
-            request.responder.answer(std::move(result).value());
-        else
-            request.responder.reject(std::move(result).error());
+        answer(request.responder, spec.body(args, services));
     } catch (const std::exception&) {
         log_error("o comando " + std::string(spec.name) + " falhou com uma exceção");
         request.responder.reject("Erro interno ao executar o comando " + std::string(spec.name) + ".");
@@ -292,7 +315,7 @@ bool dispatch_command(CommandRequest request, CommandServices& services) {
     if (spec->runs == Runs::task) {
         // shared_ptr: the runtime's task must be copyable, the request is move-only.
         auto shared = std::make_shared<CommandRequest>(std::move(request));
-        services.runtime.spawn([spec, shared, &services] { run_and_answer(*spec, *shared, services); });
+        services.runtime.spawn([spec, shared, &services] { start_task(*spec, shared, services); });
         return true;
     }
     run_and_answer(*spec, request, services);

@@ -10,6 +10,7 @@
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/command_request.h"
 #include "apps/desktop/backend/runtime.h"
+#include "apps/desktop/backend/updater/update_settings.h"
 #include "apps/desktop/backend/url_launcher.h"
 
 namespace tarvek::backend {
@@ -24,6 +25,7 @@ struct CommandServices {
     UrlLauncher& url_launcher;    // open_external_url
     Clock clock = [] { return std::chrono::system_clock::now(); };
     std::function<std::string()> lan_ip = {};  // empty: get_local_lan_ip() with its default probe
+    UpdaterSettings updater = built_in_updater_settings();  // check_app_update, install_app_update
 };
 
 // The 21 command names, in the order of the command table.

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
@@ -35,6 +36,22 @@ class NoLauncher final : public backend::UrlLauncher {
 public:
     core::Result<void, std::string> launch(const std::string&) override { return {}; }
 };
+
+std::string environment_or(const char* name, std::string fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::move(fallback);
+}
+
+// The host serves tests: its updater reaches only a loopback endpoint (nothing listens on port 9 by
+// default) and trusts what the test names.
+backend::UpdaterSettings host_updater_settings() {
+    auto settings = backend::built_in_updater_settings();
+    const std::string base = environment_or("TARVEK_UPDATE_BASE_URL", "");
+    settings.base_url = backend::is_loopback_https_url(base) ? base : "https://127.0.0.1:9";
+    settings.ca_file = environment_or("TARVEK_UPDATE_CA_FILE", "");
+    settings.signing_key = environment_or("TARVEK_UPDATE_SIGNING_KEY", settings.signing_key);
+    return settings;
+}
 
 // Answers leave in the order of their lines, whichever thread finishes them.
 class OrderedWriter {
@@ -133,7 +150,8 @@ int run_command_host(const std::filesystem::path& data_dir, int in, std::ostream
     NoLauncher launcher;
     OrderedWriter writer(out, max_pending_lines);
     backend::Runtime runtime(2, 2);
-    backend::CommandServices services{.state = *state, .runtime = runtime, .url_launcher = launcher};
+    backend::CommandServices services{
+        .state = *state, .runtime = runtime, .url_launcher = launcher, .updater = host_updater_settings()};
     {
         backend::CommandQueue queue(
             [&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });

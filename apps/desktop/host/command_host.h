@@ -5,6 +5,10 @@
 // id written exactly as the request wrote it. Requests run in arrival order on one worker, and the
 // answers leave in that order too, the errors for malformed lines included. A line longer than
 // max_request_bytes is refused unread. Nothing but answer lines is written to out.
+//
+// The update commands use the endpoint in TARVEK_UPDATE_BASE_URL when it is an https address on the
+// loopback interface (else a loopback port where nothing listens), the CA file in
+// TARVEK_UPDATE_CA_FILE and the signing key in TARVEK_UPDATE_SIGNING_KEY (else the build's).
 
 #include <cstddef>
 #include <filesystem>

@@ -58,6 +58,7 @@ int run(RunOptions options) {
     const AppContext context = build_context_on_startup_thread();
 
     backend::CommandServices services{*state, runtime, backend::system_url_launcher()};
+    services.updater = backend::updater_settings_for_program();
     backend::CommandQueue commands([&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });
 
     ShellOptions shell;

@@ -8,7 +8,7 @@ import { afterAll, afterEach, beforeAll, inject } from 'vitest';
 import { CommandHost } from './command-host';
 import { servePage, type ServedPage } from './serve-page';
 
-const HOST =
+export const HOST =
   process.env.TARVEK_COMMAND_HOST ?? resolve(import.meta.dirname, '../../../../build/apps/desktop/host/tarvek-command-host');
 
 export const CHROMIUM = process.env.TARVEK_CHROMIUM ?? '/usr/bin/chromium';
@@ -44,12 +44,15 @@ export type SessionOptions = {
   withoutBridge?: boolean;
   /** The data directory of an earlier session (a restart); left in place on close. */
   dataDir?: string;
+  /** Another command host program (a copy), and variables for its environment. */
+  hostPath?: string;
+  hostEnv?: Record<string, string>;
 };
 
 /** A fresh browser context and a fresh backend over an empty temporary data directory. */
 export async function openSession(browser: Browser, pageUrl: string, hostPath: string, options: SessionOptions = {}): Promise<Session> {
   const dataDir = options.dataDir ?? (await mkdtemp(join(tmpdir(), 'tarvek-e2e-')));
-  const host = new CommandHost(hostPath, dataDir);
+  const host = new CommandHost(options.hostPath ?? hostPath, dataDir, options.hostEnv);
   const context = await browser.newContext({ viewport: { width: 1080, height: 720 } });
   if (options.clipboard) {
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(pageUrl).origin });

@@ -10,8 +10,9 @@ export class CommandHost {
   private nextId = 1;
   private readonly exited: Promise<number | null>;
 
-  constructor(hostPath: string, dataDir: string) {
-    this.child = spawn(hostPath, [dataDir], { stdio: ['pipe', 'pipe', 'pipe'] });
+  /** `env`: variables added to the host's environment (the update endpoint of a test). */
+  constructor(hostPath: string, dataDir: string, env: Record<string, string> = {}) {
+    this.child = spawn(hostPath, [dataDir], { stdio: ['pipe', 'pipe', 'pipe'], env: { ...process.env, ...env } });
     this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
     createInterface({ input: this.child.stdout }).on('line', (line) => {
       const answer = JSON.parse(line) as HostAnswer & { id: number };

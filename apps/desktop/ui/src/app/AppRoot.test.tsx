@@ -341,6 +341,51 @@ describe('storing changes', () => {
     expect(api.saveVault).not.toHaveBeenCalled();
   });
 
+  it('sends an import only after the queued saves have landed', async () => {
+    const order: string[] = [];
+    let finishSave!: () => void;
+    const imported = sampleVault([a, b, loginItem('n', 'Novo')]);
+    const api = await unlockedWith([a, b], {
+      saveVault: vi
+        .fn()
+        .mockImplementationOnce(() => new Promise<void>((r) => (finishSave = () => (order.push('save 1'), r()))))
+        .mockImplementation(async () => void order.push('save 2')),
+      importKaspersky: async () => (order.push('import'), { count: 1, vault: imported }),
+    });
+    act(() => shell.actions!.toggleFavorite(a));
+    act(() => shell.actions!.toggleFavorite(b));
+    let importing!: Promise<unknown>;
+    act(() => void (importing = shell.actions!.importExport('csv', 'Work')));
+    await settle();
+    expect(order).toEqual([]);
+    await act(async () => {
+      finishSave();
+      await importing;
+    });
+    expect(order).toEqual(['save 1', 'save 2', 'import']);
+    expect(api.importKaspersky).toHaveBeenCalledWith('csv', 'Work');
+    await expect(importing).resolves.toEqual({ count: 1, vault: imported });
+  });
+
+  it('carries a change made while the import ran into the imported vault, and saves that once', async () => {
+    let answer!: (result: { count: number; vault: ReturnType<typeof sampleVault> }) => void;
+    const api = await unlockedWith([a], { importKaspersky: () => new Promise((r) => (answer = r)) });
+    let importing!: Promise<{ vault: ReturnType<typeof sampleVault> }>;
+    act(() => void (importing = shell.actions!.importExport('csv', 'Family')));
+    await settle();
+    act(() => shell.actions!.saveItem(loginItem('c', 'Gama')));
+    await settle();
+    expect(api.saveVault).toHaveBeenCalledTimes(1);
+    await act(async () => answer({ count: 1, vault: sampleVault([a, loginItem('n', 'Novo')]) }));
+    const { vault } = await importing;
+    expect(vault.items.map((i) => i.id)).toEqual(['c', 'a', 'n']);
+    await settle();
+    expect(api.saveVault).toHaveBeenCalledTimes(2);
+    expect(api.saveVault.mock.calls[1]?.[0]).toEqual(vault);
+    act(() => shell.actions!.importDone(1, vault));
+    expect(shell.state?.vault.items.map((i) => i.id)).toEqual(['c', 'a', 'n']);
+  });
+
   it('hands the layout the same actions through selections, changes, saves and notices', async () => {
     await unlockedWith();
     const first = shell.actions;
@@ -413,5 +458,26 @@ describe('search shortcut', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Desbloquear Cofre' }));
     await settle();
     expect(shell.state?.currentView).toBe('ALL');
+  });
+});
+
+describe('update dialog', () => {
+  const newer = { current_version: '1.0.2', latest_version: '1.0.3', has_update: true, download_url: 'https://u/x', release_date: null };
+
+  it('opens over the lock screen with the silent check\'s info, without a second request', async () => {
+    const api = await start(createFakeApi({ checkAppUpdate: async () => newer }));
+    fireEvent.click(screen.getByRole('button', { name: /Verificar Atualizações/ }));
+    expect(screen.getByText('Nova versão encontrada!')).toBeInTheDocument();
+    expect(api.checkAppUpdate).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Fechar' }));
+    expect(screen.queryByText('Nova versão encontrada!')).not.toBeInTheDocument();
+  });
+
+  it('shows again over the lock screen when the vault locks while it is open', async () => {
+    const api = createFakeApi({ checkAppUpdate: async () => newer });
+    await unlockWith(api);
+    act(() => shell.actions!.openDialog('update'));
+    await act(async () => shell.actions!.lock());
+    expect(screen.getByText('Nova versão encontrada!')).toBeInTheDocument();
   });
 });

@@ -19,6 +19,12 @@ type Props = {
   strongBlur?: boolean;
   /** Scroll the body inside the panel, limited to 70% of the window height. */
   limitHeight?: boolean;
+  /** Drawn in place of the 40px icon tile (a dialog with a tile of its own). */
+  iconSlot?: ReactNode;
+  /** Drawn right after the title (a small pill). */
+  titleBadge?: ReactNode;
+  /** The close button is shown faded and does nothing while an operation must not be left. */
+  closeDisabled?: boolean;
 };
 
 const widths = { sm: 'max-w-md', md: 'max-w-lg', lg: 'max-w-2xl' } as const;
@@ -37,21 +43,32 @@ export default function ModalFrame(props: Props) {
       >
         <header className="flex items-center justify-between gap-4 border-b border-line p-6">
           <div className="flex min-w-0 items-center gap-3">
-            {Icon && (
+            {props.iconSlot}
+            {!props.iconSlot && Icon && (
               <div className={`flex size-10 shrink-0 items-center justify-center rounded-xl ${props.iconTileClassName ?? 'bg-accent/10 text-accent-text'}`}>
                 <Icon size={20} />
               </div>
             )}
             <div className="min-w-0">
-              <h2 id={titleId} className="text-lg font-bold text-fg-strong">
-                {title}
-              </h2>
+              <div className="flex items-center gap-2">
+                <h2 id={titleId} className="text-lg font-bold text-fg-strong">
+                  {title}
+                </h2>
+                {props.titleBadge}
+              </div>
               {subtitle && <p className="truncate text-xs text-fg-muted">{subtitle}</p>}
             </div>
           </div>
           <div className="flex shrink-0 items-center gap-1">
             {props.actions}
-            <button type="button" aria-label="Fechar" onClick={onClose} className="rounded-xl p-1 text-fg-muted hover:bg-surface-raised hover:text-fg-strong">
+            <button
+              type="button"
+              aria-label="Fechar"
+              title="Fechar"
+              onClick={onClose}
+              disabled={props.closeDisabled}
+              className="rounded-xl p-1 text-fg-muted hover:bg-surface-raised hover:text-fg-strong disabled:pointer-events-none disabled:opacity-40"
+            >
               <X size={20} />
             </button>
           </div>
