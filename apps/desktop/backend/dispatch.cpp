@@ -78,7 +78,7 @@ CommandResult run_unlock_vault(const CommandArgs& args, CommandServices& service
 CommandResult run_save_vault(const CommandArgs& args, CommandServices& services) {
     auto vault = args.text_record("vault", core::parse_vault_json, core::vault_from_json_value);
     if (!vault) return core::make_unexpected(std::move(vault).error());
-    auto saved = save_vault(services.state, *vault, services.clock());
+    auto saved = save_vault(services.state, std::move(*vault), services.clock());
     if (!saved) return core::make_unexpected(std::move(saved).error());
     return std::string("null");
 }
