@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(All, ImportKasperskyRouting, ::testing::ValuesIn(cases)
 TEST(ImportKaspersky, AppendsAfterExistingItemsAndDoublesOnASecondImport) {
     constexpr std::string_view text = "Websites\nWebsite name: A\nLogin: a\n---\nWebsite name: B\nLogin: b\n";
     Vault vault = import_test::empty_vault();
-    auto random = testing::FakeRandom::counting();
+    // The system's generator: each import draws a whole batch, so a short repeating fake would hand the
+    // second import the first one's identifiers.
+    RandomSource& random = system_random();
     VaultItem existing;
     existing.title = "A";
     existing.data = LoginPayload{"a", "", "", std::nullopt};
