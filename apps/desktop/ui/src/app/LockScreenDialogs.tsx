@@ -1,4 +1,5 @@
 import type { UpdateInfo, Vault } from '../api/types';
+import ConnectDialog from '../features/connect/ConnectDialog';
 
 type Props = {
   connectOpen: boolean;
@@ -12,9 +13,15 @@ type Props = {
 
 /**
  * The two dialogs that can lie over the lock screen, in this drawing order: the phone dialog in
- * mode "unlock" while `connectOpen`, then the update dialog while `updateOpen`. Their features
- * (connect, update) render here once they exist.
+ * mode "unlock" while `connectOpen`, then the update dialog while `updateOpen`. The update
+ * dialog renders here once it exists.
  */
-export default function LockScreenDialogs(_props: Props) {
-  return null;
+export default function LockScreenDialogs(props: Props) {
+  return (
+    <>
+      {props.connectOpen && (
+        <ConnectDialog mode="unlock" onClose={props.onCloseConnect} onSuccess={(vault) => props.onPhoneUnlocked(vault ?? null)} />
+      )}
+    </>
+  );
 }

@@ -1,3 +1,4 @@
+import ConnectDialog from '../features/connect/ConnectDialog';
 import Dashboard from '../features/vault/Dashboard';
 import ItemDetail from '../features/vault/ItemDetail';
 import ItemEditor from '../features/vault/ItemEditor';
@@ -80,6 +81,14 @@ export default function MainLayout({ state, actions }: Props) {
           initialCategory={state.initialCategory}
           onClose={actions.closeEditor}
           onSave={actions.saveItem}
+        />
+      )}
+      {dialogs.connect && (
+        <ConnectDialog
+          mode="pair"
+          onClose={() => actions.closeDialog('connect')}
+          onSuccess={actions.pairingDone}
+          onUnpaired={actions.unpaired}
         />
       )}
     </div>

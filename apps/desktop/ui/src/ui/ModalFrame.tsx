@@ -7,6 +7,8 @@ type Props = {
   /** Classes of the 40px icon tile (its colours). */
   iconTileClassName?: string;
   title: string;
+  /** A small mark drawn right after the title. */
+  titleBadge?: ReactNode;
   subtitle?: string;
   /** Extra header buttons, drawn before the close button. */
   actions?: ReactNode;
@@ -43,9 +45,12 @@ export default function ModalFrame(props: Props) {
               </div>
             )}
             <div className="min-w-0">
-              <h2 id={titleId} className="text-lg font-bold text-fg-strong">
-                {title}
-              </h2>
+              <div className="flex items-center gap-2">
+                <h2 id={titleId} className="text-lg font-bold text-fg-strong">
+                  {title}
+                </h2>
+                {props.titleBadge}
+              </div>
               {subtitle && <p className="truncate text-xs text-fg-muted">{subtitle}</p>}
             </div>
           </div>
