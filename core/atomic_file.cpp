@@ -33,9 +33,33 @@ private:
     int fd_;
 };
 
-// O_NOFOLLOW: a symbolic link planted at the name cannot redirect the write.
+// Only a plain file of ours with no other name may be reused: a FIFO would block the write, and a hard
+// link or a symbolic link would carry it to a file outside the vault's names.
+bool is_own_plain_file(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid();
+}
+
+// Opens path for new content, created with mode 0600 and truncated. Whatever else sits at the name is
+// unlinked (never opened for writing, never truncated) and the name made anew with O_EXCL. O_NONBLOCK
+// keeps a planted FIFO from stalling the open. Returns the descriptor, or -1 with errno set.
 int open_private(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (is_own_plain_file(fd)) {
+            if (::ftruncate(fd, 0) == 0) return fd;
+            const int code = errno;
+            ::close(fd);
+            errno = code;
+            return -1;
+        }
+        ::close(fd);
+    } else if (errno != ELOOP && errno != ENXIO) {
+        // ELOOP: a symbolic link; ENXIO: a FIFO with no reader. Anything else is a real failure.
+        return -1;
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 int write_all(int fd, std::string_view bytes) {

@@ -13,12 +13,14 @@ namespace tarvek::core {
 // when there is none), so "vault.zvault" gives "vault.tmp"; "notes.tmp" gives "notes.tmp.tmp".
 std::filesystem::path temporary_path_for(const std::filesystem::path& path);
 
-// Writes bytes to the temporary sibling (created or truncated, mode 0600, O_NOFOLLOW), flushes it to the
+// Writes bytes to the temporary sibling (created or truncated, mode 0600; a link, FIFO or other non-plain
+// file found at that name is replaced, never written through), flushes it to the
 // device, renames it over path and flushes the folder so the rename survives a power cut. On any failure
 // returns Io with the system's error, the old file is untouched and the temporary sibling is removed.
 CoreResult<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
-// Creates or truncates path with mode 0600 (not following a symbolic link there) and writes bytes, without
+// Creates or truncates path with mode 0600 (replacing, never writing through, a link or FIFO there) and
+// writes bytes, without
 // the rename or the flushes; a failed write removes the partial file. Returns Io on failure.
 CoreResult<void> write_private_file(const std::filesystem::path& path, std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "core/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -73,18 +74,91 @@ TEST_F(WriteFileAtomically, ReusesALeftoverTemporaryAndMakesItPrivate) {
     EXPECT_FALSE(std::filesystem::exists(temporary_));
 }
 
-TEST_F(WriteFileAtomically, PlantedSymlinkAtTheTemporaryIsNotFollowed) {
-    const auto elsewhere = folder_ / "elsewhere";
-    write_text(elsewhere, "not yours");
+// What another program (or an attacker) may leave at a name the writer is about to use.
+enum class Planted { symbolic_link, hard_link, fifo, fifo_with_reader, directory };
+
+struct PlantedCase {
+    const char* name;
+    Planted planted;
+    bool succeeds;  // false: the name cannot be taken back, and the write fails cleanly
+};
+
+const PlantedCase planted_cases[] = {
+    {"symbolic_link", Planted::symbolic_link, true},
+    {"hard_link", Planted::hard_link, true},
+    {"fifo", Planted::fifo, true},
+    {"fifo_with_reader", Planted::fifo_with_reader, true},
+    {"directory", Planted::directory, false},
+};
+
+// Plants `kind` at `name`; `outside` is a file beyond the writer's names that must never change.
+void plant(Planted kind, const std::filesystem::path& name, const std::filesystem::path& outside, int& reader) {
+    switch (kind) {
+        case Planted::symbolic_link: std::filesystem::create_symlink(outside, name); break;
+        case Planted::hard_link: std::filesystem::create_hard_link(outside, name); break;
+        case Planted::fifo: ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); break;
+        case Planted::fifo_with_reader:
+            ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+            reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            break;
+        case Planted::directory: std::filesystem::create_directory(name); break;
+    }
+}
+
+class PlantedAtTheName : public ::testing::TestWithParam<PlantedCase> {
+protected:
+    void SetUp() override {
+        write_text(outside_, "not yours");
+        ::chmod(outside_.c_str(), 0644);
+    }
+    void TearDown() override {
+        if (reader_ >= 0) ::close(reader_);
+    }
+    // Nothing outside the writer's names changed: content, mode and link count.
+    void expect_outside_untouched() {
+        EXPECT_EQ(read_text(outside_), "not yours");
+        EXPECT_EQ(mode_of(outside_), 0644u);
+        EXPECT_EQ(std::filesystem::hard_link_count(outside_), 1u);
+    }
+
+    ScratchFolder folder_;
+    std::filesystem::path outside_ = folder_ / "elsewhere";
+    std::filesystem::path target_ = folder_ / "vault.zvault";
+    int reader_ = -1;
+};
+
+TEST_P(PlantedAtTheName, TemporaryIsReplacedNeverWrittenThrough) {
     write_text(target_, "old");
-    std::filesystem::create_symlink(elsewhere, temporary_);
+    const auto temporary = temporary_path_for(target_);
+    plant(GetParam().planted, temporary, outside_, reader_);
 
     const auto result = write_file_atomically(target_, "new");
-    ASSERT_FALSE(result.has_value());
-    EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(ELOOP)));
-    EXPECT_EQ(read_text(elsewhere), "not yours");
-    EXPECT_EQ(read_text(target_), "old");
+    EXPECT_EQ(result.has_value(), GetParam().succeeds);
+    EXPECT_EQ(read_text(target_), GetParam().succeeds ? "new" : "old");
+    if (GetParam().succeeds) {
+        EXPECT_EQ(mode_of(target_), 0600u);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+    }
+    expect_outside_untouched();
 }
+
+TEST_P(PlantedAtTheName, PrivateFileIsReplacedNeverWrittenThrough) {
+    const auto backup = folder_ / "vault.backup_20260101_000000.bak";
+    plant(GetParam().planted, backup, outside_, reader_);
+
+    const auto result = write_private_file(backup, "copy");
+    EXPECT_EQ(result.has_value(), GetParam().succeeds);
+    if (GetParam().succeeds) {
+        EXPECT_EQ(read_text(backup), "copy");
+        EXPECT_EQ(mode_of(backup), 0600u);
+        EXPECT_EQ(std::filesystem::hard_link_count(backup), 1u);
+    }
+    expect_outside_untouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PlantedAtTheName, ::testing::ValuesIn(planted_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriteFileAtomically, FailedRenameKeepsTheOldEntryAndRemovesTheTemporary) {
     std::filesystem::create_directory(target_);

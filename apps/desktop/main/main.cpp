@@ -1,4 +1,6 @@
 // tarvek-passwords: the desktop program.
+#include <sys/stat.h>
+
 #include "apps/desktop/main/run.h"
 
 #ifdef TARVEK_WEBDRIVER
@@ -6,6 +8,8 @@
 #endif
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+    // Everything this process writes is private, the web view's own stores included.
+    ::umask(077);
     tarvek::app::RunOptions options;
 #ifdef TARVEK_WEBDRIVER
     // WebKitWebDriver starts the program with this flag; no other build reads the command line.

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "apps/desktop/assets/embedded_assets.h"
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/command_queue.h"
@@ -14,6 +16,7 @@
 #include "apps/desktop/backend/runtime.h"
 #include "apps/desktop/backend/url_launcher.h"
 #include "apps/desktop/main/data_directory.h"
+#include "apps/desktop/main/private_data_directory.h"
 #include "apps/desktop/main/startup_thread.h"
 #include "apps/desktop/shell/app_context.h"
 #include "apps/desktop/shell/shell_app.h"
@@ -48,6 +51,9 @@ int run(RunOptions options) {
     const auto data_directory = find_data_directory();
     if (!data_directory) backend::fatal_error("Não foi possível determinar diretório de dados do aplicativo");
     const auto state = backend::make_app_state(*data_directory);
+    const auto privacy = make_data_directory_private(*data_directory, ::geteuid());
+    if (!privacy) backend::fatal_error(privacy.error());
+    if (*privacy) backend::log_info(**privacy);
     backend::Runtime runtime;
     const AppContext context = build_context_on_startup_thread();
 

@@ -94,14 +94,15 @@ export async function openSession(browser: Browser, pageUrl: string, hostPath: s
 
 /**
  * One browser and one served page for a test file, and sessions that are closed after each test, the
- * newest first (a restarted session shares its predecessor's data directory). Call once at the top level.
+ * newest first (a restarted session shares its predecessor's data directory). Call once at the top level;
+ * `serve` replaces the shared page (a page built with settings of the test file's own).
  */
-export function useBrowserSessions() {
+export function useBrowserSessions(serve: () => Promise<ServedPage> = () => servePage(inject('distDir'))) {
   let browser: Browser;
   let served: ServedPage;
   const sessions: Session[] = [];
   beforeAll(async () => {
-    served = await servePage(inject('distDir'));
+    served = await serve();
     browser = await launchChromium();
   });
   afterEach(async () => {

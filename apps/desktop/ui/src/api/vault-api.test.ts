@@ -206,4 +206,26 @@ describe('breach check', () => {
     await expect(api.checkPasswordBreach('password')).resolves.toBeNull();
     expect(warn).toHaveBeenCalledWith('Falha ao verificar vazamento HIBP:', expect.any(TypeError));
   });
+
+  // The health dialog must tell "not listed" from "could not be checked".
+  it.each([
+    { name: 'a listed password', answer: async () => range(`${suffix}:7\n`), parsed: 7, outcome: { checked: true, count: 7 } },
+    { name: 'an unlisted password', answer: async () => range('AAAAA:3\n'), parsed: null, outcome: { checked: true, count: null } },
+    { name: 'a 503 answer', answer: async () => range('busy', 503), parsed: null, outcome: { checked: false } },
+    { name: 'a refused request', answer: () => Promise.reject(new TypeError('blocked')), parsed: null, outcome: { checked: false } },
+  ])('lookUpPasswordBreach in the shell reports $name', async ({ answer, parsed, outcome }) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    invoke.mockImplementation(async (cmd: string) => (cmd === 'get_password_hibp_hashes' ? ['5BAA6', suffix] : parsed));
+    const { api, fetch } = makeApi();
+    fetch.mockImplementation(answer);
+    await expect(api.lookUpPasswordBreach('password')).resolves.toEqual(outcome);
+  });
+
+  it('lookUpPasswordBreach reports a failed hashing command as not checked', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    invoke.mockRejectedValue('falhou');
+    const { api, fetch } = makeApi();
+    await expect(api.lookUpPasswordBreach('password')).resolves.toEqual({ checked: false });
+    expect(fetch).not.toHaveBeenCalled();
+  });
 });

@@ -38,10 +38,15 @@ export type VaultApi = {
   getLocalLanIp(): Promise<string>;
   /** Number of breaches, or null when none was found or the check could not be made. */
   checkPasswordBreach(password: string): Promise<number | null>;
+  /** The same check, telling a password that was not found from one that could not be checked. */
+  lookUpPasswordBreach(password: string): Promise<BreachOutcome>;
   checkAppUpdate(): Promise<UpdateInfo>;
   installAppUpdate(downloadUrl: string): Promise<void>;
   openExternalUrl(url: string): Promise<void>;
 };
+
+/** `count` is null when the range answer does not list the password. */
+export type BreachOutcome = { checked: true; count: number | null } | { checked: false };
 
 type BridgeModule = { invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> };
 type PreviewModule = typeof import('./preview');
@@ -207,7 +212,12 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
     },
 
     async checkPasswordBreach(password) {
-      if (!password) return null;
+      const outcome = await api.lookUpPasswordBreach(password);
+      return outcome.checked ? outcome.count : null;
+    },
+
+    async lookUpPasswordBreach(password) {
+      if (!password) return { checked: true, count: null };
       const shell = inShell();
       if (!shell && !preview) throw BRIDGE_MISSING;
       try {
@@ -215,12 +225,13 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
           ? ((await invoke('get_password_hibp_hashes', { password })) as [string, string])
           : await sha1Parts(password);
         const body = await fetchRange(deps.fetch, deps.settings.hibpBaseUrl, prefix);
-        if (body === null) return null;
-        if (!shell) return countInRangeAnswer(body, suffix);
-        return ((await invoke('parse_hibp_matches', { responseBody: body, suffix })) ?? null) as number | null;
+        if (body === null) return { checked: false };
+        if (!shell) return { checked: true, count: countInRangeAnswer(body, suffix) };
+        const count = ((await invoke('parse_hibp_matches', { responseBody: body, suffix })) ?? null) as number | null;
+        return { checked: true, count };
       } catch (error) {
         console.warn('Falha ao verificar vazamento HIBP:', error);
-        return null;
+        return { checked: false };
       }
     },
 

@@ -6,6 +6,10 @@ import ItemList from '../features/vault/ItemList';
 import Sidebar from '../features/vault/Sidebar';
 import { useVaultSelections } from '../features/vault/useVaultSelections';
 import { copyToClipboard } from '../lib/clipboard';
+import AuthenticatorView from '../features/tools/AuthenticatorView';
+import GeneratorDialog from '../features/tools/GeneratorDialog';
+import HealthDialog from '../features/tools/HealthDialog';
+import PasskeysView from '../features/tools/PasskeysView';
 import type { ShellActions, ShellState } from './shell-types';
 
 type Props = { state: ShellState; actions: ShellActions };
@@ -32,8 +36,10 @@ export default function MainLayout({ state, actions }: Props) {
         onOpenDialog={actions.openDialog}
       />
     );
-  } else if (currentView === 'AUTHENTICATOR' || currentView === 'PASSKEYS') {
-    mainArea = <main data-slot="main-area" data-view={currentView} className="flex min-h-0 min-w-0 flex-1 flex-col" />;
+  } else if (currentView === 'AUTHENTICATOR') {
+    mainArea = <AuthenticatorView items={vault.items} onSelectItem={actions.selectItem} onNewTotp={() => actions.newItem('Login')} />;
+  } else if (currentView === 'PASSKEYS') {
+    mainArea = <PasskeysView items={vault.items} onSelectItem={actions.selectItem} onNewPasskey={() => actions.newItem('Passkey')} />;
   } else {
     mainArea = (
       <ItemList
@@ -82,6 +88,10 @@ export default function MainLayout({ state, actions }: Props) {
           onClose={actions.closeEditor}
           onSave={actions.saveItem}
         />
+      )}
+      {dialogs.generator && <GeneratorDialog onClose={() => actions.closeDialog('generator')} />}
+      {dialogs.health && (
+        <HealthDialog items={vault.items} onClose={() => actions.closeDialog('health')} onSelectItem={actions.selectItem} />
       )}
       {dialogs.connect && (
         <ConnectDialog

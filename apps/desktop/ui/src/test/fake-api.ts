@@ -47,6 +47,7 @@ export function createFakeApi(overrides: Partial<VaultApi> = {}): FakeApi {
     checkConnectApproval: async () => false,
     getLocalLanIp: async () => '127.0.0.1',
     checkPasswordBreach: async () => null,
+    lookUpPasswordBreach: async () => ({ checked: true, count: null }),
     checkAppUpdate: async () => ({ current_version: '1.0.2', latest_version: '1.0.2', has_update: false, download_url: '', release_date: null }),
     installAppUpdate: async () => undefined,
     openExternalUrl: async () => undefined,

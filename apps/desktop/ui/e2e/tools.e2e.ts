@@ -1,0 +1,172 @@
+// The tool screens over the real backend, with the page built against a range service of the test's
+// own: health counts and score, the breach check's exchange, and live authenticator codes.
+import { randomUUID } from 'node:crypto';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import type { Vault, VaultItem } from '../src/api/types';
+import { useBrowserSessions, type Session } from './browser';
+import { buildPage } from './build-page';
+import { sha1Hex, startRangeService, type RangeService } from './range-service';
+import { servePage } from './serve-page';
+import { totpAt } from './vault-totp';
+
+const MASTER = 'senha-mestra-ferramentas';
+const SECRET = 'GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ';
+
+let range: RangeService;
+const browser = useBrowserSessions(async () => {
+  range = await startRangeService();
+  const dist = await mkdtemp(join(tmpdir(), 'tarvek-e2e-tools-dist-'));
+  buildPage(dist, { VITE_TARVEK_HIBP_BASE_URL: range.url });
+  const served = await servePage(dist, range.url);
+  return {
+    ...served,
+    close: async () => {
+      await served.close();
+      await range.close();
+      await rm(dist, { recursive: true, force: true });
+    },
+  };
+});
+
+const login = (title: string, password: string, totp: string | null = null): VaultItem => ({
+  id: randomUUID(),
+  title,
+  category: 'Login',
+  folder: 'Personal',
+  favorite: false,
+  notes: null,
+  tags: [],
+  data: { Login: { username: `${title.toLowerCase()}@casa.com`, password, url: `https://${title.toLowerCase()}.example`, totp_secret: totp },
+  },
+  created_at: '2026-01-01T00:00:00.000Z',
+  updated_at: '2026-01-01T00:00:00.000Z',
+});
+
+// Two short passwords, one shared by two logins, two of them breached; one login with a secret.
+const ITEMS = [
+  login('Banco', 'abc123'),
+  login('Loja', 'senha-repetida-01'),
+  login('Mercado', 'senha-repetida-01'),
+  login('Email', 'Unica-Senha-Forte-2025', SECRET),
+  login('Clube', 'curta'),
+];
+const PASSWORDS = ITEMS.map((i) => (i.data as { Login: { password: string } }).Login.password);
+
+/** A new vault holding `items`, written by the backend and opened by the page. */
+async function openVault(items: VaultItem[]): Promise<Session> {
+  const session = await browser.open();
+  const { page, host } = session;
+  await page.goto(browser.url());
+  await page.getByLabel('Nome do Cofre').fill('Cofre Ferramentas');
+  await page.getByLabel('Crie sua Senha Mestra *').fill(MASTER);
+  await page.getByLabel('Confirme a Senha Mestra *').fill(MASTER);
+  await page.getByRole('button', { name: 'Criar Cofre' }).click();
+  await page.getByRole('heading', { name: /Painel Principal/ }).waitFor();
+  const vault = (await host.call('unlock_vault', { masterPassword: MASTER })).ok as Vault;
+  await expect(host.call('save_vault', { vault: { ...vault, items } })).resolves.toMatchObject({ ok: null });
+  await page.getByRole('button', { name: 'Bloquear Cofre', exact: true }).click();
+  await page.getByLabel('Digite sua Senha Mestra para Desbloquear').fill(MASTER);
+  await page.getByRole('button', { name: 'Desbloquear Cofre' }).click();
+  await page.getByRole('heading', { name: /Painel Principal/ }).waitFor();
+  return session;
+}
+
+const openHealth = async (page: Page) => {
+  await page.getByRole('button', { name: /^Diagnóstico do Cofre/ }).click();
+  const dialog = page.getByRole('dialog', { name: 'Saúde de Segurança da Casa' });
+  await dialog.waitFor();
+  return dialog;
+};
+
+describe('tool screens over the real backend', () => {
+  it('rates the vault and finds the breached passwords sending only hash prefixes', async () => {
+    range.requests.length = 0;
+    range.failWith = null;
+    range.breached = new Map([
+      ['abc123', 3861493],
+      ['senha-repetida-01', 12],
+    ]);
+    const { page, problems } = await openVault(ITEMS);
+    // Two short passwords and one repeat.
+    await page.getByRole('button', { name: 'Diagnóstico: 3 alertas' }).waitFor();
+
+    const dialog = await openHealth(page);
+    await expect(dialog.locator('[data-slot="score"]').textContent()).resolves.toBe('50%');
+    await expect(dialog.locator('[data-slot="verdict"]').textContent()).resolves.toBe('Atenção necessária');
+    for (const heading of ['Senhas Curtas ou Fáceis de Adivinhar (2)', 'Senhas Repetidas (2)', 'Contas sem 2FA / Duas Etapas (4)']) {
+      await dialog.getByRole('heading', { name: heading }).waitFor();
+    }
+
+    await dialog.getByRole('button', { name: 'Verificar Agora' }).click();
+    await dialog.getByText('3 Senha(s) Comprometida(s) Encontrada(s)!').waitFor();
+    await expect(dialog.getByText('Vazada 3.861.493 vezes na internet!').count()).resolves.toBe(1);
+    await expect(dialog.getByText('Vazada 12 vezes na internet!').count()).resolves.toBe(2);
+    await expect(dialog.getByText(/Nenhuma senha sua apareceu/).count()).resolves.toBe(0);
+
+    // One request per login, in vault order: the 5-digit prefix and the padding header, nothing more.
+    const gets = range.requests.filter((r) => r.method === 'GET');
+    expect(gets.map((r) => r.url)).toEqual(PASSWORDS.map((p) => `/range/${sha1Hex(p).slice(0, 5)}`));
+    for (const request of range.requests) {
+      const seen = JSON.stringify(request);
+      for (const password of PASSWORDS) {
+        expect(seen).not.toContain(password);
+        expect(seen).not.toContain(sha1Hex(password).slice(5));
+      }
+    }
+    for (const request of gets) expect(request.headers['add-padding']).toBe('true');
+
+    // A row closes the dialog and opens the login.
+    await dialog.getByRole('button', { name: /^Banco/ }).first().click();
+    await page.getByRole('dialog', { name: /Banco/ }).waitFor();
+    await expect(page.getByRole('dialog', { name: 'Saúde de Segurança da Casa' }).count()).resolves.toBe(0);
+    expect(problems).toEqual([]);
+  });
+
+  it('says which passwords could not be checked instead of claiming no leaks', async () => {
+    range.failWith = 503;
+    range.breached = new Map();
+    const { page, problems } = await openVault(ITEMS.slice(0, 2));
+    const dialog = await openHealth(page);
+    await dialog.getByRole('button', { name: 'Verificar Agora' }).click();
+    await dialog.getByText('Não foi possível verificar 2 senha(s).', { exact: false }).waitFor();
+    await expect(dialog.getByText(/Nenhuma senha sua apareceu/).count()).resolves.toBe(0);
+    range.failWith = null;
+    expect(problems).toEqual([]);
+  });
+
+  it('generates with the backend: 18 characters of all four classes, then a passphrase of 4 words', async () => {
+    const { page, problems } = await openVault([]);
+    await page.getByRole('button', { name: /^Gerador de Senhas/ }).click();
+    const dialog = page.getByRole('dialog', { name: 'Gerador de Senhas Tarvek' });
+    const shown = dialog.getByLabel('Senha gerada');
+    await expect.poll(() => shown.textContent()).toMatch(/^.{18}$/);
+    const password = (await shown.textContent())!;
+    for (const cls of [/[A-Z]/, /[a-z]/, /[0-9]/, /[^A-Za-z0-9]/]) expect(password).toMatch(cls);
+    expect(password).not.toMatch(/[lIO01]/);
+
+    await dialog.getByRole('tab', { name: '🏡 Frase Doméstica (Fácil de Falar)' }).click();
+    await expect.poll(() => shown.textContent()).toMatch(/^([A-Z][^-]*-){4}\d\d\D$/);
+    await dialog.getByLabel('Incluir número no final').uncheck();
+    await dialog.getByLabel('Incluir símbolo especial').uncheck();
+    await expect.poll(() => shown.textContent()).toMatch(/^[A-Z][^-]*(-[A-Z][^-]*){3}$/);
+    expect(problems).toEqual([]);
+  });
+
+  it('shows the stored secret’s code as the RFC 6238 reference computes it', async () => {
+    const { page, problems } = await openVault(ITEMS);
+    await page.getByRole('button', { name: /^Autenticador \(2FA\)/ }).click();
+    await page.getByRole('heading', { name: /Autenticador/ }).getByText('1 código').waitFor();
+    const code = page.getByRole('button', { name: 'Email', exact: true }).getByLabel('Código 2FA');
+    await expect.poll(() => code.textContent(), { timeout: 10_000 }).toMatch(/^\d{3} \d{3}$/);
+    // Compared at each reading; a step change between the two only delays the match.
+    await expect
+      .poll(async () => (await code.textContent())!.replace(' ', '') === totpAt(SECRET, Date.now() / 1000), { timeout: 10_000 })
+      .toBe(true);
+    await expect(page.getByRole('button', { name: 'Banco', exact: true }).count()).resolves.toBe(0);
+    expect(problems).toEqual([]);
+  });
+});

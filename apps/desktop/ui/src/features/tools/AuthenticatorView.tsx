@@ -1,0 +1,145 @@
+import { Check, Clock, Copy, KeyRound, Smartphone } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import { useVaultApi } from '../../api/useVaultApi';
+import { copyToClipboard } from '../../lib/clipboard';
+import { useCopiedMark } from '../vault/useCopiedMark';
+import { payloadOf } from '../vault/select';
+import type { VaultItem } from '../vault/types';
+import OpenableCard from './OpenableCard';
+import ToolViewFrame, { CardGrid, EmptyToolView } from './ToolViewFrame';
+import { countLabel, itemsWithCode, searchAuthenticator, shownCode } from './tool-views';
+import { useCodePasses, type CodeEntry } from './useCodePasses';
+
+type Props = {
+  items: VaultItem[];
+  onSelectItem: (item: VaultItem) => void;
+  onNewTotp: () => void;
+};
+
+const BEFORE_FIRST_ANSWER: CodeEntry = { code: '------', secondsRemaining: 30 };
+const STEP_SECONDS = 30;
+const URGENT_SECONDS = 5;
+
+/** Live codes of every login that stores a secret, refreshed every second. */
+export default function AuthenticatorView({ items, onSelectItem, onNewTotp }: Props) {
+  const api = useVaultApi();
+  const [search, setSearch] = useState('');
+  const [copiedId, markCopied] = useCopiedMark();
+  const withCode = useMemo(() => itemsWithCode(items), [items]);
+  const shown = useMemo(() => searchAuthenticator(withCode, search), [withCode, search]);
+  const codes = useCodePasses(withCode, api.getTotpToken);
+
+  return (
+    <ToolViewFrame
+      view="AUTHENTICATOR"
+      icon={Smartphone}
+      tileClassName="bg-cyan-500/15 text-cyan-400"
+      title="Autenticador"
+      countText={countLabel(withCode.length, 'código', 'códigos')}
+      countClassName="bg-cyan-500/15 text-cyan-300"
+      description="Códigos temporários de verificação em duas etapas (2FA / TOTP) gerados localmente sem depender da nuvem."
+      searchPlaceholder="Pesquisar 2FA..."
+      search={search}
+      onSearchChange={setSearch}
+      addLabel="Adicionar 2FA"
+      addClassName="from-cyan-500 to-blue-600"
+      onAdd={onNewTotp}
+    >
+      {shown.length === 0 ? (
+        <EmptyToolView
+          icon={Smartphone}
+          heading="Nenhum código autenticador encontrado"
+          text={
+            search !== ''
+              ? 'Nenhum serviço corresponde à sua pesquisa.'
+              : 'Cadastre segredos de verificação em duas etapas (TOTP) de contas como Google, GitHub, Amazon e redes sociais para ver seus códigos gerados em tempo real.'
+          }
+          buttonLabel="Cadastrar Novo Token 2FA"
+          buttonIconClassName="text-rose-400"
+          onButton={onNewTotp}
+        />
+      ) : (
+        <CardGrid label="Códigos 2FA">
+          {shown.map((item, index) => {
+            const entry = codes.get(item.id) ?? BEFORE_FIRST_ANSWER;
+            return (
+              <CodeCard
+                // Imported vaults may repeat an id.
+                key={`${index}:${item.id}`}
+                item={item}
+                entry={entry}
+                copied={copiedId === item.id}
+                onOpen={() => onSelectItem(item)}
+                onCopy={() => {
+                  copyToClipboard(entry.code);
+                  markCopied(item.id);
+                }}
+              />
+            );
+          })}
+        </CardGrid>
+      )}
+    </ToolViewFrame>
+  );
+}
+
+type CardProps = { item: VaultItem; entry: CodeEntry; copied: boolean; onOpen: () => void; onCopy: () => void };
+
+function CodeCard({ item, entry, copied, onOpen, onCopy }: CardProps) {
+  const payload = payloadOf(item);
+  const username = payload?.kind === 'Login' ? payload.value.username : '';
+  const urgent = entry.secondsRemaining <= URGENT_SECONDS;
+  const share = Math.max(0, Math.min(1, entry.secondsRemaining / STEP_SECONDS));
+  return (
+    <OpenableCard label={item.title} className="hover:border-cyan-500/60" onOpen={onOpen}>
+      <div className="flex items-start gap-3">
+        <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-cyan-500/15 text-cyan-400">
+          <KeyRound size={20} aria-hidden />
+        </span>
+        <div className="min-w-0 flex-1">
+          <p className="truncate font-bold text-fg-strong">{item.title}</p>
+          {username && <p className="truncate text-xs text-fg-muted">{username}</p>}
+        </div>
+        <span
+          aria-label="Segundos restantes"
+          className={`flex shrink-0 items-center gap-1 rounded-full bg-white/5 px-2 py-0.5 font-mono text-xs ${
+            urgent ? 'animate-pulse font-bold text-rose-400' : 'text-cyan-300'
+          }`}
+        >
+          <Clock size={12} aria-hidden />
+          {entry.secondsRemaining}s
+        </span>
+      </div>
+      <div className="flex items-center justify-between gap-3 rounded-xl border border-line bg-page px-4 py-3">
+        <span
+          aria-label="Código 2FA"
+          className="font-mono text-3xl font-extrabold tracking-widest text-cyan-400 select-all"
+          onClick={(event) => event.stopPropagation()}
+        >
+          {shownCode(entry.code)}
+        </span>
+        <button
+          type="button"
+          title="Copiar código de 6 dígitos"
+          aria-label="Copiar código de 6 dígitos"
+          onClick={(event) => {
+            event.stopPropagation();
+            onCopy();
+          }}
+          className={`shrink-0 rounded-lg p-2 ${copied ? 'bg-cyan-500/20 text-cyan-300' : 'text-fg-muted hover:bg-white/5 hover:text-fg'}`}
+        >
+          {copied ? <Check size={18} aria-label="Copiado" /> : <Copy size={18} aria-hidden />}
+        </button>
+      </div>
+      <div className="h-1 overflow-hidden rounded-full bg-white/5" aria-hidden>
+        <div
+          data-slot="countdown-bar"
+          className={`h-full rounded-full transition-[width] duration-1000 ease-linear ${
+            urgent ? 'bg-rose-500' : 'bg-gradient-to-r from-cyan-500 to-blue-500'
+          }`}
+          style={{ width: `${share * 100}%` }}
+        />
+      </div>
+    </OpenableCard>
+  );
+}

@@ -1,0 +1,109 @@
+import { CircleCheck, Fingerprint, Laptop } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import type { VaultItem } from '../vault/types';
+import OpenableCard from './OpenableCard';
+import ToolViewFrame, { CardGrid, EmptyToolView } from './ToolViewFrame';
+import { countLabel, creationDay, passkeyItems, passkeyLines, searchPasskeys } from './tool-views';
+
+type Props = {
+  items: VaultItem[];
+  onSelectItem: (item: VaultItem) => void;
+  onNewPasskey: () => void;
+};
+
+/** The vault's passkey records as an inventory of cards; no credential is touched. */
+export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Props) {
+  const [search, setSearch] = useState('');
+  const passkeys = useMemo(() => passkeyItems(items), [items]);
+  const shown = useMemo(() => searchPasskeys(passkeys, search), [passkeys, search]);
+
+  return (
+    <ToolViewFrame
+      view="PASSKEYS"
+      icon={Fingerprint}
+      tileClassName="bg-purple-500/15 text-purple-400"
+      title="Chaves de Acesso (Passkeys)"
+      countText={countLabel(passkeys.length, 'chave', 'chaves')}
+      countClassName="bg-purple-500/15 text-purple-300"
+      description="Autenticação sem senha (FIDO2 / WebAuthn) acionada diretamente pelo Windows Hello e PIN local."
+      searchPlaceholder="Pesquisar passkeys..."
+      search={search}
+      onSearchChange={setSearch}
+      addLabel="Registrar Chave"
+      addClassName="from-purple-600 to-indigo-600"
+      onAdd={onNewPasskey}
+    >
+      <section className="mb-6 flex flex-wrap items-center gap-4 rounded-2xl border border-amber-500/20 bg-amber-500/5 p-5">
+        <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-amber-500/15 text-amber-400">
+          <Laptop size={20} aria-hidden />
+        </span>
+        <div className="min-w-0 flex-1">
+          <h2 className="text-sm font-bold text-amber-200">Como funciona o login por PIN / Windows Hello?</h2>
+          <p className="mt-1 text-xs text-fg-muted">
+            Quando um site (como o Google) pede o seu PIN do Windows, ele está usando o padrão universal{' '}
+            <strong className="text-fg-soft">Passkey</strong>. Sua chave criptográfica fica protegida dentro do chip de
+            segurança da sua máquina (TPM). Ao digitar o PIN ou tocar na digital, seu próprio computador assina a
+            autorização com segurança absoluta.
+          </p>
+        </div>
+        <span className="flex shrink-0 items-center gap-1.5 rounded-full bg-emerald-500/15 px-3 py-1 text-xs font-semibold text-emerald-300">
+          <CircleCheck size={14} aria-hidden />
+          Resistente a Phishing
+        </span>
+      </section>
+
+      {shown.length === 0 ? (
+        <EmptyToolView
+          icon={Fingerprint}
+          heading="Nenhuma chave de acesso cadastrada"
+          text="Cadastre suas chaves registradas no Windows Hello ou navegadores para manter seu inventário centralizado no Tarvek."
+          buttonLabel="Registrar Passkey Manual"
+          buttonIconClassName="text-amber-400"
+          onButton={onNewPasskey}
+        />
+      ) : (
+        <CardGrid label="Chaves de acesso">
+          {shown.map((item, index) => {
+            const { domain, account } = passkeyLines(item);
+            return (
+              <OpenableCard
+                // Imported vaults may repeat an id.
+                key={`${index}:${item.id}`}
+                label={item.title}
+                className="hover:border-amber-500/60"
+                onOpen={() => onSelectItem(item)}
+              >
+                <div className="flex items-start gap-3">
+                  <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-amber-500/15 text-amber-400">
+                    <Fingerprint size={20} aria-hidden />
+                  </span>
+                  <div className="min-w-0 flex-1">
+                    <p className="truncate font-bold text-fg-strong">{item.title}</p>
+                    <p className="truncate text-xs text-fg-muted">{domain}</p>
+                  </div>
+                  <span className="shrink-0 rounded-full bg-purple-500/15 px-2 py-0.5 text-[10px] font-bold text-purple-300">
+                    Windows Hello
+                  </span>
+                </div>
+                <dl className="space-y-1 rounded-xl border border-line bg-page px-4 py-3 text-xs">
+                  <div className="flex justify-between gap-2">
+                    <dt className="text-fg-faint">Usuário / Conta:</dt>
+                    <dd className="truncate font-semibold text-fg-soft">{account}</dd>
+                  </div>
+                  <div className="flex justify-between gap-2">
+                    <dt className="text-fg-faint">Tipo:</dt>
+                    <dd className="font-semibold text-fg-soft">WebAuthn / FIDO2</dd>
+                  </div>
+                </dl>
+                <div className="flex items-center justify-between text-[11px] text-fg-faint">
+                  <span>Criada em {creationDay(item.created_at)}</span>
+                  <span className="text-amber-300 hover:underline">Detalhes</span>
+                </div>
+              </OpenableCard>
+            );
+          })}
+        </CardGrid>
+      )}
+    </ToolViewFrame>
+  );
+}
