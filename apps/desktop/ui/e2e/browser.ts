@@ -44,12 +44,14 @@ export type SessionOptions = {
   withoutBridge?: boolean;
   /** The data directory of an earlier session (a restart); left in place on close. */
   dataDir?: string;
+  /** The host also runs the local HTTP server (phone page and its routes). */
+  server?: boolean;
 };
 
 /** A fresh browser context and a fresh backend over an empty temporary data directory. */
 export async function openSession(browser: Browser, pageUrl: string, hostPath: string, options: SessionOptions = {}): Promise<Session> {
   const dataDir = options.dataDir ?? (await mkdtemp(join(tmpdir(), 'tarvek-e2e-')));
-  const host = new CommandHost(hostPath, dataDir);
+  const host = new CommandHost(hostPath, dataDir, { server: options.server });
   const context = await browser.newContext({ viewport: { width: 1080, height: 720 } });
   if (options.clipboard) {
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(pageUrl).origin });
@@ -114,6 +116,7 @@ export function useBrowserSessions(serve: () => Promise<ServedPage> = () => serv
   });
   return {
     url: () => served.url,
+    browser: () => browser,
     open: async (options?: SessionOptions) => {
       const session = await openSession(browser, served.url, HOST, options);
       sessions.unshift(session);
