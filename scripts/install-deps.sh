@@ -17,7 +17,7 @@ packages=(
   # the real window under test
   xvfb xauth xdotool x11-utils x11-apps imagemagick dbus dbus-x11 fonts-dejavu-core
   # the page's end-to-end tests
-  chromium
+  chromium poppler-utils
 )
 
 missing=()

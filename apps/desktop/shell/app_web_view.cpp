@@ -73,6 +73,7 @@ WebKitWebView* create_app_web_view(const AppContext& context, const ShellOptions
                                               "user-content-manager", content, "settings", settings,
                                               "is-controlled-by-automation", automated, nullptr));
     install_command_bridge(content, view, options.commands);
+    if (automated) route_print_under_automation(content, view);
     g_object_unref(settings);
     g_object_unref(content);  // the view keeps both
     if (automated) hand_view_to_automation(web_context, view);

@@ -14,4 +14,9 @@ bool allow_web_automation(WebKitWebContext* web_context, const ShellOptions& opt
 // Gives `view` to the automation session when one starts; the view must outlive `web_context`'s sessions.
 void hand_view_to_automation(WebKitWebContext* web_context, WebKitWebView* view);
 
+// WebKit ignores window.print() in a page under automation. The test build hands the page's print
+// requests to a print operation of its own: GTK's print dialog, or, when TARVEK_AUTOMATION_PRINT_FILE
+// names a file, a PDF written there without a dialog.
+void route_print_under_automation(WebKitUserContentManager* content, WebKitWebView* view);
+
 }  // namespace tarvek::app

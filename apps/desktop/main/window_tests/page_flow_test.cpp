@@ -2,10 +2,16 @@
 // clipboard clearing, with the shell's settings and the real backend.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-#include <string>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/desktop/main/window_tests/child_process.h"
 #include "apps/desktop/main/window_tests/webdriver_client.h"
 #include "apps/desktop/main/window_tests/window_fixture.h"
 
@@ -20,10 +26,13 @@ class PageInWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(folder_.path().empty());
-        session_ = std::make_unique<WebDriverSession>(program_path, folder_.path() / "data", folder_.path());
+        session_ = std::make_unique<WebDriverSession>(program_path, folder_.path() / "data", folder_.path(),
+                                                      environment());
         ASSERT_TRUE(session_->ok()) << session_->error();
         ASSERT_TRUE(session_->wait_for("document.querySelector('#vault-name, #unlock-password')"));
     }
+
+    virtual std::map<std::string, std::optional<std::string>> environment() { return {}; }
 
     // Types into a field the way React sees it: through the native setter and an input event.
     void type(const std::string& selector, const std::string& text) {
@@ -39,6 +48,15 @@ protected:
 
     void submit() { ASSERT_TRUE(session_->click("button[type=submit]")); }
 
+    void create_vault() {
+        ASSERT_TRUE(session_->wait_for("document.querySelector('#master-confirmation')"));
+        type("#vault-name", "Casa");
+        type("#master-password", master_password);
+        type("#master-confirmation", master_password);
+        submit();
+        ASSERT_TRUE(session_->wait_for(lock_button_shown));
+    }
+
     std::filesystem::path vault_file() const { return folder_.path() / "data" / "tarvek" / "passwords" / "vault.zvault"; }
 
     TemporaryFolder folder_;
@@ -46,12 +64,7 @@ protected:
 };
 
 TEST_F(PageInWindow, CreatesLocksAndUnlocksTheVault) {
-    ASSERT_TRUE(session_->wait_for("document.querySelector('#master-confirmation')"));
-    type("#vault-name", "Casa");
-    type("#master-password", master_password);
-    type("#master-confirmation", master_password);
-    submit();
-    ASSERT_TRUE(session_->wait_for(lock_button_shown));
+    create_vault();
     EXPECT_TRUE(std::filesystem::exists(vault_file()));
 
     session_->execute(
@@ -87,6 +100,94 @@ TEST_F(PageInWindow, ClearsTheClipboardAfterTheSetTime) {
         "  if (text === '' || Date.now() > until) done(text); else setTimeout(poll, 100); });"
         "poll();");
     EXPECT_EQ(cleared, "");
+}
+
+// The program's visible windows other than its main window (dialogs of GTK's own).
+std::vector<std::string> other_visible_windows() {
+    std::istringstream ids(command_output({"xdotool", "search", "--onlyvisible", "--class", "."}));
+    std::vector<std::string> others;
+    for (std::string id; std::getline(ids, id);) {
+        if (id.empty()) continue;
+        auto name = command_output({"xdotool", "getwindowname", id});
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        if (name != window_title) others.push_back(id);
+    }
+    return others;
+}
+
+TEST_F(PageInWindow, ImportsAnExportFileChosenInTheFileInput) {
+    create_vault();
+    const auto file = folder_.path() / "kaspersky.csv";
+    std::ofstream(file) << "Website name,Website URL,Login,Password,Comment\n"
+                           "Correio,https://mail.example.org,ana@example.org,senha-correio-1,\n"
+                           "Banco,https://banco.example.org,ana.banco,senha-banco-22,\n";
+    ASSERT_TRUE(session_->click_button("Importar do Kaspersky"));
+    ASSERT_TRUE(session_->send_keys("input[type=file]", file.string()));
+    ASSERT_TRUE(session_->wait_for("document.querySelector('textarea').value.includes('Banco')"));
+    EXPECT_EQ(session_->execute("return document.body.textContent.includes('kaspersky.csv');"), true);
+    ASSERT_TRUE(session_->click_button("Iniciar Importação"));
+    ASSERT_TRUE(session_->wait_for("document.body.textContent.includes('2 itens importados com sucesso do Kaspersky!')"));
+    EXPECT_EQ(session_->execute("return document.querySelector('[role=dialog]') === null;"), true);
+}
+
+// Under automation WebKit ignores window.print(); the test build hands the page's request to a print
+// operation of the shell's own (web_automation.h), which these tests watch.
+TEST_F(PageInWindow, KitPrintButtonOpensThePrintDialog) {
+    create_vault();
+    ASSERT_TRUE(session_->click_button("Kit de Emergência"));
+    ASSERT_TRUE(session_->wait_for("document.querySelector('#emergency-kit-sheet')"));
+    ASSERT_TRUE(other_visible_windows().empty());
+
+    ASSERT_TRUE(session_->click_button("Imprimir Kit (PDF)"));
+    std::vector<std::string> dialogs;
+    for (int attempt = 0; attempt < 300 && dialogs.empty(); ++attempt) {
+        usleep(100 * 1000);
+        dialogs = other_visible_windows();
+    }
+    ASSERT_EQ(dialogs.size(), 1u) << "no print dialog appeared";
+    EXPECT_NE(command_output({"xdotool", "getwindowname", dialogs.front()}).find("Print"), std::string::npos);
+
+    command_output({"xdotool", "windowfocus", dialogs.front()});
+    command_output({"xdotool", "key", "Escape"});
+    for (int attempt = 0; attempt < 100 && !other_visible_windows().empty(); ++attempt) usleep(100 * 1000);
+    EXPECT_TRUE(other_visible_windows().empty());
+    EXPECT_EQ(session_->execute("return document.querySelector('#emergency-kit-sheet') !== null;"), true);
+}
+
+// "Print to File" as PDF: the sheet alone, whole, and none of the dialog's controls.
+class PrintingPageInWindow : public PageInWindow {
+protected:
+    std::map<std::string, std::optional<std::string>> environment() override {
+        // Only GTK's file printer: a machine without a print server answers at once.
+        std::filesystem::create_directories(folder_.path() / "config" / "gtk-3.0");
+        std::ofstream(folder_.path() / "config" / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-print-backends=file\n";
+        return {{"TARVEK_AUTOMATION_PRINT_FILE", pdf().string()},
+                {"XDG_CONFIG_HOME", (folder_.path() / "config").string()},
+                {"LANGUAGE", "C"}};
+    }
+    std::filesystem::path pdf() const { return folder_.path() / "kit.pdf"; }
+};
+
+TEST_F(PrintingPageInWindow, KitPrintButtonPrintsTheSheetAlone) {
+    create_vault();
+    ASSERT_TRUE(session_->click_button("Kit de Emergência"));
+    ASSERT_TRUE(session_->click_button("Digitar para imprimir"));
+    type("#emergency-kit-sheet input", "cavalo-bateria-42");
+    ASSERT_TRUE(session_->click_button("Imprimir Kit (PDF)"));
+
+    std::string text;
+    for (int attempt = 0; attempt < 300 && text.find("Como a família deve usar") == std::string::npos; ++attempt) {
+        usleep(100 * 1000);
+        if (std::filesystem::exists(pdf())) text = command_output({"pdftotext", pdf().string(), "-"});
+    }
+    for (const char* shown : {"Kit de Emergência do Cofre", "Casa", "0 itens salvos", "cavalo-bateria-42",
+                              "Como a família deve usar"}) {
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " missing from:\n" << text;
+    }
+    for (const char* left_out : {"Imprimir Kit", "Fechar", "Digitar para imprimir", "Deixar espaço em branco",
+                                 "Documento físico de recuperação", "Painel Principal", "Bloquear Cofre"}) {
+        EXPECT_EQ(text.find(left_out), std::string::npos) << left_out << " printed";
+    }
 }
 
 }  // namespace

@@ -89,15 +89,30 @@ std::string WebDriverSession::current_url() {
     return url.is_string() ? url.get<std::string>() : url.dump();
 }
 
-bool WebDriverSession::click(const std::string& selector) {
-    auto element = send("POST", "/session/" + session_id_ + "/element",
-                        {{"using", "css selector"}, {"value", selector}});
+std::string WebDriverSession::find(const std::string& using_strategy, const std::string& value) {
+    auto element = send("POST", "/session/" + session_id_ + "/element", {{"using", using_strategy}, {"value", value}});
     constexpr const char* element_key = "element-6066-11e4-a52e-4f735466cecf";
-    if (!element.is_object() || !element.contains(element_key)) return false;
-    auto clicked = send("POST", "/session/" + session_id_ + "/element/" + element[element_key].get<std::string>() +
-                                    "/click",
-                        nlohmann::json::object());
-    return clicked.is_null();
+    if (!element.is_object() || !element.contains(element_key)) return {};
+    return element[element_key].get<std::string>();
+}
+
+bool WebDriverSession::click_element(const std::string& element) {
+    if (element.empty()) return false;
+    return send("POST", "/session/" + session_id_ + "/element/" + element + "/click", nlohmann::json::object())
+        .is_null();
+}
+
+bool WebDriverSession::click(const std::string& selector) { return click_element(find("css selector", selector)); }
+
+bool WebDriverSession::click_button(const std::string& text) {
+    // The texts of the page hold no quotes.
+    return click_element(find("xpath", "//button[normalize-space()='" + text + "']"));
+}
+
+bool WebDriverSession::send_keys(const std::string& selector, const std::string& text) {
+    const auto element = find("css selector", selector);
+    if (element.empty()) return false;
+    return send("POST", "/session/" + session_id_ + "/element/" + element + "/value", {{"text", text}}).is_null();
 }
 
 bool WebDriverSession::wait_for(const std::string& condition) {

@@ -30,12 +30,20 @@ public:
     std::string current_url();
     // Clicks the first element matching the CSS selector, as a user would; false when none matches.
     bool click(const std::string& selector);
+    // Clicks the first button whose text, trimmed, is `text`.
+    bool click_button(const std::string& text);
+    // Types `text` into the first element matching the CSS selector; for a file input, `text` is the
+    // path of the file to choose. False when none matches or the driver refuses.
+    bool send_keys(const std::string& selector, const std::string& text);
     // Waits until the script returns true; false when the script's own deadline passes first.
     bool wait_for(const std::string& condition);
 
     void end();
 
 private:
+    // The driver's id of the first element found, or empty.
+    std::string find(const std::string& using_strategy, const std::string& value);
+    bool click_element(const std::string& element);
     nlohmann::json send(const std::string& method, const std::string& path, const nlohmann::json& body);
 
     std::unique_ptr<ChildProcess> driver_;

@@ -341,6 +341,51 @@ describe('storing changes', () => {
     expect(api.saveVault).not.toHaveBeenCalled();
   });
 
+  it('sends an import only after the queued saves have landed', async () => {
+    const order: string[] = [];
+    let finishSave!: () => void;
+    const imported = sampleVault([a, b, loginItem('n', 'Novo')]);
+    const api = await unlockedWith([a, b], {
+      saveVault: vi
+        .fn()
+        .mockImplementationOnce(() => new Promise<void>((r) => (finishSave = () => (order.push('save 1'), r()))))
+        .mockImplementation(async () => void order.push('save 2')),
+      importKaspersky: async () => (order.push('import'), { count: 1, vault: imported }),
+    });
+    act(() => shell.actions!.toggleFavorite(a));
+    act(() => shell.actions!.toggleFavorite(b));
+    let importing!: Promise<unknown>;
+    act(() => void (importing = shell.actions!.importExport('csv', 'Work')));
+    await settle();
+    expect(order).toEqual([]);
+    await act(async () => {
+      finishSave();
+      await importing;
+    });
+    expect(order).toEqual(['save 1', 'save 2', 'import']);
+    expect(api.importKaspersky).toHaveBeenCalledWith('csv', 'Work');
+    await expect(importing).resolves.toEqual({ count: 1, vault: imported });
+  });
+
+  it('carries a change made while the import ran into the imported vault, and saves that once', async () => {
+    let answer!: (result: { count: number; vault: ReturnType<typeof sampleVault> }) => void;
+    const api = await unlockedWith([a], { importKaspersky: () => new Promise((r) => (answer = r)) });
+    let importing!: Promise<{ vault: ReturnType<typeof sampleVault> }>;
+    act(() => void (importing = shell.actions!.importExport('csv', 'Family')));
+    await settle();
+    act(() => shell.actions!.saveItem(loginItem('c', 'Gama')));
+    await settle();
+    expect(api.saveVault).toHaveBeenCalledTimes(1);
+    await act(async () => answer({ count: 1, vault: sampleVault([a, loginItem('n', 'Novo')]) }));
+    const { vault } = await importing;
+    expect(vault.items.map((i) => i.id)).toEqual(['c', 'a', 'n']);
+    await settle();
+    expect(api.saveVault).toHaveBeenCalledTimes(2);
+    expect(api.saveVault.mock.calls[1]?.[0]).toEqual(vault);
+    act(() => shell.actions!.importDone(1, vault));
+    expect(shell.state?.vault.items.map((i) => i.id)).toEqual(['c', 'a', 'n']);
+  });
+
   it('hands the layout the same actions through selections, changes, saves and notices', async () => {
     await unlockedWith();
     const first = shell.actions;

@@ -22,6 +22,8 @@ const closedDialogs = (): DialogFlags =>
 
 const LIST_LESS_VIEWS = new Set<ViewId>(['HOME', 'AUTHENTICATOR', 'PASSKEYS']);
 
+type ItemsChange = (items: VaultItem[]) => VaultItem[];
+
 /** The page shell: owns the state several screens share and is the only place that changes the vault. */
 export default function AppRoot() {
   const api = useVaultApi();
@@ -50,6 +52,8 @@ export default function AppRoot() {
   const notice = useNotice();
   const showNotice = notice.show;
   const locking = useRef(false);
+  // The changes made while an import runs, carried over into the vault the import answers.
+  const changesDuringImport = useRef<ItemsChange[] | null>(null);
 
   const saver = useVaultSaver(api, {
     onFailed: (error) => setSaveError(errorText(error) || 'Falha desconhecida'),
@@ -86,9 +90,10 @@ export default function AppRoot() {
 
   // Every change: shown at once, then the whole vault goes to the backend.
   const storeItems = useCallback(
-    (change: (items: VaultItem[]) => VaultItem[]) => {
+    (change: ItemsChange) => {
       const current = vaultRef.current;
       if (!current) return;
+      changesDuringImport.current?.push(change);
       const next = { ...current, items: change(current.items) };
       holdVault(next);
       saver.save(next);
@@ -171,8 +176,25 @@ export default function AppRoot() {
       },
       importDone: (count, imported) => {
         setDialog('import', false);
-        if (imported) holdVault(imported);
+        // An import that finishes after a lock leaves the locked page without a vault.
+        if (imported && vaultRef.current) holdVault(imported);
         showNotice(importedNotice(count), 4000);
+      },
+      importExport: async (content, targetFolder) => {
+        // A save still queued would land after the import and drop the imported items.
+        await saver.flush();
+        const changes: ItemsChange[] = [];
+        changesDuringImport.current = changes;
+        try {
+          const result = await api.importKaspersky(content, targetFolder);
+          if (result.count === 0 || changes.length === 0) return result;
+          // Saves of those changes reached the backend after the import, without its items.
+          const merged = changes.reduce((v, change) => ({ ...v, items: change(v.items) }), result.vault);
+          if (vaultRef.current) saver.save(merged);
+          return { ...result, vault: merged };
+        } finally {
+          if (changesDuringImport.current === changes) changesDuringImport.current = null;
+        }
       },
       openDialog: (name) => setDialog(name, true),
       closeDialog: (name) => setDialog(name, false),
@@ -189,7 +211,7 @@ export default function AppRoot() {
       unpaired: () => setHasPairedDevice(false),
       lock,
     }),
-    [holdVault, lock, setDialog, showNotice, storeItems],
+    [api, holdVault, lock, saver, setDialog, showNotice, storeItems],
   );
 
   // Phone unlock from the lock screen's phone dialog.

@@ -1,4 +1,4 @@
-import ConnectDialog from '../features/connect/ConnectDialog';
+import VaultToolDialogs from '../features/dialogs/VaultToolDialogs';
 import Dashboard from '../features/vault/Dashboard';
 import ItemDetail from '../features/vault/ItemDetail';
 import ItemEditor from '../features/vault/ItemEditor';
@@ -93,14 +93,7 @@ export default function MainLayout({ state, actions }: Props) {
       {dialogs.health && (
         <HealthDialog items={vault.items} onClose={() => actions.closeDialog('health')} onSelectItem={actions.selectItem} />
       )}
-      {dialogs.connect && (
-        <ConnectDialog
-          mode="pair"
-          onClose={() => actions.closeDialog('connect')}
-          onSuccess={actions.pairingDone}
-          onUnpaired={actions.unpaired}
-        />
-      )}
+      <VaultToolDialogs state={state} actions={actions} />
     </div>
   );
 }

@@ -1,6 +1,6 @@
 // What AppRoot holds and what it offers the screens and dialogs of the main layout.
 import type { RefObject } from 'react';
-import type { ItemCategory, UpdateInfo, Vault, VaultItem } from '../api/types';
+import type { ImportResult, ItemCategory, UpdateInfo, Vault, VaultItem } from '../api/types';
 
 /** HOME, ALL, FAVORITES, AUTHENTICATOR, PASSKEYS, or an ItemCategory name (filters by category). */
 export type ViewId = 'HOME' | 'ALL' | 'FAVORITES' | 'AUTHENTICATOR' | 'PASSKEYS' | ItemCategory | (string & {});
@@ -56,6 +56,11 @@ export type ShellActions = {
   deleteItem(item: VaultItem): void;
   /** The import dialog finished; its vault is already stored by the backend. */
   importDone(count: number, vault: Vault | null): void;
+  /**
+   * Sends an export to the import command once the queued saves have landed; changes made while it
+   * ran are carried over into the vault it answers.
+   */
+  importExport(content: string, targetFolder: string): Promise<ImportResult>;
   openDialog(name: DialogName): void;
   closeDialog(name: DialogName): void;
   /** Settings: close settings and open the phone dialog. */

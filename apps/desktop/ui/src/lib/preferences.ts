@@ -15,3 +15,10 @@ function readNumber(storage: Storage, key: string, fallback: number): number {
 export const readAutoLockMinutes = (storage: Storage = localStorage) => readNumber(storage, AUTOLOCK_MINUTES_KEY, 5);
 
 export const readClipboardSeconds = (storage: Storage = localStorage) => readNumber(storage, CLIPBOARD_SECONDS_KEY, 30);
+
+// Written as the decimal text of the chosen number.
+export const storeAutoLockMinutes = (minutes: number, storage: Storage = localStorage) =>
+  storage.setItem(AUTOLOCK_MINUTES_KEY, String(minutes));
+
+export const storeClipboardSeconds = (seconds: number, storage: Storage = localStorage) =>
+  storage.setItem(CLIPBOARD_SECONDS_KEY, String(seconds));

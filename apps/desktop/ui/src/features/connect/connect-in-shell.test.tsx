@@ -76,6 +76,19 @@ describe('pairing from the main layout', () => {
     expect(screen.getByRole('status')).toHaveTextContent('✨ Celular pareado com sucesso!');
   });
 
+  it('opens in mode "pair" from the settings dialog, which closes', async () => {
+    const api = fakeBackend({ paired: null, status: {} });
+    await start(api);
+    await unlockWithPassword();
+    fireEvent.click(screen.getByRole('button', { name: 'Configurações Segurança' }));
+    await settle();
+    fireEvent.click(within(dialog()!).getByRole('button', { name: 'Parear Celular' }));
+    await settle();
+    expect(screen.getAllByRole('dialog')).toHaveLength(1);
+    expect(within(dialog()!).getByRole('heading', { name: 'Parear Celular' })).toBeInTheDocument();
+    expect(api.createConnectSession).toHaveBeenCalledWith('pair');
+  });
+
   it('tells the dashboard when the phone is unpaired in the dialog', async () => {
     vi.spyOn(window, 'confirm').mockReturnValue(true);
     await start(fakeBackend({ paired: phone, status: {} }));

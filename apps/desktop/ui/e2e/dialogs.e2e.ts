@@ -1,0 +1,160 @@
+// The import, settings and emergency kit dialogs in a real browser over the real backend: an export
+// file through the file input, the auto-lock choice, and the kit as it comes out of the printer.
+import { execFileSync } from 'node:child_process';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
+import { useBrowserSessions, type Session } from './browser';
+
+const MASTER = 'senha-mestra-e2e';
+
+const browser = useBrowserSessions();
+
+const scratch: string[] = [];
+afterEach(async () => {
+  for (const dir of scratch.splice(0)) await rm(dir, { recursive: true, force: true });
+});
+
+async function scratchDir() {
+  const dir = await mkdtemp(join(tmpdir(), 'tarvek-e2e-files-'));
+  scratch.push(dir);
+  return dir;
+}
+
+const dashboardShown = (page: Page) => page.getByRole('heading', { name: /Painel Principal/ }).waitFor();
+
+async function createVault(session: Session) {
+  const { page } = session;
+  await page.goto(browser.url());
+  await page.getByLabel('Nome do Cofre').fill('Casa da Praia');
+  await page.getByLabel('Crie sua Senha Mestra *').fill(MASTER);
+  await page.getByLabel('Confirme a Senha Mestra *').fill(MASTER);
+  await page.getByRole('button', { name: 'Criar Cofre' }).click();
+  await dashboardShown(page);
+}
+
+async function unlock(page: Page) {
+  await page.getByLabel('Digite sua Senha Mestra para Desbloquear').fill(MASTER);
+  await page.getByRole('button', { name: 'Desbloquear Cofre' }).click();
+  await dashboardShown(page);
+}
+
+const sidebar = (page: Page) => page.locator('aside');
+
+const EXPORT = [
+  'Website name,Website URL,Login,Password,Comment',
+  'Correio,https://mail.example.org,ana@example.org,senha-correio-1,',
+  'Banco,https://banco.example.org,ana.banco,senha-banco-22,conta corrente',
+  '',
+].join('\r\n');
+
+describe('dialogs over the real backend', () => {
+  it('imports an export file chosen in the file input into a folder, and the items are there after a restart', async () => {
+    const session = await browser.open();
+    const { page, problems } = session;
+    await createVault(session);
+    const file = join(await scratchDir(), 'kaspersky.csv');
+    await writeFile(file, EXPORT);
+
+    await sidebar(page).getByRole('button', { name: 'Importar do Kaspersky' }).click();
+    await page.getByLabel('Importar para qual pasta?').selectOption('Work');
+    await page.locator('input[type=file]').setInputFiles(file);
+    // A text area's value shows line ends as LF.
+    await expect.poll(() => page.getByLabel('Ou cole o texto exportado diretamente:').inputValue()).toBe(EXPORT.replaceAll('\r\n', '\n'));
+    await expect(page.getByText('kaspersky.csv').count()).resolves.toBe(1);
+    await page.getByRole('button', { name: /Iniciar Importação/ }).click();
+    await page.getByText('📥 2 itens importados com sucesso do Kaspersky!').waitFor();
+    await expect(page.getByRole('dialog').count()).resolves.toBe(0);
+    await page.getByText('2 itens protegidos').waitFor();
+
+    await session.host.close();
+    const again = await browser.open({ dataDir: session.dataDir });
+    await again.page.goto(browser.url());
+    await unlock(again.page);
+    await sidebar(again.page).getByRole('button', { name: 'Trabalho & Estudos' }).click();
+    await sidebar(again.page).getByRole('button', { name: /^Contas/ }).click();
+    for (const title of ['Correio', 'Banco']) await again.page.getByText(title, { exact: true }).waitFor();
+    expect(problems).toEqual([]);
+  });
+
+  it('says so when an export holds nothing it recognises, and leaves the vault file alone', async () => {
+    const session = await browser.open();
+    const { page, host } = session;
+    await createVault(session);
+    const before = await host.call('unlock_vault', { masterPassword: MASTER });
+    await sidebar(page).getByRole('button', { name: 'Importar do Kaspersky' }).click();
+    await page.getByLabel('Ou cole o texto exportado diretamente:').fill('isto não é uma exportação');
+    await page.getByRole('button', { name: /Iniciar Importação/ }).click();
+    await page.getByText('Nenhuma conta foi identificada no arquivo fornecido. Verifique o formato exportado.').waitFor();
+    await expect(host.call('unlock_vault', { masterPassword: MASTER })).resolves.toEqual({ ...before, id: expect.any(Number) });
+  });
+
+  it('locks after one idle minute once "1 min" is chosen, and keeps the choice after a reload', async () => {
+    const session = await browser.open();
+    const { page } = session;
+    await page.clock.install();
+    await createVault(session);
+    await sidebar(page).getByRole('button', { name: /^Configurações/ }).click();
+    await page.getByRole('button', { name: '1 min' }).click();
+    await page.getByText('Preferências salvas!').waitFor();
+    await expect(page.evaluate(() => localStorage.getItem('tarvek_autolock_minutes'))).resolves.toBe('1');
+    await page.getByRole('dialog').getByRole('button', { name: 'Fechar' }).last().click();
+
+    await page.clock.fastForward('00:50');
+    await expect(page.getByRole('button', { name: 'Bloquear Cofre', exact: true }).isVisible()).resolves.toBe(true);
+    await page.clock.fastForward('00:15');
+    await page.getByLabel('Digite sua Senha Mestra para Desbloquear').waitFor();
+
+    await page.reload();
+    await unlock(page);
+    await sidebar(page).getByRole('button', { name: /^Configurações/ }).click();
+    await expect(page.getByRole('button', { name: '1 min' }).getAttribute('aria-pressed')).resolves.toBe('true');
+  });
+
+  it('prints the kit alone: the sheet, the typed password or the handwriting line, and none of the controls', async () => {
+    const session = await browser.open();
+    const { page } = session;
+    await createVault(session);
+    const dir = await scratchDir();
+    // A small window: the sheet scrolls in the dialog, yet prints whole.
+    await page.setViewportSize({ width: 900, height: 520 });
+    await sidebar(page).getByRole('button', { name: 'Kit de Emergência' }).click();
+
+    const printedText = async (name: string) => {
+      const pdf = join(dir, `${name}.pdf`);
+      await page.pdf({ path: pdf, format: 'A4' });
+      return execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
+    };
+    const sheetTexts = [
+      'Kit de Emergência do Cofre',
+      'Casa da Praia',
+      '0 itens salvos',
+      'Instrução Importante:',
+      'Guarde esta folha junto aos documentos vitais da casa',
+    ];
+    const controlTexts = [
+      'Imprimir Kit (PDF)',
+      'Fechar',
+      'Dica: Salve como PDF',
+      'Documento físico de recuperação',
+      'Digitar para imprimir',
+      'Deixar espaço em branco',
+      'Digite a senha mestra para ser impressa',
+      'Painel Principal',
+      'Bloquear Cofre',
+    ];
+
+    await page.getByRole('button', { name: 'Digitar para imprimir' }).click();
+    await page.getByPlaceholder('Digite a senha mestra para ser impressa neste documento...').fill('cavalo-bateria-42');
+    const typed = await printedText('typed');
+    for (const text of [...sheetTexts, 'cavalo-bateria-42']) expect(typed).toContain(text);
+    for (const text of [...controlTexts, 'Escreva a lápis']) expect(typed).not.toContain(text);
+
+    await page.getByRole('button', { name: 'Deixar espaço em branco' }).click();
+    const blank = await printedText('blank');
+    for (const text of [...sheetTexts, '(Escreva a lápis ou caneta aqui)']) expect(blank).toContain(text);
+    for (const text of [...controlTexts, 'cavalo-bateria-42']) expect(blank).not.toContain(text);
+  });
+});

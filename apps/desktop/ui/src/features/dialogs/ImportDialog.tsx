@@ -1,0 +1,158 @@
+import { AlertCircle, ArrowRight, FileText, FileUp } from 'lucide-react';
+import { useId, useState, type ChangeEvent } from 'react';
+import type { ImportResult, Vault } from '../../api/types';
+import { errorText } from '../../lib/error-text';
+import ModalFrame from '../../ui/ModalFrame';
+
+type Props = {
+  onClose: () => void;
+  onImportSuccess: (count: number, vault: Vault) => void;
+  /** Sends the export to the import command (after the page's queued saves have landed). */
+  importExport: (content: string, targetFolder: string) => Promise<ImportResult>;
+};
+
+export const IMPORT_FOLDERS = [
+  { value: 'Family', label: '🏡 Casa & Família (Compartilhado)' },
+  { value: 'Personal', label: '👤 Minhas Coisas (Pessoal)' },
+  { value: 'Finance', label: '💳 Finanças & Cartões' },
+  { value: 'Work', label: '💼 Trabalho & Estudos' },
+] as const;
+
+export const NOTHING_FOUND = 'Nenhuma conta foi identificada no arquivo fornecido. Verifique o formato exportado.';
+
+// FileReader decodes UTF-8 by default and follows a byte-order mark at the start of the file.
+function readText(file: File): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(typeof reader.result === 'string' ? reader.result : '');
+    reader.onerror = () => reject(reader.error);
+    reader.readAsText(file);
+  });
+}
+
+/** Brings the entries of a Kaspersky Password Manager export into the open vault. */
+export default function ImportDialog({ onClose, onImportSuccess, importExport }: Props) {
+  const [text, setText] = useState('');
+  const [fileName, setFileName] = useState('');
+  const [folder, setFolder] = useState<string>('Family');
+  const [importing, setImporting] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const folderId = useId();
+  const fileId = useId();
+  const textId = useId();
+
+  const chooseFile = (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.target.files?.[0];
+    // Choosing the same file again must fire another change.
+    event.target.value = '';
+    if (!file) return;
+    setFileName(file.name);
+    readText(file).then(setText, () => undefined);
+  };
+
+  const startImport = async () => {
+    setImporting(true);
+    setError(null);
+    try {
+      const result = await importExport(text, folder);
+      // A result that lands after the dialog closed still reaches the shell; only its messages are lost.
+      if (result.count > 0) onImportSuccess(result.count, result.vault);
+      else setError(NOTHING_FOUND);
+    } catch (failure) {
+      setError(`Erro ao importar: ${errorText(failure) || 'Arquivo inválido'}`);
+    } finally {
+      setImporting(false);
+    }
+  };
+
+  const disabled = importing || text.trim() === '';
+
+  return (
+    <ModalFrame
+      icon={FileUp}
+      iconTileClassName="bg-indigo-500/10 text-indigo-400"
+      title="Migrar do Kaspersky"
+      subtitle="Traga todas as suas senhas do Kaspersky Password Manager"
+      onClose={onClose}
+      footer={
+        <>
+          <button type="button" onClick={onClose} className="rounded-xl px-4 py-2 text-xs font-semibold text-fg-muted hover:text-fg-strong">
+            Cancelar
+          </button>
+          <button
+            type="button"
+            disabled={disabled}
+            onClick={() => void startImport()}
+            className="btn-primary flex items-center gap-2 px-4 py-2 text-xs disabled:cursor-not-allowed disabled:opacity-50"
+          >
+            {importing ? 'Importando...' : 'Iniciar Importação'}
+            <ArrowRight size={16} aria-hidden />
+          </button>
+        </>
+      }
+    >
+      <div className="flex flex-col gap-4 text-sm">
+        <div className="rounded-2xl border border-line-strong bg-surface-raised/50 p-4 text-xs text-fg-muted">
+          <h3 className="mb-2 font-bold text-fg-strong">Como exportar do Kaspersky:</h3>
+          <ol className="list-decimal space-y-1 pl-5">
+            <li>Abra o Kaspersky Password Manager no seu computador</li>
+            <li>
+              Acesse <strong>Configurações &gt; Importar/Exportar</strong>
+            </li>
+            <li>
+              Clique em <strong>Exportar para arquivo de texto (.txt ou .csv)</strong>
+            </li>
+            <li>Selecione o arquivo gerado abaixo</li>
+          </ol>
+        </div>
+
+        <div>
+          <label htmlFor={folderId} className="mb-1 block text-[11px] font-semibold tracking-wider text-fg-muted uppercase">
+            Importar para qual pasta?
+          </label>
+          <select id={folderId} value={folder} onChange={(e) => setFolder(e.target.value)} className="input-field">
+            {IMPORT_FOLDERS.map((f) => (
+              <option key={f.value} value={f.value}>
+                {f.label}
+              </option>
+            ))}
+          </select>
+        </div>
+
+        <div>
+          <span className="mb-1 block text-xs font-semibold text-fg-soft">Arquivo Exportado (.csv ou .txt)</span>
+          <label
+            htmlFor={fileId}
+            className="flex cursor-pointer flex-col items-center gap-2 rounded-2xl border-2 border-dashed border-line-strong p-6 text-center hover:border-emerald-500"
+          >
+            <FileText size={28} className="text-indigo-400" aria-hidden />
+            <span className="font-semibold text-fg-strong">{fileName || 'Clique para selecionar o arquivo exportado'}</span>
+            <span className="text-xs text-fg-faint">Suporta formatos oficiais do Kaspersky Password Manager</span>
+          </label>
+          <input id={fileId} type="file" accept=".csv,.txt" onChange={chooseFile} className="sr-only" aria-label="Arquivo Exportado (.csv ou .txt)" />
+        </div>
+
+        <div>
+          <label htmlFor={textId} className="mb-1 block text-xs font-semibold text-fg-soft">
+            Ou cole o texto exportado diretamente:
+          </label>
+          <textarea
+            id={textId}
+            rows={3}
+            value={text}
+            onChange={(e) => setText(e.target.value)}
+            placeholder="Cole aqui o conteúdo do arquivo se preferir..."
+            className="input-field font-mono"
+          />
+        </div>
+
+        {error !== null && (
+          <div role="alert" className="flex items-start gap-2 rounded-xl border border-rose-500/30 bg-rose-500/10 p-3 text-xs text-danger">
+            <AlertCircle size={16} className="shrink-0" aria-hidden />
+            <span>{error}</span>
+          </div>
+        )}
+      </div>
+    </ModalFrame>
+  );
+}
