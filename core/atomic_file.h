@@ -14,9 +14,11 @@ namespace tarvek::core {
 std::filesystem::path temporary_path_for(const std::filesystem::path& path);
 
 // Writes bytes to the temporary sibling (created or truncated, mode 0600; a link, FIFO or other non-plain
-// file found at that name is replaced, never written through), flushes it to the
-// device, renames it over path and flushes the folder so the rename survives a power cut. On any failure
-// returns Io with the system's error, the old file is untouched and the temporary sibling is removed.
+// file found at that name is replaced, never written through), flushes it to the device, renames it over
+// path and flushes the folder so the rename survives a power cut. Returns Io with the system's error. A
+// failure up to the rename leaves the old file untouched and removes the temporary sibling; a failed
+// flush of the folder is reported too, though the new content is then already in place (it may just
+// not survive a power cut).
 CoreResult<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Creates or truncates path with mode 0600 (replacing, never writing through, a link or FIFO there) and

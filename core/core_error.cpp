@@ -27,6 +27,9 @@ CoreError totp_error(std::string cause) {
 CoreError import_error(std::string cause) {
     return {.kind = CoreErrorKind::import, .cause = std::move(cause), .io = {}, .json = {}};
 }
+CoreError backup_failed_error(IoError cause) {
+    return {.kind = CoreErrorKind::backup_failed, .cause = {}, .io = std::move(cause), .json = {}};
+}
 
 std::string io_error_cause(const IoError& io) {
     if (io.os_code == 0) return io.description;
@@ -47,8 +50,9 @@ std::string core_error_text(const CoreError& error) {
             return "Erro de serialização/deserialização: " + json_error_text(error.json);
         case CoreErrorKind::totp: return "Erro no TOTP: " + error.cause;
         case CoreErrorKind::import: return "Erro de importação: " + error.cause;
-        case CoreErrorKind::item_not_found: return "Item não encontrado no cofre: " + error.cause;
-        case CoreErrorKind::vault_locked: return "Cofre bloqueado";
+        case CoreErrorKind::backup_failed:
+            return "Não foi possível criar a cópia de segurança do cofre existente; ele não foi substituído. "
+                   "Erro de I/O de arquivo: " + io_error_cause(error.io);
     }
     return {};
 }

@@ -23,14 +23,13 @@ enum class CoreErrorKind {
     serialization,
     totp,
     import,
-    item_not_found,
-    vault_locked,
+    backup_failed,  // a save that requires the backup of the old file could not make it
 };
 
 struct CoreError {
     CoreErrorKind kind = CoreErrorKind::decryption_failed;
-    std::string cause;   // encryption_failed, key_derivation, totp, import, item_not_found
-    IoError io;          // io
+    std::string cause;   // encryption_failed, key_derivation, totp, import
+    IoError io;          // io, backup_failed
     JsonError json;      // serialization
 };
 
@@ -45,6 +44,7 @@ CoreError io_error(std::string message);
 CoreError serialization_error(JsonError error);
 CoreError totp_error(std::string cause);
 CoreError import_error(std::string cause);
+CoreError backup_failed_error(IoError cause);
 
 // The Portuguese display text: a fixed text, or a fixed prefix and the cause.
 // An OS error's cause is the system message followed by " (os error N)".

@@ -10,8 +10,6 @@ namespace {
 TEST(CoreErrorText, FixedTextsAndPrefixes) {
     EXPECT_EQ(core_error_text(decryption_failed()),
               "Descriptografia falhou: senha mestra incorreta ou arquivo corrompido");
-    EXPECT_EQ(core_error_text(CoreError{.kind = CoreErrorKind::vault_locked, .cause = {}, .io = {}, .json = {}}),
-              "Cofre bloqueado");
     EXPECT_EQ(core_error_text(key_derivation_error("salt is too short")),
               "Erro de derivação de chave: salt is too short");
     EXPECT_EQ(core_error_text(totp_error("Chave secreta TOTP vazia")), "Erro no TOTP: Chave secreta TOTP vazia");
@@ -19,6 +17,9 @@ TEST(CoreErrorText, FixedTextsAndPrefixes) {
               "Erro de I/O de arquivo: Arquivo de cofre não encontrado: /x");
     EXPECT_EQ(core_error_text(serialization_error({"EOF while parsing a value", TextPosition{1, 0}})),
               "Erro de serialização/deserialização: EOF while parsing a value at line 1 column 0");
+    EXPECT_EQ(core_error_text(backup_failed_error({.os_code = 0, .description = "o cofre existente não pôde ser lido"})),
+              "Não foi possível criar a cópia de segurança do cofre existente; ele não foi substituído. "
+              "Erro de I/O de arquivo: o cofre existente não pôde ser lido");
 }
 
 TEST(CoreErrorText, OsErrorEndsWithItsCode) {

@@ -1,7 +1,9 @@
 #include "core/random.h"
 
+#include <openssl/crypto.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,22 @@ public:
 };
 
 }  // namespace
+
+BatchedRandom::~BatchedRandom() { OPENSSL_cleanse(batch_.data(), batch_.size()); }
+
+void BatchedRandom::fill(std::span<std::uint8_t> out) {
+    while (!out.empty()) {
+        if (next_ == batch_.size()) {
+            source_.fill(batch_);
+            next_ = 0;
+        }
+        const std::size_t count = std::min(out.size(), batch_.size() - next_);
+        std::copy_n(batch_.begin() + static_cast<std::ptrdiff_t>(next_), count, out.begin());
+        OPENSSL_cleanse(batch_.data() + next_, count);
+        next_ += count;
+        out = out.subspan(count);
+    }
+}
 
 RandomSource& system_random() {
     static SystemRandom source;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace tarvek::core {
 
@@ -16,6 +17,25 @@ public:
 
 // The OS generator. A failure of getrandom aborts the program: there is no weaker fallback.
 RandomSource& system_random();
+
+// Hands out the bytes of `source` in order, drawn a batch at a time: one system call per batch instead
+// of one per small draw (an identifier for each of many imported items). Nothing is generated here;
+// the bytes not handed out are wiped.
+class BatchedRandom final : public RandomSource {
+public:
+    explicit BatchedRandom(RandomSource& source, std::size_t batch_size = 4096)
+        : source_(source), batch_(batch_size), next_(batch_size) {}
+    BatchedRandom(const BatchedRandom&) = delete;
+    BatchedRandom& operator=(const BatchedRandom&) = delete;
+    ~BatchedRandom() override;
+
+    void fill(std::span<std::uint8_t> out) override;
+
+private:
+    RandomSource& source_;
+    std::vector<std::uint8_t> batch_;
+    std::size_t next_;  // the first byte not yet handed out
+};
 
 // Fills out from the OS generator (same failure rule).
 void random_bytes(std::span<std::uint8_t> out);

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "core/testing/fake_random.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -67,21 +69,10 @@ TEST(ParseUuid, ReasonNamesTheLength) {
 }
 
 // Replays fixed bytes so the version and variant bits can be checked against known input.
-class FixedRandom final : public RandomSource {
-public:
-    explicit FixedRandom(std::uint8_t value) : value_(value) {}
-    void fill(std::span<std::uint8_t> out) override {
-        for (auto& b : out) b = value_;
-    }
-
-private:
-    std::uint8_t value_;
-};
-
 TEST(NewUuidV4, SetsVersionAndVariantBits) {
-    FixedRandom ones(0xFF);
+    auto ones = testing::FakeRandom::repeating(0xFF);
     EXPECT_EQ(uuid_to_string(new_uuid_v4(ones)), "ffffffff-ffff-4fff-bfff-ffffffffffff");
-    FixedRandom zeros(0x00);
+    auto zeros = testing::FakeRandom::repeating(0x00);
     EXPECT_EQ(uuid_to_string(new_uuid_v4(zeros)), "00000000-0000-4000-8000-000000000000");
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/atomic_file.h"
 #include "core/base64.h"
+#include "core/file_read.h"
 #include "core/models/vault_json.h"
 #include "core/crypto/aead.h"
 #include "core/crypto/key_derivation.h"
@@ -45,29 +46,21 @@ CoreResult<Vault> open_with(const Key& key, const std::vector<std::uint8_t>& non
     return std::move(*vault);
 }
 
-CoreResult<std::string> read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return make_unexpected(io_error_from_errno(errno));
-    std::string text;
-    std::array<char, 64 * 1024> chunk;
-    while (true) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(fd);
-            return make_unexpected(io_error_from_errno(code));
-        }
-        if (got == 0) break;
-        text.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
-}
-
 bool path_exists(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// Copies the file at path, when there is one, to its backup named for now. A path that cannot even
+// be looked up (other than being absent) counts as a file that could not be copied.
+Result<void, IoError> back_up(const std::filesystem::path& path, const DateTime& now) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
+    const auto previous = read_whole_file(path);
+    if (!previous) return make_unexpected(IoError{.os_code = 0, .description = "o cofre existente não pôde ser lido"});
+    if (auto written = write_private_file(backup_path_for(path, now), *previous); !written)
+        return make_unexpected(std::move(written).error().io);
+    return {};
 }
 
 }  // namespace
@@ -81,11 +74,15 @@ CoreResult<EncryptedVaultEnvelope> seal_vault(const Vault& vault, std::string_vi
     std::array<std::uint8_t, vault_salt_size> salt{};
     random.fill(salt);
     // The Key wipes itself when it leaves scope, on every return below.
-    auto key = derive_key(master_password, salt);
-    if (!key) return make_unexpected(std::move(key).error());
+    const auto key = derive_key(master_password, salt);
+    if (!key) return make_unexpected(key.error());
+    return seal_vault_with_key(vault, *key, salt, random);
+}
 
+CoreResult<EncryptedVaultEnvelope> seal_vault_with_key(const Vault& vault, const Key& key,
+                                                       std::span<const std::uint8_t> salt, RandomSource& random) {
     std::string plaintext = vault_to_json(vault);
-    auto sealed = encrypt_data(*key, as_bytes(plaintext), random);
+    auto sealed = encrypt_data(key, as_bytes(plaintext), random);
     scrub(plaintext);
     if (!sealed) return make_unexpected(std::move(sealed).error());
     return EncryptedVaultEnvelope{
@@ -141,14 +138,12 @@ CoreResult<void> save_vault_file(const std::filesystem::path& path, const Encryp
 }
 
 CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
-                                 const DateTime& now) {
+                                 const DateTime& now, BackupRule backup) {
     if (const auto folder = path.parent_path(); !folder.empty()) {
         if (auto created = create_private_directories(folder); !created) return created;
     }
-    if (path_exists(path)) {
-        // The backup is a courtesy: when it cannot be made the save still goes ahead.
-        if (const auto previous = read_whole_file(path)) (void)write_private_file(backup_path_for(path, now), *previous);
-    }
+    if (auto copied = back_up(path, now); !copied && backup == BackupRule::required)
+        return make_unexpected(backup_failed_error(std::move(copied).error()));
     std::string text;
     write_envelope_json(envelope, text);
     return write_file_atomically(path, text);

@@ -2,7 +2,9 @@
 // The vault file: sealing a Vault into an envelope, opening it again, and loading and saving the
 // envelope on disk with a timestamped backup of the previous file.
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "core/core_error.h"
@@ -23,6 +25,12 @@ CoreResult<EncryptedVaultEnvelope> seal_vault(const Vault& vault, std::string_vi
 CoreResult<EncryptedVaultEnvelope> seal_vault(const Vault& vault, std::string_view master_password,
                                               RandomSource& random);
 
+// A new envelope for a key already derived from `salt`, under a fresh nonce; the key stays its caller's.
+// The vault's plaintext is wiped before this returns. Fails with EncryptionFailed.
+CoreResult<EncryptedVaultEnvelope> seal_vault_with_key(const Vault& vault, const Key& key,
+                                                       std::span<const std::uint8_t> salt,
+                                                       RandomSource& random = system_random());
+
 // Fails with DecryptionFailed (a field that is not Base64, wrong password, nonce not 12 bytes, altered
 // data), KeyDerivation (a salt under 8 bytes) or Serialization (the plaintext is not a Vault). The derived
 // key is wiped on every path.
@@ -36,12 +44,19 @@ CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, co
 // system's error when it cannot be read, and Serialization when the text is not an envelope.
 CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path);
 
-// Creates missing folders (0700), copies an existing file to its backup (a failed copy is ignored), then
-// replaces the file atomically (0600). Fails with Io; the old file is then untouched.
-CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope);
-// The same with the instant that names the backup.
+// What a save does when the old file cannot be copied to its backup.
+enum class BackupRule {
+    best_effort,  // goes on without the backup
+    required,     // fails with BackupFailed before anything is written
+};
+
+// Creates missing folders (0700), copies an existing file to its backup (named for `now`), then replaces
+// the file atomically (0600). Fails with Io, or BackupFailed under BackupRule::required; the old file
+// is then untouched.
 CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
-                                 const DateTime& now);
+                                 const DateTime& now, BackupRule backup = BackupRule::best_effort);
+// The same at the current time.
+CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope);
 
 // "{stem}.backup_{UTC %Y%m%d_%H%M%S}.bak" beside the file; the stem is "vault" when the name has none or
 // it is not valid UTF-8.

@@ -34,13 +34,11 @@ Key test_key() {
 
 // An envelope the way the backend's save builds one: the kept key and salt, a fresh nonce.
 EncryptedVaultEnvelope envelope_of(const Key& key, const Vault& vault) {
-    const std::string plaintext = vault_to_json(vault);
-    const auto sealed = encrypt_data(key, std::span(reinterpret_cast<const std::uint8_t*>(plaintext.data()), plaintext.size()));
+    const std::array<std::uint8_t, vault_salt_size> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    auto sealed = seal_vault_with_key(vault, key, salt);
     EXPECT_TRUE(sealed.has_value());
-    return {.version = envelope_format_version,
-            .salt = "AQIDBAUGBwgJCgsMDQ4PEA==",
-            .nonce = base64_encode(sealed->nonce),
-            .ciphertext = base64_encode(sealed->ciphertext)};
+    EXPECT_EQ(sealed->salt, "AQIDBAUGBwgJCgsMDQ4PEA==");
+    return std::move(sealed).value();
 }
 
 unsigned mode_of(const std::filesystem::path& path) {
@@ -132,6 +130,26 @@ TEST_F(SaveVaultFile, BackupPerSecondReplacedWithinTheSameSecond) {
     ASSERT_TRUE(save_vault_file(path_, first, at(13)).has_value());
     EXPECT_EQ(count_files(folder_.path()), 3u);
     EXPECT_EQ(*load_vault_file(path_), first);
+}
+
+TEST_F(SaveVaultFile, BackupThatCannotBeMadeIsSkippedOrRefusedAsTheRuleSays) {
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("um")), at(11)).has_value());
+    // A folder where the backup of second 12 belongs: the copy cannot be made.
+    std::filesystem::create_directory(backup_path_for(path_, at(12)));
+
+    const auto second = envelope_of(key_, sample_vault("dois"));
+    ASSERT_TRUE(save_vault_file(path_, second, at(12), BackupRule::best_effort).has_value());
+    EXPECT_EQ(*load_vault_file(path_), second);
+
+    const std::string before = read_text(path_);
+    const auto refused = save_vault_file(path_, envelope_of(key_, sample_vault("três")), at(12), BackupRule::required);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, CoreErrorKind::backup_failed);
+    EXPECT_EQ(core_error_text(refused.error()),
+              "Não foi possível criar a cópia de segurança do cofre existente; ele não foi substituído. "
+              "Erro de I/O de arquivo: Is a directory" + os_error_suffix(EISDIR));
+    EXPECT_EQ(read_text(path_), before);
+    EXPECT_FALSE(std::filesystem::exists(temporary_path_for(path_)));
 }
 
 TEST_F(SaveVaultFile, NamesFollowTheStemOfTheFileName) {

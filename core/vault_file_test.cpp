@@ -65,6 +65,16 @@ TEST(SealVault, SealsThatOpenWithThePasswordAndFailAlikeOtherwise) {
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(*open_vault_with_key(*second, *key), vault);
 
+    // Sealed again with that kept key and salt, the vault still opens with the password.
+    const auto resealed = seal_vault_with_key(vault, *key, *base64_decode(second->salt));
+    ASSERT_TRUE(resealed.has_value());
+    EXPECT_EQ(resealed->version, 1u);
+    EXPECT_EQ(resealed->salt, second->salt);
+    EXPECT_NE(resealed->nonce, second->nonce);
+    const auto reopened = open_vault_with_password(*resealed, "senha mestra");
+    ASSERT_TRUE(reopened.has_value());
+    EXPECT_EQ(*reopened, vault);
+
     EncryptedVaultEnvelope altered = *second;
     altered.ciphertext[5] = altered.ciphertext[5] == 'A' ? 'B' : 'A';
     const auto tampered = open_vault_with_key(altered, *key);

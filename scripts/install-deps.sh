@@ -8,12 +8,16 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the updater's tests make their own certificate and signatures
+  openssl
   # core libraries
   libssl-dev libargon2-dev libicu-dev nlohmann-json3-dev
   # backend
   libboost-dev libcurl4-openssl-dev
   # window and web view
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
+  # emoji in the page's texts (folders, notices, tabs) in colour instead of boxes
+  fonts-noto-color-emoji
   # the real window under test
   xvfb xauth xdotool x11-utils x11-apps imagemagick dbus dbus-x11 fonts-dejavu-core
   # the page's end-to-end tests

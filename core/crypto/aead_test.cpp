@@ -6,14 +6,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/testing/fake_random.h"
+
 namespace tarvek::core {
 namespace {
-
-// Hands out zero bytes, the nonce of the published vectors below.
-class ZeroRandom final : public RandomSource {
-public:
-    void fill(std::span<std::uint8_t> out) override { std::fill(out.begin(), out.end(), std::uint8_t{0}); }
-};
 
 std::vector<std::uint8_t> from_hex(std::string_view hex) {
     std::vector<std::uint8_t> out;
@@ -46,7 +42,8 @@ const GcmVector gcm_vectors[] = {
 class GcmPublishedVectors : public ::testing::TestWithParam<GcmVector> {};
 
 TEST_P(GcmPublishedVectors, EncryptAndDecryptMatch) {
-    ZeroRandom zeros;
+    // Zero bytes: the nonce of the published vectors.
+    auto zeros = testing::FakeRandom::repeating(0);
     const Key key = key_of(0);
     const auto plaintext = from_hex(GetParam().plaintext_hex);
     const auto sealed = encrypt_data(key, plaintext, zeros);

@@ -15,6 +15,7 @@
 //   Result<Options, JsonError> b = read_record_object_value(value, options_record); // object only
 //   Result<Options, JsonError> c = parse_record_text(text, options_record);         // whole JSON text
 //   std::string out; write_record(out, options_record, options);                    // compact object
+//   write_record_pretty(out, options_record, options);                              // one key a line
 //
 // A table holds at most 64 fields (one bit each marks the keys already read).
 // Errors name "struct Options", "struct Options with 3 elements", "missing field `length`" and so on.
@@ -244,6 +245,21 @@ void write_record(std::string& out, const JsonRecord<Record>& record, const Reco
         out += record.fields[i].key;  // plain ASCII keys need no escapes
         out += "\":";
         record.fields[i].write(out, value);
+    }
+    out += '}';
+}
+
+// The form of the files we write: "{", one line per key in table order indented by two blanks
+// ("key": value, the value compact), "}", LF line ends and no line feed after the closing brace.
+template <class Record>
+void write_record_pretty(std::string& out, const JsonRecord<Record>& record, const Record& value) {
+    out += "{\n";
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        out += "  \"";
+        out += record.fields[i].key;
+        out += "\": ";
+        record.fields[i].write(out, value);
+        out += i + 1 < record.fields.size() ? ",\n" : "\n";
     }
     out += '}';
 }

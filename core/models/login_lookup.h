@@ -1,6 +1,7 @@
 #pragma once
 // Stored logins that belong to a web address, matched by host.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,12 @@ std::string_view extract_host(std::string_view address);
 // Whether two addresses name the same host, or one names a subdomain of the other (hosts compared
 // after full Unicode lower-casing). An empty host matches nothing. Symmetric.
 bool domains_match(std::string_view first, std::string_view second);
+
+// The lower-cased host of an address, the form find_logins_for_url compares.
+std::string login_host(std::string_view address);
+// Whether two lower-cased hosts are the same or one is a subdomain of the other; an empty host matches
+// nothing. find_logins_for_url's rule, for callers that keep lower-cased hosts of their own.
+bool login_hosts_match(std::string_view first, std::string_view second);
 
 // The items whose payload is a login (whatever their category) with a url matching `address`, in
 // vault order. The pointers are valid while the vault is unchanged. Cannot fail.

@@ -2,21 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/fake_random.h"
+
 namespace tarvek::core {
 namespace {
 
-class CountingRandom final : public RandomSource {
-public:
-    void fill(std::span<std::uint8_t> out) override {
-        for (auto& b : out) b = next_++;
-    }
-
-private:
-    std::uint8_t next_ = 0;
-};
-
 TEST(NewVaultItem, FillsTheFreshItemFields) {
-    CountingRandom random;
+    auto random = testing::FakeRandom::counting();
     const DateTime now{1'714'564'800, 250'000'000};
     const VaultItem item = new_vault_item("  Banco  ", ItemCategory::wifi, VaultFolder::custom("Casa"),
                                           LoginPayload{"u", "p", "x", std::nullopt}, now, random);

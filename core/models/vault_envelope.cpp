@@ -1,7 +1,6 @@
 #include "core/models/vault_envelope.h"
 
 #include "core/json/json_fields.h"
-#include "core/json/json_writer.h"
 
 namespace tarvek::core {
 namespace {
@@ -15,24 +14,10 @@ constexpr JsonField<EncryptedVaultEnvelope> envelope_fields[] = {
 };
 constexpr JsonRecord<EncryptedVaultEnvelope> envelope_record{"EncryptedVaultEnvelope", envelope_fields};
 
-void append_string_line(std::string& out, std::string_view key, const std::string& value, bool last) {
-    out += "  \"";
-    out += key;
-    out += "\": ";
-    append_json_string(out, value);
-    out += last ? "\n" : ",\n";
-}
-
 }  // namespace
 
 void write_envelope_json(const EncryptedVaultEnvelope& envelope, std::string& out) {
-    out += "{\n  \"version\": ";
-    append_json_unsigned(out, envelope.version);
-    out += ",\n";
-    append_string_line(out, "salt", envelope.salt, false);
-    append_string_line(out, "nonce", envelope.nonce, false);
-    append_string_line(out, "ciphertext", envelope.ciphertext, true);
-    out += '}';
+    write_record_pretty(out, envelope_record, envelope);
 }
 
 Result<EncryptedVaultEnvelope, JsonError> parse_envelope_json(std::string_view text) {

@@ -12,8 +12,14 @@ namespace tarvek::core {
 bool is_white_space(char32_t code_point) { return u_isUWhiteSpace(static_cast<UChar32>(code_point)) != 0; }
 
 std::string_view trim_white_space(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     std::size_t begin = 0;
     while (begin < text.size()) {
+        if (byte(begin) < 0x80) {
+            if (!is_ascii_white_space(byte(begin))) break;
+            ++begin;
+            continue;
+        }
         std::size_t next = begin;
         const auto cp = decode_utf8_at(text, next);
         if (!cp || !is_white_space(*cp)) break;
@@ -21,9 +27,14 @@ std::string_view trim_white_space(std::string_view text) {
     }
     std::size_t end = text.size();
     while (end > begin) {
+        if (byte(end - 1) < 0x80) {
+            if (!is_ascii_white_space(byte(end - 1))) break;
+            --end;
+            continue;
+        }
         // Step back to the start of the last code point.
         std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        while (start > begin && (byte(start) & 0xC0) == 0x80) --start;
         std::size_t next = start;
         const auto cp = decode_utf8_at(text, next);
         if (!cp || next != end || !is_white_space(*cp)) break;
@@ -57,10 +68,21 @@ std::string map_case(std::string_view text, CaseFunction function) {
     return input;
 }
 
+bool is_ascii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
-std::string to_lower_full(std::string_view text) { return map_case(text, &ucasemap_utf8ToLower); }
-std::string to_upper_full(std::string_view text) { return map_case(text, &ucasemap_utf8ToUpper); }
+// ASCII text maps as the letters A to Z alone would: no case map needed.
+std::string to_lower_full(std::string_view text) {
+    return is_ascii(text) ? ascii_lower(text) : map_case(text, &ucasemap_utf8ToLower);
+}
+std::string to_upper_full(std::string_view text) {
+    return is_ascii(text) ? ascii_upper(text) : map_case(text, &ucasemap_utf8ToUpper);
+}
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);

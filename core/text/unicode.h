@@ -8,6 +8,8 @@ namespace tarvek::core {
 
 // Whether a code point has the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
+// The same for an ASCII byte (tab, line feed, vertical tab, form feed, carriage return, blank).
+constexpr bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The text without leading and trailing White_Space characters.
 std::string_view trim_white_space(std::string_view text);

@@ -31,5 +31,18 @@ TEST(Utf8, RefusesInvalidSequences) {
     EXPECT_EQ(sanitize_utf8("a\xffz"), "a\uFFFDz");
 }
 
+TEST(AsciiWhiteSpace, IsTheWhiteSpacePropertyOverAscii) {
+    for (unsigned c = 0; c < 0x80; ++c) EXPECT_EQ(is_ascii_white_space(static_cast<unsigned char>(c)), is_white_space(c)) << c;
+}
+
+TEST(AsciiCaseMapping, MatchesTheFullMappingsOfMixedText) {
+    // ASCII text takes the short road; text with one non-ASCII letter the case map.
+    EXPECT_EQ(to_upper_full("secret=abc xyz"), "SECRET=ABC XYZ");
+    EXPECT_EQ(to_lower_full("Website URL"), "website url");
+    EXPECT_EQ(to_upper_full("straße"), "STRASSE");
+    EXPECT_EQ(trim_white_space("\t ab c \r\n"), "ab c");
+    EXPECT_EQ(trim_white_space("\xC2\xA0 ab \xE2\x80\x83"), "ab");
+}
+
 }  // namespace
 }  // namespace tarvek::core

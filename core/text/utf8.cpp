@@ -1,5 +1,8 @@
 #include "core/text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tarvek::core {
 
 std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos) {
@@ -36,6 +39,15 @@ std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos) 
 bool is_valid_utf8(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Runs of ASCII, the common case, eight bytes at a time.
+        std::uint64_t word = 0;
+        if (pos + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + pos, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                pos += sizeof word;
+                continue;
+            }
+        }
         if (!decode_utf8_at(text, pos)) return false;
     }
     return true;

@@ -23,12 +23,13 @@ namespace tarvek::backend {
 inline constexpr std::uint16_t default_server_port = 48520;
 
 struct AppState {
-    explicit AppState(const std::filesystem::path& data_dir);
+    // server_port: the port the local server bound (start-up binds before it builds the state).
+    explicit AppState(const std::filesystem::path& data_dir, std::uint16_t port = default_server_port);
 
     // Fixed at construction; read without a lock.
     const std::filesystem::path vault_path;
     const std::filesystem::path biometric_slot_path;
-    const std::uint16_t server_port = default_server_port;
+    const std::uint16_t server_port;
 
     // Serialises every writer of the vault file, so two saves never share the temporary file.
     Guarded<std::monostate> save_lock{"save_lock", 0};
@@ -41,6 +42,7 @@ struct AppState {
 
 // Creates the data directory (mode 0700, parents included; a failure is ignored, the commands report
 // their own file errors later) and builds the state with everything absent.
-std::shared_ptr<AppState> make_app_state(const std::filesystem::path& data_dir);
+std::shared_ptr<AppState> make_app_state(const std::filesystem::path& data_dir,
+                                         std::uint16_t server_port = default_server_port);
 
 }  // namespace tarvek::backend

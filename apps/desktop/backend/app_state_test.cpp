@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 
 namespace tarvek::backend {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AppState, BuildsPathsInTheDataDirectoryWithEverythingAbsent) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path() / "a" / "b");
     EXPECT_EQ(state->vault_path, dir.path() / "a" / "b" / "vault.zvault");
     EXPECT_EQ(state->biometric_slot_path, dir.path() / "a" / "b" / "biometric_slot.json");
@@ -25,7 +25,7 @@ TEST(AppState, BuildsPathsInTheDataDirectoryWithEverythingAbsent) {
 }
 
 TEST(AppState, CreatesMissingFoldersPrivate) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto data = dir.path() / "share" / "tarvek" / "passwords";
     make_app_state(data);
     for (const auto& folder : {dir.path() / "share", dir.path() / "share" / "tarvek", data}) {
@@ -35,7 +35,7 @@ TEST(AppState, CreatesMissingFoldersPrivate) {
 }
 
 TEST(AppState, ExistingFolderOrAFileInItsPlaceIsNoError) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     make_app_state(dir.path());
     const auto blocked = dir.path() / "blocked";
     std::ofstream(blocked) << "a file where the folder should be";

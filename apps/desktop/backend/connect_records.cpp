@@ -62,15 +62,8 @@ std::string PairedDeviceInfo::to_json() const {
 }
 
 std::string BiometricSlot::to_json() const {
-    std::string out = "{\n";
-    for (std::size_t i = 0; i < std::size(slot_fields); ++i) {
-        out += "  \"";
-        out += slot_fields[i].key;
-        out += "\": ";
-        slot_fields[i].write(out, *this);
-        out += i + 1 < std::size(slot_fields) ? ",\n" : "\n";
-    }
-    out += '}';
+    std::string out;
+    core::write_record_pretty(out, slot_record, *this);
     return out;
 }
 

@@ -24,11 +24,14 @@ using nlohmann::json;
 enum class Runs { at_once, task };
 
 using Body = CommandResult (*)(const CommandArgs& args, CommandServices& services);
+// A task's body answers through done once its work on the runtime ends; an argument error at once.
+using TaskBody = void (*)(const CommandArgs& args, CommandServices& services, CommandDone done);
 
 struct CommandSpec {
     std::string_view name;
     Runs runs;
     Body body;
+    TaskBody task = nullptr;
 };
 
 std::string json_string(std::string_view text) {
@@ -189,15 +192,17 @@ CommandResult run_unpair_device(const CommandArgs&, CommandServices& services) {
     return std::string("null");
 }
 
-CommandResult run_check_app_update(const CommandArgs&, CommandServices&) { return check_app_update(); }
-
-CommandResult run_install_app_update(const CommandArgs& args, CommandServices&) {
-    auto url = args.text("downloadUrl");
-    if (!url) return core::make_unexpected(std::move(url).error());
-    return install_app_update(*url);
+void run_check_app_update(const CommandArgs&, CommandServices& services, CommandDone done) {
+    check_app_update(services.runtime, services.updater, std::move(done));
 }
 
-constexpr std::array<CommandSpec, 21> command_table{{
+void run_install_app_update(const CommandArgs& args, CommandServices& services, CommandDone done) {
+    auto url = args.text("downloadUrl");
+    if (!url) return done(core::make_unexpected(std::move(url).error()));
+    install_app_update(services.runtime, services.updater, *url, std::move(done));
+}
+
+constexpr auto command_table = std::to_array<CommandSpec>({
     {"vault_exists", Runs::at_once, run_vault_exists},
     {"unlock_vault", Runs::at_once, run_unlock_vault},
     {"lock_vault", Runs::at_once, run_lock_vault},
@@ -217,9 +222,9 @@ constexpr std::array<CommandSpec, 21> command_table{{
     {"parse_hibp_matches", Runs::at_once, run_parse_hibp_matches},
     {"open_external_url", Runs::at_once, run_open_external_url},
     {"get_local_lan_ip", Runs::at_once, run_get_local_lan_ip},
-    {"check_app_update", Runs::task, run_check_app_update},
-    {"install_app_update", Runs::task, run_install_app_update},
-}};
+    {"check_app_update", Runs::task, nullptr, run_check_app_update},
+    {"install_app_update", Runs::task, nullptr, run_install_app_update},
+});
 
 constexpr auto names = [] {
     std::array<std::string_view, command_table.size()> out{};
@@ -233,16 +238,30 @@ const CommandSpec* find_command(std::string_view name) {
     return nullptr;
 }
 
+void answer(Responder& responder, CommandResult result) {
+    if (result)
+        responder.answer(std::move(result).value());
+    else
+        responder.reject(std::move(result).error());
+}
+
+// Starts a task's body, which answers when its work ends (the request lives until then).
+void start_task(const CommandSpec& spec, std::shared_ptr<CommandRequest> request, CommandServices& services) {
+    try {
+        const CommandArgs args(request->args, spec.name);
+        spec.task(args, services, [request](CommandResult result) { answer(request->responder, std::move(result)); });
+    } catch (const std::exception&) {
+        log_error("o comando " + std::string(spec.name) + " falhou com uma exceção");
+        request->responder.reject("Erro interno ao executar o comando " + std::string(spec.name) + ".");
+    }
+}
+
 // Runs the body and answers. A body that throws (a bug, or memory exhausted) rejects the request;
 // any lock it held is poisoned by then, so the next command that meets it ends the program.
 void run_and_answer(const CommandSpec& spec, CommandRequest& request, CommandServices& services) {
     try {
         const CommandArgs args(request.args, spec.name);
-        auto result = spec.body(args, services);
-        if (result)
-            request.responder.answer(std::move(result).value());
-        else
-            request.responder.reject(std::move(result).error());
+        answer(request.responder, spec.body(args, services));
     } catch (const std::exception&) {
         log_error("o comando " + std::string(spec.name) + " falhou com uma exceção");
         request.responder.reject("Erro interno ao executar o comando " + std::string(spec.name) + ".");
@@ -262,7 +281,7 @@ bool dispatch_command(CommandRequest request, CommandServices& services) {
     if (spec->runs == Runs::task) {
         // shared_ptr: the runtime's task must be copyable, the request is move-only.
         auto shared = std::make_shared<CommandRequest>(std::move(request));
-        services.runtime.spawn([spec, shared, &services] { run_and_answer(*spec, *shared, services); });
+        services.runtime.spawn([spec, shared, &services] { start_task(*spec, shared, services); });
         return true;
     }
     run_and_answer(*spec, request, services);

@@ -1,5 +1,5 @@
 #pragma once
-// The command dispatcher: the one handler of the page's 21 commands, for every front end.
+// The command dispatcher: the one handler of the page's commands, for every front end.
 
 #include <chrono>
 #include <functional>
@@ -10,6 +10,7 @@
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/command_request.h"
 #include "apps/desktop/backend/runtime.h"
+#include "apps/desktop/backend/updater/update_settings.h"
 #include "apps/desktop/backend/url_launcher.h"
 
 namespace tarvek::backend {
@@ -24,16 +25,17 @@ struct CommandServices {
     UrlLauncher& url_launcher;    // open_external_url
     Clock clock = [] { return std::chrono::system_clock::now(); };
     std::function<std::string()> lan_ip = {};  // empty: get_local_lan_ip() with its default probe
+    UpdaterSettings updater = built_in_updater_settings();  // check_app_update, install_app_update
 };
 
-// The 21 command names, in the order of the command table.
+// The command names, in the order of the command table.
 std::span<const std::string_view> command_names();
 
 // Runs one request. Commands that run at once have answered when this returns; the task commands
 // (check_app_update, install_app_update) are handed to the runtime and answer later. Names are
 // compared exactly; for any other name the request is rejected with command_not_found_text and the
-// result is false. Arguments are read in the table's order; the first missing or unreadable one
-// rejects the request and the command does not run.
+// result is false. Each command reads its arguments in its own fixed order; the first missing or
+// unreadable one rejects the request and the command does not run.
 bool dispatch_command(CommandRequest request, CommandServices& services);
 
 }  // namespace tarvek::backend

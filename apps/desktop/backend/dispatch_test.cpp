@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 
 namespace tarvek::backend {
 namespace {
@@ -21,7 +21,7 @@ public:
 class DispatchTable : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new TestDir;
+        dir_ = new core::testing::ScratchFolder;
         state_ = new std::shared_ptr<AppState>(make_app_state(dir_->path()));
         runtime_ = new Runtime(2, 1);
     }
@@ -35,7 +35,10 @@ protected:
         FakeLauncher launcher;
         CommandServices services{.state = **state_, .runtime = *runtime_, .url_launcher = launcher,
                                  .clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(59)); },
-                                 .lan_ip = [] { return std::string("192.168.1.20"); }};
+                                 .lan_ip = [] { return std::string("192.168.1.20"); },
+                                 // Nothing listens there: the update commands never leave the computer.
+                                 .updater = {.current_version = "1.0.2", .base_url = "https://127.0.0.1:9",
+                                             .ca_file = {}, .signing_key = {}}};
         std::promise<CommandAnswer> promise;
         auto future = promise.get_future();
         Responder responder([&promise](CommandAnswer answer) { promise.set_value(std::move(answer)); });
@@ -44,7 +47,7 @@ protected:
         return {handled, future.get()};
     }
 
-    static inline TestDir* dir_ = nullptr;
+    static inline core::testing::ScratchFolder* dir_ = nullptr;
     static inline std::shared_ptr<AppState>* state_ = nullptr;
     static inline Runtime* runtime_ = nullptr;
 };
@@ -167,10 +170,8 @@ const Row rows[] = {
     {"open_url_payload_array", "open_external_url", R"(["https://example.com"])", false,
      "Argumento inválido para o comando open_external_url: chave url: a chave está ausente"},
 
-    {"check_update_task", "check_app_update", "{}", false,
-     "Atualizações automáticas não estão disponíveis nesta versão."},
-    {"install_update_task", "install_app_update", R"({"downloadUrl":"https://example.com/x"})", false,
-     "Atualizações automáticas não estão disponíveis nesta versão."},
+    {"install_update_foreign_address", "install_app_update", R"({"downloadUrl":"https://example.com/x"})", false,
+     "Endereço de atualização recusado: só o instalador oficial da Tarvek pode ser instalado."},
     {"install_update_missing_url", "install_app_update", "{}", false,
      "Argumento inválido para o comando install_app_update: chave downloadUrl: a chave está ausente"},
 };
@@ -188,6 +189,13 @@ TEST_F(DispatchTable, SessionCommandsAnswerTheNewSession) {
         const auto [approval_handled, approval] = call("check_connect_approval", R"({"sessionId":")" + id + "\"}");
         EXPECT_EQ(approval.text, "false");
     }
+}
+
+TEST_F(DispatchTable, UpdateCheckRunsAsATaskAndAnswersItsError) {
+    const auto [handled, answer] = call("check_app_update", R"({"ignored":1})");
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text.rfind("Falha ao conectar ao servidor de atualizações: ", 0), 0u) << answer.text;
 }
 
 TEST_F(DispatchTable, GeneratorsAnswerAJsonString) {

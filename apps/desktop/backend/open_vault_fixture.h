@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apps/desktop/backend/app_state.h"
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 #include "apps/desktop/backend/commands/vault_commands.h"
 #include "core/random.h"
 #include "core/uuid.h"
@@ -56,7 +56,7 @@ struct OpenVaultFixture {
         open_without_derivation(*state, vault);
     }
 
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     std::shared_ptr<AppState> state = make_app_state(dir.path());
     core::Vault vault;
 };

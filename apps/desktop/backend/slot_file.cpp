@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "apps/desktop/backend/file_read.h"
 #include "core/atomic_file.h"
+#include "core/file_read.h"
 #include "core/text/utf8.h"
 
 namespace tarvek::backend {
@@ -13,7 +13,7 @@ core::Result<BiometricSlot, SlotReadFailure> read_biometric_slot(const std::file
     const auto status = std::filesystem::status(path, error);
     if (error || !std::filesystem::exists(status)) return core::make_unexpected(SlotReadFailure::missing);
 
-    const auto text = read_whole_file(path);
+    const auto text = core::read_whole_file(path);
     if (!text || !core::is_valid_utf8(*text)) return core::make_unexpected(SlotReadFailure::unreadable);
 
     auto slot = BiometricSlot::from_json(*text);

@@ -1,5 +1,8 @@
 #include "apps/desktop/host/command_host.h"
 
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -7,6 +10,7 @@
 
 #include "apps/desktop/backend/command_queue.h"
 #include "apps/desktop/backend/dispatch.h"
+#include "apps/desktop/server/local_server.h"
 
 namespace tarvek::app {
 
@@ -20,6 +24,22 @@ class NoLauncher final : public backend::UrlLauncher {
 public:
     core::Result<void, std::string> launch(const std::string&) override { return {}; }
 };
+
+std::string environment_or(const char* name, std::string fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::move(fallback);
+}
+
+// The host serves tests: its updater reaches only a loopback endpoint (nothing listens on port 9 by
+// default) and trusts what the test names.
+backend::UpdaterSettings host_updater_settings() {
+    auto settings = backend::built_in_updater_settings();
+    const std::string base = environment_or("TARVEK_UPDATE_BASE_URL", "");
+    settings.base_url = backend::is_loopback_https_url(base) ? base : "https://127.0.0.1:9";
+    settings.ca_file = environment_or("TARVEK_UPDATE_CA_FILE", "");
+    settings.signing_key = environment_or("TARVEK_UPDATE_SIGNING_KEY", settings.signing_key);
+    return settings;
+}
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -68,12 +88,23 @@ ParsedLine parse_line(const std::string& text) {
 
 }  // namespace
 
-int run_command_host(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out) {
-    const auto state = backend::make_app_state(data_dir);
+int run_command_host(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out,
+                     std::optional<std::uint16_t> server_port) {
+    backend::Runtime runtime(2, 2);
+    std::unique_ptr<LocalServer> server;
+    if (server_port) {
+        ServerOptions options;
+        options.port = *server_port;
+        server = LocalServer::bind(runtime.io_context(), options);
+        if (!server) return 1;
+    }
+    const auto state = backend::make_app_state(data_dir, server ? server->port() : backend::default_server_port);
+    // Standard output carries answer lines only: the server's start line goes to standard error.
+    if (server) server->start(state, std::cerr);
     NoLauncher launcher;
     LineWriter writer(out);
-    backend::Runtime runtime(2, 2);
-    backend::CommandServices services{.state = *state, .runtime = runtime, .url_launcher = launcher};
+    backend::CommandServices services{
+        .state = *state, .runtime = runtime, .url_launcher = launcher, .updater = host_updater_settings()};
     {
         backend::CommandQueue queue([&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });
         std::string line;
@@ -90,6 +121,7 @@ int run_command_host(const std::filesystem::path& data_dir, std::istream& in, st
         }
         queue.close();
     }
+    if (server) server->stop();
     runtime.finish();
     return 0;
 }

@@ -60,8 +60,8 @@ const Case cases[] = {
      R"({"id":3,"err":"Comando não encontrado: Vault_exists"})"},
     {"argument_error", R"({"id":4,"cmd":"open_external_url","args":{}})",
      R"({"id":4,"err":"Argumento inválido para o comando open_external_url: chave url: a chave está ausente"})"},
-    {"task_command", R"({"id":5,"cmd":"check_app_update","args":{}})",
-     R"({"id":5,"err":"Atualizações automáticas não estão disponíveis nesta versão."})"},
+    {"task_command", R"({"id":5,"cmd":"install_app_update","args":{"downloadUrl":"https://example.com/x"}})",
+     R"({"id":5,"err":"Endereço de atualização recusado: só o instalador oficial da Tarvek pode ser instalado."})"},
     {"not_json", "hello", R"({"id":null,"err":"A linha não é um objeto JSON de pedido."})"},
     {"empty_line", "", R"({"id":null,"err":"A linha não é um objeto JSON de pedido."})"},
     {"array", R"([1,"vault_exists"])", R"({"id":null,"err":"A linha não é um objeto JSON de pedido."})"},
@@ -127,7 +127,7 @@ TEST(CommandHostProgram, ServesStandardInputAndExitsZeroAtItsEnd) {
     backend::TestDir dir;
     const auto data = (dir.path() / "new" / "data").string();
     const ProgramRun run = run_program(dir, {data},
-                                R"({"id":1,"cmd":"check_app_update"})"
+                                R"({"id":1,"cmd":"install_app_update","args":{"downloadUrl":""}})"
                                 "\n"
                                 R"({"id":2,"cmd":"vault_exists","args":{}})"
                                 "\n");
@@ -136,7 +136,7 @@ TEST(CommandHostProgram, ServesStandardInputAndExitsZeroAtItsEnd) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
               (std::set<std::string>{R"({"id":2,"ok":false})",
-                                     R"({"id":1,"err":"Atualizações automáticas não estão disponíveis nesta versão."})"}));
+                                     R"({"id":1,"err":"Endereço de atualização recusado: só o instalador oficial da Tarvek pode ser instalado."})"}));
     EXPECT_TRUE(run.err.empty()) << run.err;
     EXPECT_TRUE(std::filesystem::is_directory(data));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Where the program keeps its files (decisions.md): $XDG_DATA_HOME/tarvek/passwords when XDG_DATA_HOME
+// Where the program keeps its files: $XDG_DATA_HOME/tarvek/passwords when XDG_DATA_HOME
 // is absolute, else $HOME/.local/share/tarvek/passwords, HOME taken from the environment or else from
 // the password database.
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "apps/desktop/main/data_directory.h"
 #include "apps/desktop/main/private_data_directory.h"
 #include "apps/desktop/main/startup_thread.h"
+#include "apps/desktop/server/local_server.h"
 #include "apps/desktop/shell/app_context.h"
 #include "apps/desktop/shell/shell_app.h"
 
@@ -50,21 +52,27 @@ int run(RunOptions options) {
 
     const auto data_directory = find_data_directory();
     if (!data_directory) backend::fatal_error("Não foi possível determinar diretório de dados do aplicativo");
+    // The state's port is the fixed 48520, the one port the program's server binds.
     const auto state = backend::make_app_state(*data_directory);
     const auto privacy = make_data_directory_private(*data_directory, ::geteuid());
     if (!privacy) backend::fatal_error(privacy.error());
     if (*privacy) backend::log_info(**privacy);
     backend::Runtime runtime;
+    // Nothing is served before the data folder is known to be private. When the port is taken the
+    // server writes its line and the program runs on without it.
+    const auto server = LocalServer::bind(runtime.io_context(), {});
+    if (server) server->start(state, std::cout);
     const AppContext context = build_context_on_startup_thread();
 
     backend::CommandServices services{*state, runtime, backend::system_url_launcher()};
+    services.updater = backend::updater_settings_for_program();
     backend::CommandQueue commands([&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });
 
     ShellOptions shell;
     shell.data_directory = *data_directory;
     shell.automation = options.automation;
     shell.commands = [&commands, &services](backend::CommandRequest request) {
-        // An unknown name is refused on the spot (decisions.md), never queued behind a running command.
+        // An unknown name is refused on the spot, never queued behind a running command.
         if (!is_command_name(request.name)) {
             backend::dispatch_command(std::move(request), services);
             return;
@@ -78,6 +86,7 @@ int run(RunOptions options) {
     const auto status = run_shell(context, shell);
     if (!status) fatal_with_cause("Erro ao executar aplicativo Tarvek Passwords", status.error());
     commands.close();
+    if (server) server->stop();
     runtime.stop();
     return *status;
 }

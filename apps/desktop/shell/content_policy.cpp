@@ -3,7 +3,8 @@
 namespace tarvek::app {
 
 std::string page_content_policy(std::string_view hibp_origin) {
-    // The typeface is bundled, so no font origin; decisions.md narrows img-src and adds the last three.
+    // The typeface is bundled, so no font origin; images only from the page itself or data: addresses,
+    // and no plugins, base rewriting or form posts.
     std::string policy = "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self'; "
                          "img-src 'self' data:; connect-src 'self'";
     if (!hibp_origin.empty()) {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/crypto/generator/scripted_random.h"
+#include "core/testing/fake_random.h"
 
 namespace tarvek::embedded {
 extern const std::string_view portuguese_words;
@@ -156,7 +156,7 @@ class BuildPassphraseScripted : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(BuildPassphraseScripted, FollowsTheDrawOrder) {
     const auto& c = GetParam();
-    ScriptedRandom source(c.draws);
+    auto source = testing::FakeRandom::scripted_draws(c.draws);
     EXPECT_EQ(build_passphrase(c.options, source), c.expected);
     EXPECT_TRUE(source.exhausted()) << "used " << source.used() << " of " << c.draws.size() << " draws";
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/crypto/generator/scripted_random.h"
+#include "core/testing/fake_random.h"
 
 namespace tarvek::core {
 namespace {
@@ -94,7 +94,7 @@ class BuildPasswordScripted : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(BuildPasswordScripted, FollowsTheDrawOrder) {
     const auto& c = GetParam();
-    ScriptedRandom source(c.draws);
+    auto source = testing::FakeRandom::scripted_draws(c.draws);
     EXPECT_EQ(build_password(c.options, source), c.expected);
     EXPECT_TRUE(source.exhausted()) << "used " << source.used() << " of " << c.draws.size() << " draws";
 }

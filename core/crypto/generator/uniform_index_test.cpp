@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/crypto/generator/scripted_random.h"
+#include "core/testing/fake_random.h"
 
 namespace tarvek::core {
 namespace {
@@ -21,7 +21,7 @@ class UniformIndex : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(UniformIndex, KeepsHighHalfAndRejectsLowHalfAboveZone) {
     const auto& c = GetParam();
-    ScriptedRandom source(c.draws);
+    auto source = testing::FakeRandom::scripted_draws(c.draws);
     EXPECT_EQ(uniform_index(source, c.n), c.index);
     EXPECT_TRUE(source.exhausted()) << "used " << source.used() << " of " << c.draws.size() << " draws";
 }
@@ -46,23 +46,9 @@ const IndexCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(All, UniformIndex, ::testing::ValuesIn(kCases), name_of);
 
 
-class LittleEndianBytes final : public RandomSource {
-public:
-    explicit LittleEndianBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    void fill(std::span<std::uint8_t> out) override {
-        ASSERT_LE(next_ + out.size(), bytes_.size());
-        for (auto& b : out) b = bytes_[next_++];
-    }
-    std::size_t used() const { return next_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-    std::size_t next_ = 0;
-};
-
 TEST(UniformIndexWide, UsesEightByteDrawsAbove32Bits) {
     // n = 2^33: zone = 2^63 - 1; v = 2^62 gives product 2^95, index 2^31, low half 0.
-    LittleEndianBytes source({0, 0, 0, 0, 0, 0, 0, 0x40});
+    auto source = testing::FakeRandom::scripted({0, 0, 0, 0, 0, 0, 0, 0x40});
     EXPECT_EQ(uniform_index(source, std::uint64_t{1} << 33), std::uint64_t{1} << 31);
     EXPECT_EQ(source.used(), 8u);
 }
@@ -70,7 +56,7 @@ TEST(UniformIndexWide, UsesEightByteDrawsAbove32Bits) {
 TEST(UniformIndexWide, RejectsAboveZoneWith64BitHalves) {
     // n = 3 * 2^32: zone = 0xBFFFFFFFFFFFFFFF; v = 2^30 gives low half 0xC000000000000000 and is
     // drawn again; v = 2^63 then gives index 3 * 2^31.
-    LittleEndianBytes source({0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80});
+    auto source = testing::FakeRandom::scripted({0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80});
     EXPECT_EQ(uniform_index(source, std::uint64_t{3} << 32), std::uint64_t{3} << 31);
     EXPECT_EQ(source.used(), 16u);
 }

@@ -10,6 +10,18 @@ bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
+std::size_t csv_record_estimate(std::string_view text) {
+    // A bound on the room reserved ahead: beyond it the items grow as they come.
+    constexpr std::size_t most = std::size_t{1} << 18;
+    std::size_t lines = 1;
+    bool quoted = false;
+    for (const char c : text) {
+        quoted ^= c == '"';
+        lines += !quoted && c == '\n';
+    }
+    return lines < most ? lines : most;
+}
+
 bool CsvReader::at_record_end() const { return pos_ >= text_.size() || is_line_end(text_[pos_]); }
 
 void CsvReader::skip_record_end() {

@@ -15,6 +15,10 @@ enum class CsvRead {
     end,         // no record is left
 };
 
+// About how many records the text holds (line ends outside quotes, plus one, at most 262,144): enough
+// to reserve room for the items of an export once instead of growing it record by record.
+std::size_t csv_record_estimate(std::string_view text);
+
 class CsvReader {
 public:
     explicit CsvReader(std::string_view text) : text_(text) {}

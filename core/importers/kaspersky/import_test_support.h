@@ -1,6 +1,5 @@
 #pragma once
-// Shared pieces of the importer's tests: a fixed instant, a counting random source and the
-// expected shape of an imported item.
+// Shared pieces of the importer's tests: a fixed instant and the expected shape of an imported item.
 
 #include <gtest/gtest.h>
 
@@ -12,22 +11,10 @@
 
 #include "core/date_time.h"
 #include "core/models/vault.h"
-#include "core/random.h"
 
 namespace tarvek::core::import_test {
 
 inline const DateTime fixed_now{1'765'880'000, 123'000'000};
-
-// Distinct bytes on every draw, so item identifiers never repeat within a test.
-class CountingRandom : public RandomSource {
-public:
-    void fill(std::span<std::uint8_t> out) override {
-        for (auto& byte : out) byte = static_cast<std::uint8_t>(counter_++ * 131 + 7);
-    }
-
-private:
-    std::uint64_t counter_ = 0;
-};
 
 inline Vault empty_vault() {
     Vault vault;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "core/importers/kaspersky/csv_columns.h"
 #include "core/importers/kaspersky/csv_login.h"
 #include "core/importers/kaspersky/csv_reader.h"
@@ -33,6 +34,7 @@ CoreResult<std::size_t> import_kaspersky_csv(std::string_view text, Vault& vault
 
     const CsvColumns columns = assign_csv_columns(fields);
     if (!columns.username && !columns.password) return std::size_t{0};
+    reserve_more(vault.items, csv_record_estimate(text));
 
     std::size_t count = 0;
     for (CsvRead read; (read = reader.next(fields)) != CsvRead::end;) {

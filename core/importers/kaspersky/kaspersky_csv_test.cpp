@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/importers/kaspersky/import_test_support.h"
+#include "core/testing/fake_random.h"
 
 namespace tarvek::core {
 namespace {
@@ -25,7 +26,7 @@ class ImportKasperskyCsv : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ImportKasperskyCsv, AppendsTheRecordsAsLogins) {
     Vault vault = import_test::empty_vault();
-    import_test::CountingRandom random;
+    auto random = testing::FakeRandom::counting();
     const VaultFolder folder = VaultFolder::custom("Importados");
     const auto count = import_kaspersky_csv(GetParam().text, vault, folder, import_test::fixed_now, random);
     ASSERT_TRUE(count.has_value());
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(All, ImportKasperskyCsv, ::testing::ValuesIn(cases),
 
 TEST(ImportKasperskyCsvHeader, UnreadableHeaderIsAnImportError) {
     Vault vault = import_test::empty_vault();
-    import_test::CountingRandom random;
+    auto random = testing::FakeRandom::counting();
     const auto result = import_kaspersky_csv("name,pass\xffword\nA,1\n", vault, VaultFolder{}, import_test::fixed_now, random);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, CoreErrorKind::import);
@@ -116,7 +117,7 @@ TEST(ImportKasperskyCsvHeader, UnreadableHeaderIsAnImportError) {
 TEST(ImportKasperskyCsvTwice, DoublesTheItemsWithNewIdentifiers) {
     constexpr std::string_view text = "name,username\nA,ana\nB,bob\n";
     Vault vault = import_test::empty_vault();
-    import_test::CountingRandom random;
+    auto random = testing::FakeRandom::counting();
     ASSERT_EQ(*import_kaspersky_csv(text, vault, VaultFolder{}, import_test::fixed_now, random), 2u);
     ASSERT_EQ(*import_kaspersky_csv(text, vault, VaultFolder{}, import_test::fixed_now, random), 2u);
     ASSERT_EQ(vault.items.size(), 4u);

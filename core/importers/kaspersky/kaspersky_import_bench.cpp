@@ -1,10 +1,17 @@
-// A large CSV export (100,000 logins) imported into an empty vault through the product's entry point.
+// A large CSV export (100,000 logins) imported into an empty vault through the product's entry point,
+// alone and against CPython's csv.reader over the same text in the same iterations
+// (target: import_over_python_csv at most 0.33).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/importers/kaspersky/kaspersky_import.h"
+#include "core/testing/scratch_folder.h"
 
 namespace tarvek::core {
 namespace {
@@ -34,6 +41,52 @@ void BM_ImportKasperskyCsv(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ImportKasperskyCsv)->Unit(benchmark::kMillisecond);
+
+// Seconds CPython's csv.reader took over the file (the script beside this file times only the reader),
+// or a negative number when it could not run or read a different number of records.
+double python_csv_seconds(const std::filesystem::path& export_file, int records) {
+    const auto script = std::filesystem::path(__FILE__).parent_path() / "csv_reader_reference.py";
+    const std::string command = "python3 '" + script.string() + "' '" + export_file.string() + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+    if (!pipe) return -1;
+    int read_records = 0;
+    double seconds = -1;
+    if (std::fscanf(pipe.get(), "%d %lf", &read_records, &seconds) != 2 || read_records != records) return -1;
+    return seconds;
+}
+
+void BM_ImportOverPythonCsvReader(benchmark::State& state) {
+    const std::string text = make_csv_export(export_rows);
+    const testing::ScratchFolder folder;
+    testing::write_text(folder / "export.csv", text);
+    const VaultFolder target = VaultFolder::builtin(FolderKind::personal);
+    double import_seconds = 0, python_seconds = 0;
+    {
+        // Steady state on both sides: one import first, so this process's heap is already in place,
+        // as the reader's is within the script's timed loop.
+        Vault warm_up;
+        import_kaspersky(text, warm_up, target);
+    }
+    for (auto _ : state) {
+        {
+            const auto start = std::chrono::steady_clock::now();
+            Vault vault;
+            const std::size_t count = import_kaspersky(text, vault, target);
+            import_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (count != static_cast<std::size_t>(export_rows)) state.SkipWithError("not every row was imported");
+        }
+        const double python = python_csv_seconds(folder / "export.csv", export_rows + 1);  // header included
+        if (python < 0) {
+            state.SkipWithError("python3 could not read the export");
+            return;
+        }
+        python_seconds += python;
+    }
+    state.counters["import_ms"] = 1000 * import_seconds / static_cast<double>(state.iterations());
+    state.counters["python_csv_ms"] = 1000 * python_seconds / static_cast<double>(state.iterations());
+    state.counters["import_over_python_csv"] = import_seconds / python_seconds;
+}
+BENCHMARK(BM_ImportOverPythonCsvReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace tarvek::core

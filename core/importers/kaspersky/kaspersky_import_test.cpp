@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/importers/kaspersky/import_test_support.h"
+#include "core/testing/fake_random.h"
 
 namespace tarvek::core {
 namespace {
@@ -25,7 +26,7 @@ class ImportKasperskyRouting : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ImportKasperskyRouting, PicksTheReader) {
     Vault vault = import_test::empty_vault();
-    import_test::CountingRandom random;
+    auto random = testing::FakeRandom::counting();
     const std::size_t count = import_kaspersky(GetParam().text, vault, VaultFolder{}, import_test::fixed_now, random);
     EXPECT_EQ(count, GetParam().expected.size());
     import_test::expect_items(vault.items, GetParam().expected);
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(All, ImportKasperskyRouting, ::testing::ValuesIn(cases)
 TEST(ImportKaspersky, AppendsAfterExistingItemsAndDoublesOnASecondImport) {
     constexpr std::string_view text = "Websites\nWebsite name: A\nLogin: a\n---\nWebsite name: B\nLogin: b\n";
     Vault vault = import_test::empty_vault();
-    import_test::CountingRandom random;
+    auto random = testing::FakeRandom::counting();
     VaultItem existing;
     existing.title = "A";
     existing.data = LoginPayload{"a", "", "", std::nullopt};
@@ -69,7 +70,7 @@ TEST(ImportKaspersky, AppendsAfterExistingItemsAndDoublesOnASecondImport) {
 TEST(ImportKaspersky, NothingAddedLeavesTheVaultAsItWas) {
     Vault vault = import_test::empty_vault();
     const Vault before = vault;
-    import_test::CountingRandom random;
+    auto random = testing::FakeRandom::counting();
     EXPECT_EQ(import_kaspersky("name,url\nA,a.example\n", vault, VaultFolder{}, import_test::fixed_now, random), 0u);
     EXPECT_EQ(vault, before);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/importers/kaspersky/import_test_support.h"
+#include "core/testing/fake_random.h"
 
 namespace tarvek::core {
 namespace {
@@ -121,7 +122,7 @@ class ParseKasperskyText : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ParseKasperskyText, AppendsTheEntries) {
     Vault vault = import_test::empty_vault();
-    import_test::CountingRandom random;
+    auto random = testing::FakeRandom::counting();
     const VaultFolder folder = VaultFolder::builtin(FolderKind::finance);
     const std::size_t count = parse_kaspersky_text(GetParam().text, vault, folder, import_test::fixed_now, random);
     EXPECT_EQ(count, GetParam().expected.size());
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(All, ParseKasperskyText, ::testing::ValuesIn(cases),
 
 TEST(AddKasperskyEntry, ResetsTheEntryWhetherOrNotItAdds) {
     Vault vault = import_test::empty_vault();
-    import_test::CountingRandom random;
+    auto random = testing::FakeRandom::counting();
     KasperskyEntry entry;
     entry.name = "Visa";
     entry.country = "Chile";

@@ -15,6 +15,11 @@ constexpr std::size_t min_secret_bytes = 8;
 std::size_t secret_length(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] != '&') {
+        if (const auto c = static_cast<unsigned char>(text[pos]); c < 0x80) {
+            if (is_ascii_white_space(c)) break;
+            ++pos;
+            continue;
+        }
         std::size_t next = pos;
         const auto code_point = decode_utf8_at(text, next);
         if (!code_point) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/desktop/backend/slot_file.h"
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 
 namespace tarvek::backend {
 namespace {
@@ -31,7 +31,7 @@ protected:
     void open_vault() { *state_->unlocked_vault.lock() = sample_vault(); }
     void write_slot_text(std::string_view text) { std::ofstream(state_->biometric_slot_path, std::ios::binary) << text; }
 
-    TestDir dir_;
+    core::testing::ScratchFolder dir_;
     std::shared_ptr<AppState> state_ = make_app_state(dir_.path());
 };
 

@@ -25,7 +25,8 @@ core::Result<ImportOutcome, std::string> import_kaspersky_file(AppState& state, 
     auto vault = state.unlocked_vault.lock();
     if (!vault->has_value()) return core::make_unexpected(std::string(import_locked_text));
 
-    const std::size_t added = core::import_kaspersky(content, **vault, folder);
+    const std::size_t added =
+        core::import_kaspersky(content, **vault, folder, core::from_time_point(now), core::system_random());
     if (added == 0) return ImportOutcome{.added = 0, .vault = **vault};
     if (!key->has_value()) return core::make_unexpected(std::string(import_no_key_text));
     if (!salt->has_value()) return core::make_unexpected(std::string(no_salt_text));

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "apps/desktop/backend/dispatch.h"
-#include "apps/desktop/backend/file_read.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "core/models/vault_json.h"
 #include "core/vault_file.h"
@@ -72,6 +71,11 @@ TEST(ImportKasperskyFile, AddsTheEntriesSavesAndAnswersTheVaultInMemory) {
     ASSERT_TRUE(second.has_value()) << second.error();
     EXPECT_EQ(second->added, 2u);
     EXPECT_EQ(second->vault.items.size(), fixture.vault.items.size() + 4);
+    // The new items and the vault take the command's instant.
+    const core::DateTime instant = core::from_time_point(test_instant(1'781'000'009));
+    EXPECT_EQ(second->vault.items.back().created_at, instant);
+    EXPECT_EQ(second->vault.items.back().updated_at, instant);
+    EXPECT_EQ(second->vault.updated_at, instant);
 
     // A save of exactly the returned vault writes the same items.
     ASSERT_TRUE(save_vault(*fixture.state, second->vault, test_instant(1'781'000'010)).has_value());
@@ -81,17 +85,17 @@ TEST(ImportKasperskyFile, AddsTheEntriesSavesAndAnswersTheVaultInMemory) {
 TEST(ImportKasperskyFile, NothingRecognisedAnswersZeroAndWritesNothing) {
     OpenVaultFixture fixture;
     const auto files_before = files_in(fixture.dir.path());
-    const auto bytes = read_whole_file(fixture.state->vault_path);
+    const auto bytes = core::testing::read_text(fixture.state->vault_path);
     const auto result = import_kaspersky_file(*fixture.state, "nada aqui", "Personal", test_instant(1'781'000'050));
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(result->added, 0u);
     EXPECT_EQ(result->vault, fixture.vault);
     EXPECT_EQ(files_in(fixture.dir.path()), files_before);
-    EXPECT_EQ(read_whole_file(fixture.state->vault_path), bytes);
+    EXPECT_EQ(core::testing::read_text(fixture.state->vault_path), bytes);
 }
 
 TEST(ImportKasperskyFile, LockedVaultRefusesWhateverTheText) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
     for (const char* text : {"", "nada", two_logins_csv})
         EXPECT_EQ(import_kaspersky_file(*state, text, "Work", test_instant()).error(),
@@ -100,14 +104,14 @@ TEST(ImportKasperskyFile, LockedVaultRefusesWhateverTheText) {
 
 TEST(ImportKasperskyFile, MissingKeyOrSaltKeepsTheItemsInMemoryOnly) {
     OpenVaultFixture fixture;
-    const auto bytes = read_whole_file(fixture.state->vault_path);
+    const auto bytes = core::testing::read_text(fixture.state->vault_path);
     fixture.state->vault_salt.lock()->reset();
     EXPECT_EQ(import_kaspersky_file(*fixture.state, two_logins_csv, "Work", test_instant()).error(),
               "Salt do cofre não encontrado.");
     fixture.state->vault_key.lock()->reset();
     EXPECT_EQ(import_kaspersky_file(*fixture.state, two_logins_csv, "Work", test_instant()).error(), "Cofre bloqueado.");
     EXPECT_EQ(fixture.state->unlocked_vault.lock()->value().items.size(), fixture.vault.items.size() + 4);
-    EXPECT_EQ(read_whole_file(fixture.state->vault_path), bytes);
+    EXPECT_EQ(core::testing::read_text(fixture.state->vault_path), bytes);
 }
 
 // Dispatcher answers that need an open vault.
@@ -148,7 +152,7 @@ TEST_F(OpenVaultDispatch, ImportArgumentsAreReadInOrder) {
 }
 
 TEST_F(OpenVaultDispatch, SaveWithoutAReadableVaultChangesNothing) {
-    const auto bytes = read_whole_file(fixture_.state->vault_path);
+    const auto bytes = core::testing::read_text(fixture_.state->vault_path);
     auto broken = nlohmann::json::parse(core::vault_to_json(named_vault("Outro")));
     broken.erase("items");
     const struct {
@@ -165,7 +169,7 @@ TEST_F(OpenVaultDispatch, SaveWithoutAReadableVaultChangesNothing) {
         EXPECT_FALSE(answer.ok);
         EXPECT_EQ(answer.text, c.error);
     }
-    EXPECT_EQ(read_whole_file(fixture_.state->vault_path), bytes);
+    EXPECT_EQ(core::testing::read_text(fixture_.state->vault_path), bytes);
     EXPECT_EQ(*fixture_.state->unlocked_vault.lock(), fixture_.vault);
 }
 

@@ -1,16 +1,18 @@
 #pragma once
-// The update commands. Updating in place is not built for this platform yet: both commands run as
-// tasks (as the updater will) and answer that updates are not available.
+// The two update commands. Both run as tasks on the runtime: their network transfers go to its
+// blocking pool, and they answer through done when they end.
 
 #include <string>
 
-#include "core/result.h"
+#include "apps/desktop/backend/runtime.h"
+#include "apps/desktop/backend/updater/update_install.h"
+#include "apps/desktop/backend/updater/update_settings.h"
 
 namespace tarvek::backend {
 
-inline constexpr const char* updates_not_available_text = "Atualizações automáticas não estão disponíveis nesta versão.";
+// Answers the UpdateInfo JSON, or the check's error text.
+void check_app_update(Runtime& runtime, const UpdaterSettings& settings, CommandDone done);
 
-core::Result<std::string, std::string> check_app_update();
-core::Result<std::string, std::string> install_app_update(const std::string& download_url);
+// install_app_update (update_install.h) never answers on success: the process ends with exit code 0.
 
 }  // namespace tarvek::backend

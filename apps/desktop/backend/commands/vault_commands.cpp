@@ -2,8 +2,6 @@
 
 #include <system_error>
 
-#include "apps/desktop/backend/file_read.h"
-#include "core/atomic_file.h"
 #include "core/base64.h"
 #include "core/core_error.h"
 #include "core/crypto/aead.h"
@@ -26,20 +24,6 @@ void store_open_vault(AppState& state, core::Key key, std::vector<std::uint8_t> 
     *state.vault_key.lock() = std::move(key);
     *state.vault_salt.lock() = std::move(salt);
     *state.unlocked_vault.lock() = std::move(vault);
-}
-
-// Copies an existing vault file to the backup that save_vault_file will name for the same instant.
-// A vault must never be replaced without its backup.
-CommandOutcome<void> back_up_before_replacing(const AppState& state, const core::DateTime& now) {
-    std::error_code error;
-    if (std::filesystem::status(state.vault_path, error).type() == std::filesystem::file_type::not_found) return {};
-    const auto previous = read_whole_file(state.vault_path);
-    core::CoreResult<void> copied = core::make_unexpected(core::io_error("o cofre existente não pôde ser lido"));
-    if (previous) copied = core::write_private_file(core::backup_path_for(state.vault_path, now), *previous);
-    if (!copied)
-        return core::make_unexpected("Não foi possível criar a cópia de segurança do cofre existente; ele não foi "
-                                     "substituído. " + core::core_error_text(copied.error()));
-    return {};
 }
 
 }  // namespace
@@ -77,17 +61,9 @@ void lock_vault(AppState& state) {
 
 CommandOutcome<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
                                       const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
-    const std::string plaintext = core::vault_to_json(vault);
-    auto sealed = core::encrypt_data(
-        key, std::span(reinterpret_cast<const std::uint8_t*>(plaintext.data()), plaintext.size()));
-    if (!sealed) return failure(sealed.error());
-    const core::EncryptedVaultEnvelope envelope{
-        .version = core::envelope_format_version,
-        .salt = core::base64_encode(salt),
-        .nonce = core::base64_encode(sealed->nonce),
-        .ciphertext = core::base64_encode(sealed->ciphertext),
-    };
-    auto saved = core::save_vault_file(state.vault_path, envelope, core::from_time_point(now));
+    auto envelope = core::seal_vault_with_key(vault, key, salt);
+    if (!envelope) return failure(envelope.error());
+    auto saved = core::save_vault_file(state.vault_path, *envelope, core::from_time_point(now));
     if (!saved) return failure(saved.error());
     return {};
 }
@@ -113,20 +89,20 @@ CommandOutcome<core::Vault> create_vault(AppState& state, const std::string& nam
     vault.created_at = created;
     vault.updated_at = created;
 
-    auto envelope = core::seal_vault(vault, master_password);
-    if (!envelope) return failure(envelope.error());
-    auto salt = core::base64_decode(envelope->salt);
-    if (!salt) return failure(core::decryption_failed());
-    // Derived before the file is touched, so the slow step holds no lock.
-    auto key = core::derive_key(master_password, *salt);
+    // The one derivation: the key that seals the file is the key kept open, derived before the file
+    // is touched, so the slow step holds no lock.
+    std::vector<std::uint8_t> salt(core::vault_salt_size);
+    core::random_bytes(salt);
+    auto key = core::derive_key(master_password, salt);
     if (!key) return failure(key.error());
+    auto envelope = core::seal_vault_with_key(vault, *key, salt);
+    if (!envelope) return failure(envelope.error());
 
     auto writing = state.save_lock.lock();
-    if (auto backed_up = back_up_before_replacing(state, created); !backed_up)
-        return core::make_unexpected(std::move(backed_up).error());
-    auto saved = core::save_vault_file(state.vault_path, *envelope, created);
+    // A vault is never replaced without its backup.
+    auto saved = core::save_vault_file(state.vault_path, *envelope, created, core::BackupRule::required);
     if (!saved) return failure(saved.error());
-    store_open_vault(state, std::move(key).value(), std::move(*salt), vault);
+    store_open_vault(state, std::move(key).value(), std::move(salt), vault);
     return vault;
 }
 

@@ -1,11 +1,15 @@
 // unlock_vault against one key derivation in the same run (the unlock should cost one derivation:
-// target unlock_over_derive at most 1.10), and save_vault, both with a 10,000-item vault.
+// target unlock_over_derive at most 1.10, and at most 1.15 through the dispatcher up to the answer
+// text), and save_vault, all with a 10,000-item vault.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
+#include <optional>
+#include <vector>
 
+#include "apps/desktop/backend/dispatch.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "apps/desktop/backend/commands/vault_commands.h"
 #include "core/base64.h"
@@ -26,12 +30,17 @@ void BM_OneDeriveKeyForUnlock(benchmark::State& run) {
 }
 BENCHMARK(BM_OneDeriveKeyForUnlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Writes the bench vault's file under the password; its salt, or nothing when that failed.
+std::optional<std::vector<std::uint8_t>> write_bench_vault(const AppState& state) {
+    auto envelope = core::seal_vault(core::testing::sample_vault("Bancada", bench_items), bench_password);
+    if (!envelope || !core::save_vault_file(state.vault_path, *envelope).has_value()) return std::nullopt;
+    return core::base64_decode(envelope->salt).value();
+}
+
 void BM_UnlockVault(benchmark::State& run) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
-    const core::Vault vault = core::testing::sample_vault("Bancada", bench_items);
-    auto envelope = core::seal_vault(vault, bench_password);
-    if (!envelope || !core::save_vault_file(state->vault_path, *envelope).has_value()) {
+    if (!write_bench_vault(*state)) {
         run.SkipWithError("could not prepare the vault file");
         return;
     }
@@ -43,28 +52,49 @@ void BM_UnlockVault(benchmark::State& run) {
 }
 BENCHMARK(BM_UnlockVault)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Both measured in every iteration, side by side, so the ratio holds up on a busy machine.
-void BM_UnlockOverDeriveKey(benchmark::State& run) {
-    TestDir dir;
+// One derivation and one unlock (`unlock(state)`, true when it succeeded) in every iteration, side by
+// side, so the ratio holds up on a busy machine.
+template <class Unlock>
+void measure_unlock_over_derive(benchmark::State& run, Unlock unlock) {
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
-    auto envelope = core::seal_vault(core::testing::sample_vault("Bancada", bench_items), bench_password);
-    if (!envelope || !core::save_vault_file(state->vault_path, *envelope).has_value()) {
+    const auto salt = write_bench_vault(*state);
+    if (!salt) {
         run.SkipWithError("could not prepare the vault file");
         return;
     }
-    const auto salt = core::base64_decode(envelope->salt).value();
-    std::chrono::steady_clock::duration derive{}, unlock{};
+    std::chrono::steady_clock::duration derive{}, unlocking{};
     for (auto _ : run) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(core::derive_key(bench_password, salt));
+        benchmark::DoNotOptimize(core::derive_key(bench_password, *salt));
         const auto derived = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(unlock_vault(*state, bench_password));
-        unlock += std::chrono::steady_clock::now() - derived;
+        const bool unlocked = unlock(*state);
+        unlocking += std::chrono::steady_clock::now() - derived;
         derive += derived - start;
+        if (!unlocked) run.SkipWithError("unlock failed");
     }
-    run.counters["unlock_over_derive"] = static_cast<double>(unlock.count()) / static_cast<double>(derive.count());
+    run.counters["unlock_over_derive"] = static_cast<double>(unlocking.count()) / static_cast<double>(derive.count());
+}
+
+void BM_UnlockOverDeriveKey(benchmark::State& run) {
+    measure_unlock_over_derive(run, [](AppState& state) { return unlock_vault(state, bench_password).has_value(); });
 }
 BENCHMARK(BM_UnlockOverDeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same through the dispatcher, from the parsed arguments up to the answer text (target: at most 1.15).
+void BM_UnlockThroughDispatcherOverDeriveKey(benchmark::State& run) {
+    Runtime runtime(1, 1);
+    measure_unlock_over_derive(run, [&runtime](AppState& state) {
+        CommandServices services{.state = state, .runtime = runtime, .url_launcher = system_url_launcher()};
+        CommandAnswer answer;
+        dispatch_command({.name = "unlock_vault",
+                          .args = nlohmann::json{{"masterPassword", bench_password}},
+                          .responder = Responder([&answer](CommandAnswer given) { answer = std::move(given); })},
+                         services);
+        return answer.ok && !answer.text.empty();
+    });
+}
+BENCHMARK(BM_UnlockThroughDispatcherOverDeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_SaveVault(benchmark::State& run) {
     OpenVaultFixture fixture(core::testing::sample_vault("Bancada", bench_items));

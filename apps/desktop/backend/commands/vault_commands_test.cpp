@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/desktop/backend/file_read.h"
 #include "apps/desktop/backend/commands/import_command.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "core/base64.h"
@@ -50,7 +49,7 @@ bool is_open(AppState& state) {
 
 // The one group that needs real key derivations (two per create, one per unlock).
 TEST(VaultSessionFlow, CreateLockUnlockSaveUnlockAndCreateOverTheOldVault) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path() / "data");
     const std::string password = "Cavalo-Correto-Bateria-Grampo-7391";
     ::testing::internal::CaptureStderr();
@@ -99,26 +98,26 @@ TEST(VaultSessionFlow, CreateLockUnlockSaveUnlockAndCreateOverTheOldVault) {
     EXPECT_EQ(*again, changed);
 
     // Creating over the existing vault keeps the old file as a backup that still opens.
-    const auto old_bytes = read_whole_file(state->vault_path);
+    const auto old_bytes = core::testing::read_text(state->vault_path);
     auto replaced = create_vault(*state, "Novo", password, test_instant(1'781'000'200));
     ASSERT_TRUE(replaced.has_value()) << replaced.error();
     EXPECT_NE(replaced->id, created->id);
     const auto backup = core::backup_path_for(state->vault_path, core::from_time_point(test_instant(1'781'000'200)));
-    EXPECT_EQ(read_whole_file(backup), old_bytes);
+    EXPECT_EQ(core::testing::read_text(backup), old_bytes);
     EXPECT_EQ(*state->unlocked_vault.lock(), *replaced);
 
     // The password never reaches standard error or any file of the data folder.
     EXPECT_EQ(::testing::internal::GetCapturedStderr().find(password), std::string::npos);
     for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
         if (entry.is_regular_file()) {
-            EXPECT_EQ(read_whole_file(entry.path())->find(password), std::string::npos) << entry.path();
+            EXPECT_EQ(core::testing::read_text(entry.path()).find(password), std::string::npos) << entry.path();
         }
     }
 }
 
 TEST(CreateVault, RefusesToReplaceAVaultWhoseBackupCannotBeMade) {
     OpenVaultFixture fixture;
-    const auto old_bytes = read_whole_file(fixture.state->vault_path);
+    const auto old_bytes = core::testing::read_text(fixture.state->vault_path);
     const auto when = test_instant(1'781'000'300);
     fs::create_directory(core::backup_path_for(fixture.state->vault_path, core::from_time_point(when)));
 
@@ -126,7 +125,7 @@ TEST(CreateVault, RefusesToReplaceAVaultWhoseBackupCannotBeMade) {
     ASSERT_FALSE(created.has_value());
     EXPECT_TRUE(created.error().starts_with("Não foi possível criar a cópia de segurança do cofre existente"))
         << created.error();
-    EXPECT_EQ(read_whole_file(fixture.state->vault_path), old_bytes);
+    EXPECT_EQ(core::testing::read_text(fixture.state->vault_path), old_bytes);
     EXPECT_EQ(*fixture.state->unlocked_vault.lock(), fixture.vault);
     EXPECT_EQ(file_opened_with_held_key(*fixture.state), fixture.vault);
 }
@@ -162,10 +161,10 @@ TEST(SaveVault, AnotherVaultBecomesTheOpenOneOnlyAfterTheFileWasWritten) {
 
 TEST(SaveVault, WithAKeyButNoSaltWritesNothing) {
     OpenVaultFixture fixture;
-    const auto bytes = read_whole_file(fixture.state->vault_path);
+    const auto bytes = core::testing::read_text(fixture.state->vault_path);
     fixture.state->vault_salt.lock()->reset();
     EXPECT_EQ(save_vault(*fixture.state, named_vault("x"), test_instant()).error(), "Salt do cofre não encontrado.");
-    EXPECT_EQ(read_whole_file(fixture.state->vault_path), bytes);
+    EXPECT_EQ(core::testing::read_text(fixture.state->vault_path), bytes);
 }
 
 struct UnlockFailure {
@@ -207,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(All, UnlockVaultFailure, ::testing::ValuesIn(unlock_fai
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnlockVault, AFolderAtTheVaultPathCountsAsAVaultAndFailsToRead) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
     fs::create_directory(state->vault_path);
     EXPECT_TRUE(vault_exists(*state));
@@ -220,11 +219,11 @@ TEST(LockVault, LeavesTheFileAndThePendingSessionAlone) {
     OpenVaultFixture fixture;
     *fixture.state->connect_session.lock() = ConnectSession{.session_id = "s", .mode = "pair", .mobile_url = "",
                                                             .approved = true, .unlocked = false, .created_at = 1};
-    const auto bytes = read_whole_file(fixture.state->vault_path);
+    const auto bytes = core::testing::read_text(fixture.state->vault_path);
     lock_vault(*fixture.state);
     lock_vault(*fixture.state);
     EXPECT_FALSE(is_open(*fixture.state));
-    EXPECT_EQ(read_whole_file(fixture.state->vault_path), bytes);
+    EXPECT_EQ(core::testing::read_text(fixture.state->vault_path), bytes);
     EXPECT_TRUE(fixture.state->connect_session.lock()->has_value());
 }
 

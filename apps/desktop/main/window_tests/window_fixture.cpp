@@ -9,16 +9,6 @@
 
 namespace tarvek::app::testing {
 
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvek-window-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 std::string wait_for_window() {
     // --sync waits for the window to be mapped; the test's own time-out ends a program that never shows one.
     // A search that meets a window vanishing under it fails with an X error, so it is asked again.

@@ -6,20 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "core/testing/scratch_folder.h"
+
 namespace tarvek::app::testing {
 
 inline const std::filesystem::path program_path = TARVEK_PROGRAM;
 inline constexpr const char* window_title = "Tarvek Passwords - Cofre Soberano";
 
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TemporaryFolder = core::testing::ScratchFolder;
 
 // The id of the program's visible window, waiting until it is mapped; empty when the search fails.
 std::string wait_for_window();

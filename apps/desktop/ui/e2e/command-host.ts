@@ -7,6 +7,8 @@ export type HostAnswer = { ok?: unknown; err?: string };
 export type HostOptions = {
   /** Also run the local HTTP server, on a free port of the host's choosing. */
   server?: boolean;
+  /** Variables added to the host's environment (the update endpoint of a test). */
+  env?: Record<string, string>;
 };
 
 const SERVER_STARTED = /Tarvek Connect & Extension Server iniciado em \S*:(\d+)/;
@@ -21,7 +23,7 @@ export class CommandHost {
 
   constructor(hostPath: string, dataDir: string, options: HostOptions = {}) {
     const args = options.server ? [dataDir, '--server-port', '0'] : [dataDir];
-    this.child = spawn(hostPath, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.child = spawn(hostPath, args, { stdio: ['pipe', 'pipe', 'pipe'], env: { ...process.env, ...options.env } });
     this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
     this.serverPort = new Promise((resolve, reject) => {
       if (!options.server) return reject(new Error('tarvek-command-host started without its server'));

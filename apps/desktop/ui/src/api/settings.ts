@@ -15,3 +15,8 @@ export const pageSettings: PageSettings = {
 export function setupUrl(settings: PageSettings): string {
   return `${settings.updateBaseUrl}/downloads/Tarvek-Passwords-Setup.exe`;
 }
+
+/** The maker's downloads page, for people (opened in the system browser). */
+export function downloadsPageUrl(settings: PageSettings): string {
+  return `${settings.updateBaseUrl}/downloads`;
+}

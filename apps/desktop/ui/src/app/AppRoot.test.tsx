@@ -460,3 +460,24 @@ describe('search shortcut', () => {
     expect(shell.state?.currentView).toBe('ALL');
   });
 });
+
+describe('update dialog', () => {
+  const newer = { current_version: '1.0.2', latest_version: '1.0.3', has_update: true, download_url: 'https://u/x', release_date: null };
+
+  it('opens over the lock screen with the silent check\'s info, without a second request', async () => {
+    const api = await start(createFakeApi({ checkAppUpdate: async () => newer }));
+    fireEvent.click(screen.getByRole('button', { name: /Verificar Atualizações/ }));
+    expect(screen.getByText('Nova versão encontrada!')).toBeInTheDocument();
+    expect(api.checkAppUpdate).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Fechar' }));
+    expect(screen.queryByText('Nova versão encontrada!')).not.toBeInTheDocument();
+  });
+
+  it('shows again over the lock screen when the vault locks while it is open', async () => {
+    const api = createFakeApi({ checkAppUpdate: async () => newer });
+    await unlockWith(api);
+    act(() => shell.actions!.openDialog('update'));
+    await act(async () => shell.actions!.lock());
+    expect(screen.getByText('Nova versão encontrada!')).toBeInTheDocument();
+  });
+});

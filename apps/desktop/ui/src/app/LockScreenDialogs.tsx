@@ -1,5 +1,6 @@
 import type { UpdateInfo, Vault } from '../api/types';
 import ConnectDialog from '../features/connect/ConnectDialog';
+import UpdateDialog from '../features/update/UpdateDialog';
 
 type Props = {
   connectOpen: boolean;
@@ -13,8 +14,7 @@ type Props = {
 
 /**
  * The two dialogs that can lie over the lock screen, in this drawing order: the phone dialog in
- * mode "unlock" while `connectOpen`, then the update dialog while `updateOpen`. The update
- * dialog renders here once it exists.
+ * mode "unlock" while `connectOpen`, then the update dialog while `updateOpen`.
  */
 export default function LockScreenDialogs(props: Props) {
   return (
@@ -22,6 +22,7 @@ export default function LockScreenDialogs(props: Props) {
       {props.connectOpen && (
         <ConnectDialog mode="unlock" onClose={props.onCloseConnect} onSuccess={(vault) => props.onPhoneUnlocked(vault ?? null)} />
       )}
+      {props.updateOpen && <UpdateDialog initialInfo={props.updateInfo} onClose={props.onCloseUpdate} />}
     </>
   );
 }

@@ -10,6 +10,7 @@ import AuthenticatorView from '../features/tools/AuthenticatorView';
 import GeneratorDialog from '../features/tools/GeneratorDialog';
 import HealthDialog from '../features/tools/HealthDialog';
 import PasskeysView from '../features/tools/PasskeysView';
+import UpdateDialog from '../features/update/UpdateDialog';
 import type { ShellActions, ShellState } from './shell-types';
 
 type Props = { state: ShellState; actions: ShellActions };
@@ -94,6 +95,7 @@ export default function MainLayout({ state, actions }: Props) {
         <HealthDialog items={vault.items} onClose={() => actions.closeDialog('health')} onSelectItem={actions.selectItem} />
       )}
       <VaultToolDialogs state={state} actions={actions} />
+      {dialogs.update && <UpdateDialog initialInfo={state.updateInfo} onClose={() => actions.closeDialog('update')} />}
     </div>
   );
 }

@@ -7,8 +7,6 @@ type Props = {
   /** Classes of the 40px icon tile (its colours). */
   iconTileClassName?: string;
   title: string;
-  /** A small mark drawn right after the title. */
-  titleBadge?: ReactNode;
   subtitle?: string;
   /** Extra header buttons, drawn before the close button. */
   actions?: ReactNode;
@@ -19,8 +17,14 @@ type Props = {
   width?: 'sm' | 'md' | 'lg';
   /** Stronger backdrop blur (phone, emergency kit and update dialogs). */
   strongBlur?: boolean;
-  /** Scroll the body inside the panel, limited to 70% of the window height. */
+  /** Limit the body to 70% of the window height (any body scrolls once the panel fills the window). */
   limitHeight?: boolean;
+  /** Drawn in place of the 40px icon tile (a dialog with a tile of its own). */
+  iconSlot?: ReactNode;
+  /** Drawn right after the title (a small pill). */
+  titleBadge?: ReactNode;
+  /** The close button is shown faded and does nothing while an operation must not be left. */
+  closeDisabled?: boolean;
 };
 
 const widths = { sm: 'max-w-md', md: 'max-w-lg', lg: 'max-w-2xl' } as const;
@@ -35,18 +39,20 @@ export default function ModalFrame(props: Props) {
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
-        className={`w-full ${widths[width]} overflow-hidden rounded-3xl border border-line bg-surface shadow-2xl`}
+        className={`flex max-h-full w-full ${widths[width]} flex-col overflow-hidden rounded-3xl border border-line bg-surface shadow-2xl`}
       >
-        <header className="flex items-center justify-between gap-4 border-b border-line p-6">
+        <header className="flex shrink-0 items-center justify-between gap-4 border-b border-line p-6">
           <div className="flex min-w-0 items-center gap-3">
-            {Icon && (
+            {props.iconSlot}
+            {!props.iconSlot && Icon && (
               <div className={`flex size-10 shrink-0 items-center justify-center rounded-xl ${props.iconTileClassName ?? 'bg-accent/10 text-accent-text'}`}>
                 <Icon size={20} />
               </div>
             )}
             <div className="min-w-0">
-              <div className="flex items-center gap-2">
-                <h2 id={titleId} className="text-lg font-bold text-fg-strong">
+              <div className="flex min-w-0 items-center gap-2">
+                {/* Any title fits in two lines beside the buttons; the whole of it is the tooltip. */}
+                <h2 id={titleId} title={title} className="line-clamp-2 min-w-0 text-lg font-bold [overflow-wrap:anywhere] text-fg-strong">
                   {title}
                 </h2>
                 {props.titleBadge}
@@ -56,13 +62,21 @@ export default function ModalFrame(props: Props) {
           </div>
           <div className="flex shrink-0 items-center gap-1">
             {props.actions}
-            <button type="button" aria-label="Fechar" onClick={onClose} className="rounded-xl p-1 text-fg-muted hover:bg-surface-raised hover:text-fg-strong">
+            <button
+              type="button"
+              aria-label="Fechar"
+              title="Fechar"
+              onClick={onClose}
+              disabled={props.closeDisabled}
+              className="rounded-xl p-1 text-fg-muted hover:bg-surface-raised hover:text-fg-strong disabled:pointer-events-none disabled:opacity-40"
+            >
               <X size={20} />
             </button>
           </div>
         </header>
-        <div className={`p-6 ${limitHeight ? 'max-h-[70vh] overflow-y-auto' : ''}`}>{children}</div>
-        {footer && <footer className="flex justify-end gap-2 border-t border-line p-4">{footer}</footer>}
+        {/* The panel never outgrows the window: what does not fit scrolls inside the body. */}
+        <div className={`min-h-0 overflow-y-auto p-6 ${limitHeight ? 'max-h-[70vh]' : ''}`}>{children}</div>
+        {footer && <footer className="flex shrink-0 justify-end gap-2 border-t border-line p-4">{footer}</footer>}
       </div>
     </div>
   );

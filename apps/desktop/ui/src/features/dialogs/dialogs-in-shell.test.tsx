@@ -54,7 +54,7 @@ describe('dialogs in the shell', () => {
     fireEvent.click(screen.getByRole('button', { name: /Iniciar Importação/ }));
     await settle();
     expect(screen.queryByRole('dialog')).toBeNull();
-    expect(screen.getByText('📥 1 itens importados com sucesso do Kaspersky!')).toBeInTheDocument();
+    expect(screen.getByText('📥 1 item importado com sucesso do Kaspersky!')).toBeInTheDocument();
     expect(screen.getByText('2 itens protegidos')).toBeInTheDocument();
     expect(api.saveVault).not.toHaveBeenCalled();
   });

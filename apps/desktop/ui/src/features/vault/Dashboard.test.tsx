@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import Dashboard from './Dashboard';
-import { address, card, document, login, passkey } from './test-fixtures';
+import { address, card, document, login, note, passkey, wifi } from './test-fixtures';
 import type { Vault, VaultItem } from './types';
 
 function setup(items: VaultItem[], healthIssueCount = 0, hasPairedDevice = false) {
@@ -43,7 +43,7 @@ describe('Dashboard', () => {
     }
   });
 
-  it('counts by category and TOTP secret, with the words unchanged for one', () => {
+  it('counts by category and TOTP secret, in the singular for one', () => {
     setup(
       [
         login({ totp_secret: 'JBSW' }),
@@ -58,12 +58,19 @@ describe('Dashboard', () => {
     );
     expect(screen.getByText('6 itens protegidos')).toBeInTheDocument();
     expect(screen.getByText('2 salvos')).toBeInTheDocument();
-    expect(screen.getByText('1 cadastrados')).toBeInTheDocument();
-    expect(screen.getByText('1 contas com códigos temporários de 30 segundos RFC 6238.')).toBeInTheDocument();
-    expect(screen.getByText('1 credenciais FIDO2 protegidas no chip TPM com PIN local.')).toBeInTheDocument();
-    expect(screen.getByText('Diagnóstico: 1 alertas')).toBeInTheDocument();
-    expect(screen.getByText('1 alertas')).toBeInTheDocument();
+    expect(screen.getByText('1 cadastrado')).toBeInTheDocument();
+    expect(screen.getByText('1 conta com códigos temporários de 30 segundos RFC 6238.')).toBeInTheDocument();
+    expect(screen.getByText('1 credencial FIDO2 protegida no chip TPM com PIN local.')).toBeInTheDocument();
+    expect(screen.getByText('Diagnóstico: 1 alerta')).toBeInTheDocument();
+    expect(screen.getByText('1 alerta')).toBeInTheDocument();
     expect(screen.getByText('Celular Pareado (Wi-Fi)')).toBeInTheDocument();
+  });
+
+  it('reads one item, note and network in the singular', () => {
+    setup([note(), wifi()]);
+    expect(screen.getByText('2 itens protegidos')).toBeInTheDocument();
+    expect(screen.getByText('1 anotação')).toBeInTheDocument();
+    expect(screen.getByText('1 rede')).toBeInTheDocument();
   });
 
   it.each<[RegExp, string, unknown[]]>([

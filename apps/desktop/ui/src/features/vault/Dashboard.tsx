@@ -14,10 +14,12 @@ import {
   Wifi,
 } from 'lucide-react';
 import type { DialogName } from '../../app/shell-types';
+import { counted } from '../../lib/counted';
+import { useMemo } from 'react';
 import BrandLogo from '../../ui/BrandLogo';
 import DashboardHighlights from './DashboardHighlights';
 import DashboardTile from './DashboardTile';
-import { countCategory, hasTotpSecret } from './select';
+import { hasTotpSecret } from './select';
 import type { ItemCategory, Vault } from './types';
 
 type Props = {
@@ -33,12 +35,23 @@ type Props = {
 export default function Dashboard(props: Props) {
   const { vault, healthIssueCount: issues } = props;
   const items = vault.items;
-  const count = (category: ItemCategory) => countCategory(items, category);
+  // One pass over a large vault for every figure shown, and again only when the items change.
+  const tally = useMemo(() => {
+    const byCategory = new Map<ItemCategory, number>();
+    let totps = 0;
+    for (const item of items) {
+      byCategory.set(item.category, (byCategory.get(item.category) ?? 0) + 1);
+      if (hasTotpSecret(item)) totps += 1;
+    }
+    return { byCategory, totps };
+  }, [items]);
+  const count = (category: ItemCategory) => tally.byCategory.get(category) ?? 0;
 
+  // Breakpoints follow this pane's width (a container), not the window's: the sidebar takes 18 rem.
   return (
-    <main className="min-h-0 flex-1 overflow-y-auto bg-canvas">
+    <main className="@container min-h-0 min-w-0 flex-1 overflow-y-auto bg-canvas">
       <header className="border-b border-line bg-gradient-to-b from-white/[0.03] to-transparent">
-        <div className="mx-auto flex max-w-6xl flex-col gap-4 px-8 py-6 md:flex-row md:items-center md:justify-between">
+        <div className="mx-auto flex max-w-6xl flex-col gap-4 px-8 py-6 @3xl:flex-row @3xl:items-center @3xl:justify-between">
           <div className="flex items-start gap-4">
             <BrandLogo size={44} glow />
             <div className="min-w-0 space-y-1">
@@ -79,7 +92,7 @@ export default function Dashboard(props: Props) {
       <div className="mx-auto max-w-6xl space-y-8 px-8 py-6">
         <DashboardHighlights
           itemCount={items.length}
-          totpCount={items.filter(hasTotpSecret).length}
+          totpCount={tally.totps}
           passkeyCount={count('Passkey')}
           healthIssueCount={issues}
           hasPairedDevice={props.hasPairedDevice}
@@ -92,13 +105,13 @@ export default function Dashboard(props: Props) {
             <h2 className="font-mono text-[11px] font-bold uppercase tracking-widest text-fg-faint">Categorias do Cofre</h2>
             <span className="text-[11px] text-fg-faint">Clique para navegar</span>
           </div>
-          <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-4">
-            <DashboardTile title="Contas & Logins" line={`${count('Login')} salvos`} icon={KeyRound} tone="text-sky-400 bg-sky-500/10" hoverBorder="hover:border-sky-500/50" onClick={() => props.onNavigateCategory('Login')} />
-            <DashboardTile title="Cartões Bancários" line={`${count('CreditCard')} cadastrados`} icon={CreditCard} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onNavigateCategory('CreditCard')} />
+          <div className="grid grid-cols-1 gap-3 @lg:grid-cols-2 @5xl:grid-cols-4">
+            <DashboardTile title="Contas & Logins" line={counted(count('Login'), 'salvo', 'salvos')} icon={KeyRound} tone="text-sky-400 bg-sky-500/10" hoverBorder="hover:border-sky-500/50" onClick={() => props.onNavigateCategory('Login')} />
+            <DashboardTile title="Cartões Bancários" line={counted(count('CreditCard'), 'cadastrado', 'cadastrados')} icon={CreditCard} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onNavigateCategory('CreditCard')} />
             <DashboardTile title="Endereços" line={`${count('Address')} para compras`} icon={MapPin} tone="text-teal-400 bg-teal-500/10" hoverBorder="hover:border-teal-500/50" onClick={() => props.onNavigateCategory('Address')} />
-            <DashboardTile title="Anotações Seguras" line={`${count('SecureNote')} anotações`} icon={FileText} tone="text-emerald-400 bg-emerald-500/10" hoverBorder="hover:border-emerald-500/50" onClick={() => props.onNavigateCategory('SecureNote')} />
-            <DashboardTile title="Wi-Fi & Redes" line={`${count('Wifi')} redes`} icon={Wifi} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onNavigateCategory('Wifi')} />
-            <DashboardTile title="Diagnóstico de Senhas" line={issues === 0 ? 'Tudo seguro' : `${issues} alertas`} icon={ShieldAlert} tone="text-rose-400 bg-rose-500/10" hoverBorder="hover:border-rose-500/50" onClick={() => props.onOpenDialog('health')} />
+            <DashboardTile title="Anotações Seguras" line={counted(count('SecureNote'), 'anotação', 'anotações')} icon={FileText} tone="text-emerald-400 bg-emerald-500/10" hoverBorder="hover:border-emerald-500/50" onClick={() => props.onNavigateCategory('SecureNote')} />
+            <DashboardTile title="Wi-Fi & Redes" line={counted(count('Wifi'), 'rede', 'redes')} icon={Wifi} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onNavigateCategory('Wifi')} />
+            <DashboardTile title="Diagnóstico de Senhas" line={issues === 0 ? 'Tudo seguro' : counted(issues, 'alerta', 'alertas')} icon={ShieldAlert} tone="text-rose-400 bg-rose-500/10" hoverBorder="hover:border-rose-500/50" onClick={() => props.onOpenDialog('health')} />
             <DashboardTile title="Kit de Emergência" line="Backup Físico" icon={Printer} tone="text-amber-400 bg-amber-500/10" hoverBorder="hover:border-amber-500/50" onClick={() => props.onOpenDialog('emergencyKit')} />
             <DashboardTile title="Configurações" line="Bloqueio & Dados" icon={SlidersVertical} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenDialog('settings')} />
           </div>
@@ -109,7 +122,7 @@ export default function Dashboard(props: Props) {
           <p className="mt-1 text-xs text-fg-muted">
             Conecte o seu navegador e celular para preenchimento com 1 clique e biometria.
           </p>
-          <div className="mt-4 grid grid-cols-1 gap-3 md:grid-cols-3">
+          <div className="mt-4 grid grid-cols-1 gap-3 @5xl:grid-cols-3">
             <DashboardTile title="Extensão Chrome / Edge" line="Autopreenchimento inteligente nos sites." icon={Puzzle} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenDialog('extensionGuide')} />
             <DashboardTile title="Tarvek Connect (Wi-Fi)" line="Desbloqueie no PC usando Face ID / digital do celular." icon={Smartphone} tone="text-cyan-400 bg-cyan-500/10" hoverBorder="hover:border-cyan-500/50" onClick={() => props.onOpenDialog('connect')} />
             <DashboardTile title="Importar do Kaspersky" line="Migre contas, cartões, endereços e notas com 1 clique." icon={FileUp} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onOpenDialog('import')} />

@@ -1,5 +1,6 @@
 import { ChevronRight, Clock, Fingerprint, Smartphone } from 'lucide-react';
 import type { DialogName } from '../../app/shell-types';
+import { counted } from '../../lib/counted';
 
 type Props = {
   itemCount: number;
@@ -22,13 +23,13 @@ export default function DashboardHighlights({
   onNavigateSpecial,
 }: Props) {
   return (
-    <div className="grid grid-cols-1 gap-4 md:grid-cols-4">
-      <section className="relative overflow-hidden rounded-2xl border border-line bg-gradient-to-br from-slate-900 to-black p-6 md:col-span-2">
+    <div className="grid grid-cols-1 gap-4 @lg:grid-cols-2 @5xl:grid-cols-4">
+      <section className="relative overflow-hidden rounded-2xl border border-line bg-gradient-to-br from-slate-900 to-black p-6 @lg:col-span-2">
         <div className="pointer-events-none absolute -top-16 -right-16 h-48 w-48 rounded-full bg-purple-600/20 blur-3xl" />
         <div className="pointer-events-none absolute -bottom-16 -left-16 h-48 w-48 rounded-full bg-cyan-500/10 blur-3xl" />
         <div className="relative flex items-center justify-between">
           <span className="rounded-full bg-purple-500/15 px-2.5 py-0.5 text-[11px] font-semibold text-purple-300">
-            {itemCount} itens protegidos
+            {counted(itemCount, 'item protegido', 'itens protegidos')}
           </span>
           <span className="flex items-center gap-1.5 font-mono text-[11px] text-cyan-300">
             <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-cyan-400" aria-hidden />
@@ -57,7 +58,7 @@ export default function DashboardHighlights({
             onClick={() => onOpenDialog('health')}
             className="flex items-center gap-1 font-semibold text-purple-300 hover:text-purple-200"
           >
-            Diagnóstico: {healthIssueCount === 0 ? '100% Seguro' : `${healthIssueCount} alertas`}
+            Diagnóstico: {healthIssueCount === 0 ? '100% Seguro' : counted(healthIssueCount, 'alerta', 'alertas')}
             <ChevronRight size={14} aria-hidden />
           </button>
         </div>
@@ -74,7 +75,7 @@ export default function DashboardHighlights({
         <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-cyan-400">2FA ao Vivo</span>
         <span className="text-lg font-bold text-fg-strong">Autenticador</span>
         <span className="mt-1 flex-1 text-xs text-fg-muted">
-          {totpCount} contas com códigos temporários de 30 segundos RFC 6238.
+          {counted(totpCount, 'conta', 'contas')} com códigos temporários de 30 segundos RFC 6238.
         </span>
         <span className="mt-3 flex items-center justify-between rounded-xl bg-cyan-500/10 px-3 py-2 text-[11px] text-cyan-300">
           Tokens Ativos
@@ -96,7 +97,7 @@ export default function DashboardHighlights({
         <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-purple-400">Windows Hello</span>
         <span className="text-lg font-bold text-fg-strong">Chaves de Acesso</span>
         <span className="mt-1 flex-1 text-xs text-fg-muted">
-          {passkeyCount} credenciais FIDO2 protegidas no chip TPM com PIN local.
+          {counted(passkeyCount, 'credencial FIDO2 protegida', 'credenciais FIDO2 protegidas')} no chip TPM com PIN local.
         </span>
         <span className="mt-3 flex items-center justify-between rounded-xl bg-purple-500/10 px-3 py-2 text-[11px] text-purple-300">
           Sem Senha

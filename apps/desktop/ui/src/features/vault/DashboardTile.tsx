@@ -23,8 +23,9 @@ export default function DashboardTile({ title, line, icon: Icon, tone, hoverBord
         <Icon size={20} aria-hidden />
       </span>
       <span className="min-w-0 flex-1">
-        <span className="block truncate text-sm font-bold text-fg-strong">{title}</span>
-        <span className="block truncate font-mono text-[11px] text-fg-muted">{line}</span>
+        {/* A narrow tile wraps its texts rather than cutting them. */}
+        <span className="block text-sm font-bold [overflow-wrap:anywhere] text-fg-strong">{title}</span>
+        <span className="block font-mono text-[11px] [overflow-wrap:anywhere] text-fg-muted">{line}</span>
       </span>
       <ChevronRight size={16} className="shrink-0 text-fg-faint transition-transform group-hover:translate-x-1" aria-hidden />
     </button>

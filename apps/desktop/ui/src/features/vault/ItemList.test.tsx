@@ -81,6 +81,15 @@ describe('ItemList', () => {
     expect(document.querySelector('img')).toBeNull();
   });
 
+  it.each(['', '   '])('names a row with the title "%s" and keeps it focusable', (title) => {
+    const { onSelectItem } = setup([login({}, { title })]);
+    const button = screen.getByRole('button', { name: '(sem título)' });
+    button.focus();
+    expect(button).toHaveFocus();
+    fireEvent.click(button);
+    expect(onSelectItem).toHaveBeenCalledTimes(1);
+  });
+
   it.each([
     { query: '', hint: 'Seu cofre está limpo. Comece adicionando um novo item ou importando do Kaspersky.' },
     { query: '  ', hint: 'Tente ajustar os termos de pesquisa ou remover os filtros aplicados.' },

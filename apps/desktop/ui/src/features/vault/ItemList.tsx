@@ -1,8 +1,9 @@
 import { Lock, Search } from 'lucide-react';
-import type { Ref } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type Ref } from 'react';
 import AddMenu from './AddMenu';
-import ItemRow from './ItemRow';
+import ItemRow, { ROW_GAP, ROW_HEIGHT } from './ItemRow';
 import { useCopiedMark } from './useCopiedMark';
+import { useRowWindow } from './useRowWindow';
 import type { ItemCategory, VaultItem } from './types';
 
 type Props = {
@@ -17,8 +18,74 @@ type Props = {
   onCopy: (text: string) => void;
 };
 
+const PITCH = ROW_HEIGHT + ROW_GAP;
+// The list's own padding above the first row (py-4).
+const LEADING = 16;
+
+/** Where a key moves the focus from row `at` of `count`, `page` rows making a page; null for other keys. */
+function keyTarget(key: string, at: number, count: number, page: number): number | null {
+  const to = { ArrowDown: at + 1, ArrowUp: at - 1, PageDown: at + page, PageUp: at - page, Home: 0, End: count - 1 }[key];
+  return to === undefined ? null : Math.min(count - 1, Math.max(0, to));
+}
+
 export default function ItemList(props: Props) {
   const [copiedId, markCopied] = useCopiedMark();
+  const scroller = useRef<HTMLDivElement>(null);
+  const count = props.items.length;
+  const { start, end, scrollToIndex, scrollToTop } = useRowWindow(scroller, count, { pitch: PITCH, leading: LEADING });
+  const [focusIndex, setFocusIndex] = useState<number | null>(null);
+
+  // The rows' handlers stay the same functions across redraws, so a row redraws only for its own item.
+  const latest = useRef(props);
+  latest.current = props;
+  const items = props.items;
+  const onSelect = useCallback((item: VaultItem) => latest.current.onSelectItem(item), []);
+  const onToggleFavorite = useCallback((item: VaultItem) => latest.current.onToggleFavorite(item), []);
+  const onCopy = useCallback(
+    (row: VaultItem, value: string) => {
+      latest.current.onCopy(value);
+      markCopied(row.id);
+    },
+    [markCopied],
+  );
+
+  // A new search starts at the first match.
+  useLayoutEffect(scrollToTop, [props.searchQuery, scrollToTop]);
+
+  useLayoutEffect(() => {
+    if (focusIndex === null) return;
+    scroller.current?.querySelector<HTMLElement>(`li[data-index="${focusIndex}"] [data-row-title]`)?.focus();
+    setFocusIndex(null);
+  }, [focusIndex]);
+
+  const onListKey = (event: KeyboardEvent<HTMLUListElement>) => {
+    const row = (event.target as HTMLElement).closest<HTMLElement>('li[data-index]');
+    if (!row) return;
+    const page = Math.max(1, Math.floor((scroller.current?.clientHeight ?? 0) / PITCH));
+    const to = keyTarget(event.key, Number(row.dataset.index), count, page);
+    if (to === null) return;
+    event.preventDefault();
+    scrollToIndex(to);
+    setFocusIndex(to);
+  };
+
+  // The range may still be the one of a longer list until the layout effect measures again.
+  const rows = items.slice(start, end).map((item, offset) => {
+    const index = start + offset;
+    return (
+      <ItemRow
+        // Imported vaults may repeat an id.
+        key={`${index}:${item.id}`}
+        item={item}
+        index={index}
+        setSize={count}
+        copied={copiedId === item.id}
+        onSelect={onSelect}
+        onToggleFavorite={onToggleFavorite}
+        onCopy={onCopy}
+      />
+    );
+  });
 
   return (
     <main className="flex min-h-0 min-w-0 flex-1 flex-col bg-canvas">
@@ -47,7 +114,18 @@ export default function ItemList(props: Props) {
         </button>
       </div>
 
-      {props.items.length === 0 ? (
+      <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto px-6 py-4" hidden={count === 0}>
+        {/* Only the rows near the view are drawn; the list keeps the height of all of them. */}
+        <ul
+          className="relative"
+          style={{ height: Math.max(0, count * PITCH - ROW_GAP) }}
+          aria-label="Itens do cofre"
+          onKeyDown={onListKey}
+        >
+          {rows}
+        </ul>
+      </div>
+      {count === 0 && (
         <div className="flex flex-1 flex-col items-center justify-center gap-3 p-8 text-center">
           <span className="flex h-14 w-14 items-center justify-center rounded-2xl bg-white/5 text-fg-faint">
             <Search size={24} aria-hidden />
@@ -59,23 +137,6 @@ export default function ItemList(props: Props) {
               : 'Seu cofre está limpo. Comece adicionando um novo item ou importando do Kaspersky.'}
           </p>
         </div>
-      ) : (
-        <ul className="min-h-0 flex-1 space-y-2 overflow-y-auto px-6 py-4" aria-label="Itens do cofre">
-          {props.items.map((item, index) => (
-            <ItemRow
-              // Imported vaults may repeat an id.
-              key={`${index}:${item.id}`}
-              item={item}
-              copied={copiedId === item.id}
-              onSelect={props.onSelectItem}
-              onToggleFavorite={props.onToggleFavorite}
-              onCopy={(row, value) => {
-                props.onCopy(value);
-                markCopied(row.id);
-              }}
-            />
-          ))}
-        </ul>
       )}
     </main>
   );

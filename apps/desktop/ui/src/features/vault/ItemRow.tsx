@@ -1,18 +1,29 @@
 import { Check, ChevronRight, Copy, Star } from 'lucide-react';
-import type { MouseEvent } from 'react';
+import { memo, type MouseEvent } from 'react';
 import { categoryLook, folderBadge } from './category-look';
 import { rowCopyValue, rowSummary } from './select';
 import type { VaultItem } from './types';
 
+/** A row's fixed height and the gap under it, in pixels: the list places rows by them. */
+export const ROW_HEIGHT = 66;
+export const ROW_GAP = 8;
+
 type Props = {
   item: VaultItem;
+  /** Position in the listed items, from 0. */
+  index: number;
+  /** How many items are listed. */
+  setSize: number;
   copied: boolean;
   onSelect: (item: VaultItem) => void;
   onCopy: (item: VaultItem, value: string) => void;
   onToggleFavorite: (item: VaultItem) => void;
 };
 
-export default function ItemRow({ item, copied, onSelect, onCopy, onToggleFavorite }: Props) {
+// Shown, and read, for a row whose title is empty or only blanks.
+const UNTITLED = '(sem título)';
+
+function ItemRow({ item, index, setSize, copied, onSelect, onCopy, onToggleFavorite }: Props) {
   const { icon: Icon, colour } = categoryLook(item.category);
   const badge = folderBadge(item.folder);
   const copyValue = rowCopyValue(item);
@@ -25,8 +36,12 @@ export default function ItemRow({ item, copied, onSelect, onCopy, onToggleFavori
   return (
     <li
       role="listitem"
+      aria-setsize={setSize}
+      aria-posinset={index + 1}
+      data-index={index}
       onClick={() => onSelect(item)}
-      className="group flex cursor-pointer items-center gap-3 rounded-2xl border border-line bg-surface/60 px-4 py-3 transition-colors hover:border-line-strong hover:bg-surface"
+      style={{ top: index * (ROW_HEIGHT + ROW_GAP), height: ROW_HEIGHT }}
+      className="group absolute inset-x-0 flex cursor-pointer items-center gap-3 rounded-2xl border border-line bg-surface/60 px-4 transition-colors hover:border-line-strong hover:bg-surface"
     >
       <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-white/5 transition-transform group-hover:scale-105">
         <Icon size={20} className={colour} aria-hidden />
@@ -35,10 +50,12 @@ export default function ItemRow({ item, copied, onSelect, onCopy, onToggleFavori
         <div className="flex min-w-0 items-center gap-2">
           <button
             type="button"
-            className="truncate text-left text-sm font-bold text-fg-strong group-hover:text-accent-text"
+            data-row-title
+            title={item.title}
+            className="truncate rounded text-left text-sm font-bold text-fg-strong group-hover:text-accent-text focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-accent"
             onClick={stop(() => onSelect(item))}
           >
-            {item.title}
+            {item.title.trim() === '' ? <span className="font-normal text-fg-muted italic">{UNTITLED}</span> : item.title}
           </button>
           {badge && (
             <span className={`shrink-0 rounded-full px-2 py-0.5 text-[10px] font-semibold ${badge.className}`}>
@@ -73,3 +90,6 @@ export default function ItemRow({ item, copied, onSelect, onCopy, onToggleFavori
     </li>
   );
 }
+
+/** Redrawn only when its own item, position or copied mark changes. */
+export default memo(ItemRow);

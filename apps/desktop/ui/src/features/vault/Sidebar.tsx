@@ -1,3 +1,4 @@
+import { counted } from '../../lib/counted';
 import {
   Briefcase,
   CreditCard,
@@ -234,8 +235,9 @@ export default function Sidebar(props: Props) {
 }
 
 function AlertDot({ count }: { count: number }) {
+  const attention = `${counted(count, 'senha precisa', 'senhas precisam')} de atenção`;
   return (
-    <span className="relative flex h-2.5 w-2.5" role="img" aria-label={`${count} senhas precisam de atenção`} title={`${count} senhas precisam de atenção`}>
+    <span className="relative flex h-2.5 w-2.5" role="img" aria-label={attention} title={attention}>
       <span className="absolute inline-flex h-full w-full animate-ping rounded-full bg-rose-400 opacity-75" />
       <span className="relative inline-flex h-2.5 w-2.5 rounded-full bg-rose-500" />
     </span>

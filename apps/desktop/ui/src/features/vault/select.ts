@@ -54,10 +54,38 @@ export function filterItems(
     if (!passesView(item, view)) return false;
     if (folder !== 'ALL' && !isBuiltInFolder(item.folder, folder)) return false;
     if (needle === null) return true;
-    return searchedFields(item).some(
-      (field) => typeof field === 'string' && field.toLowerCase().includes(needle),
-    );
+    return loweredFields(item).some((field) => field.includes(needle));
   });
+}
+
+/** Works out the searched text of `items` ahead of the first search, a slice at a time; returns a cancel. */
+export function prepareSearch(items: readonly VaultItem[]): () => void {
+  // While the page is idle where the engine says so, else a little later than anything pending.
+  const idle = typeof requestIdleCallback === 'function';
+  const later = (run: () => void) => (idle ? requestIdleCallback(run) : setTimeout(run, 20));
+  const cancel = (handle: number | ReturnType<typeof setTimeout>) =>
+    idle ? cancelIdleCallback(handle as number) : clearTimeout(handle as ReturnType<typeof setTimeout>);
+  let next = 0;
+  const slice = () => {
+    for (const end = Math.min(items.length, next + 500); next < end; next += 1) loweredFields(items[next]!);
+    if (next < items.length) handle = later(slice);
+  };
+  let handle = later(slice);
+  return () => cancel(handle);
+}
+
+// Items are replaced on every change, never altered, so each one's lower-cased fields are worked out once.
+const lowered = new WeakMap<VaultItem, string[]>();
+
+function loweredFields(item: VaultItem): string[] {
+  let fields = lowered.get(item);
+  if (fields === undefined) {
+    fields = searchedFields(item)
+      .filter((field) => typeof field === 'string')
+      .map((field) => field.toLowerCase());
+    lowered.set(item, fields);
+  }
+  return fields;
 }
 
 export function hasTotpSecret(item: VaultItem): boolean {
@@ -119,10 +147,6 @@ export function itemCounts(items: readonly VaultItem[] | null | undefined): Item
   }
   counts.healthIssues = healthIssueCount(items);
   return counts;
-}
-
-export function countCategory(items: readonly VaultItem[], category: ItemCategory): number {
-  return items.filter((item) => item.category === category).length;
 }
 
 /** The grey line under a row's title. */

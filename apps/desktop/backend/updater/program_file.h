@@ -1,0 +1,27 @@
+#pragma once
+// The running program's file, and replacing it in one step: a sibling file receives the new program
+// and is renamed over the old one, so a crash leaves either the old or the new program, never half of
+// one. The running process keeps its old file.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "core/result.h"
+
+namespace tarvek::backend {
+
+// From /proc/self/exe; the error is the system's text.
+core::Result<std::filesystem::path, std::string> running_program_path();
+
+// Fails with a text for the user unless the program's folder lets this user put a new program there
+// (a program installed by a package usually does not).
+core::Result<void, std::string> check_program_replaceable(const std::filesystem::path& program);
+
+// Writes bytes to a new sibling of program (mode 0755), flushes it, renames it over program and
+// flushes the folder. On failure the old program is untouched and the sibling is removed; the error
+// is the system's text.
+core::Result<void, std::string> replace_program(const std::filesystem::path& program, std::span<const std::uint8_t> bytes);
+
+}  // namespace tarvek::backend

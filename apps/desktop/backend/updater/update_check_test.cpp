@@ -1,0 +1,140 @@
+#include <chrono>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "apps/desktop/backend/commands/update_commands.h"
+#include "apps/desktop/backend/test_dir.h"
+#include "apps/desktop/backend/updater/testing/tls_test_server.h"
+
+namespace tarvek::backend {
+namespace {
+
+using testing::TlsTestServer;
+using namespace std::chrono_literals;
+
+class UpdateCheck : public ::testing::Test {
+protected:
+    UpdaterSettings settings_for(const TlsTestServer& server) {
+        return {.current_version = "1.0.2", .base_url = server.base_url(), .ca_file = server.ca_file(),
+                .signing_key = {}, .check_limit = 6000ms, .download_limit = 60000ms};
+    }
+
+    core::Result<std::string, std::string> check(const UpdaterSettings& settings) {
+        std::promise<core::Result<std::string, std::string>> answered;
+        check_app_update(runtime_, settings, [&answered](auto result) { answered.set_value(std::move(result)); });
+        return answered.get_future().get();
+    }
+
+    static void expect_error(const core::Result<std::string, std::string>& result, const std::string& prefix) {
+        ASSERT_FALSE(result.has_value()) << result.value();
+        EXPECT_EQ(result.error().rfind(prefix, 0), 0u) << result.error();
+        EXPECT_GT(result.error().size(), prefix.size()) << "no cause after the prefix";
+    }
+
+    TestDir dir_;
+    Runtime runtime_{2, 2};
+};
+
+constexpr const char* connect_failed = "Falha ao conectar ao servidor de atualizações: ";
+constexpr const char* invalid_answer = "Resposta inválida do servidor: ";
+
+TEST_F(UpdateCheck, AnswersTheUpdateInfoOfTheVersionFile) {
+    TlsTestServer server(dir_.path(), [](const std::string&) {
+        return testing::answer(200, R"({"passwords":"1.0.10","releasedAt":"2026-09-12","download":"https://evil/x"})");
+    });
+    const auto result = check(settings_for(server));
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(*result, R"({"current_version":"1.0.2","latest_version":"1.0.10","has_update":true,"download_url":")" +
+                           server.base_url() + R"(/downloads/Tarvek-Passwords-Setup.exe","release_date":"2026-09-12"})");
+    EXPECT_EQ(server.paths(), std::vector<std::string>{"/version.json"});
+}
+
+TEST_F(UpdateCheck, ErrorStatusesFailAsConnectionFailures) {
+    for (const int status : {404, 500}) {
+        TlsTestServer server(dir_.path(), [status](const std::string&) { return testing::answer(status, "{}"); });
+        const auto result = check(settings_for(server));
+        expect_error(result, connect_failed);
+        EXPECT_NE(result.error().find(std::to_string(status)), std::string::npos) << result.error();
+    }
+}
+
+TEST_F(UpdateCheck, BodiesThatAreNotOneJsonValueAreInvalid) {
+    for (const char* body : {R"({"passwords":"1.0.3"} {})", R"({"passwords":"1.0.3"} x)", "<html></html>", ""}) {
+        TlsTestServer server(dir_.path(), [body](const std::string&) { return testing::answer(200, body); });
+        expect_error(check(settings_for(server)), invalid_answer);
+    }
+}
+
+TEST_F(UpdateCheck, AServerThatStallsFailsAfterTheLimit) {
+    TlsTestServer server(dir_.path(), [](const std::string&) { return testing::stall_before_head(); });
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = check(settings_for(server));
+    const auto took = std::chrono::steady_clock::now() - started;
+    expect_error(result, connect_failed);
+    EXPECT_GE(took, 5900ms);
+    EXPECT_LT(took, 9s);
+}
+
+TEST_F(UpdateCheck, ABodyThatStallsMidwayIsInvalid) {
+    TlsTestServer server(dir_.path(), [](const std::string&) {
+        return testing::stall_in_body(R"({"passwords":"1.0.3"})", 5);
+    });
+    auto settings = settings_for(server);
+    settings.check_limit = 1500ms;  // the same rule as the 6 s one, sooner
+    expect_error(check(settings), invalid_answer);
+}
+
+TEST_F(UpdateCheck, RedirectsArePlainHttpsOnly) {
+    TlsTestServer server(dir_.path(), [&](const std::string& path) {
+        if (path == "/version.json") return testing::answer(302, "", "Location: " + server.plain_url() + "/plain.json\r\n");
+        return testing::answer(200, R"({"passwords":"9.9.9"})");
+    });
+    expect_error(check(settings_for(server)), connect_failed);
+    EXPECT_EQ(server.paths(), std::vector<std::string>{"/version.json"});
+}
+
+TEST_F(UpdateCheck, FollowsAnHttpsRedirect) {
+    TlsTestServer server(dir_.path(), [&](const std::string& path) {
+        if (path == "/version.json") return testing::answer(301, "", "Location: /moved.json\r\n");
+        return testing::answer(200, R"({"passwords":"1.0.2"})");
+    });
+    const auto result = check(settings_for(server));
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_NE(result->find(R"("has_update":false)"), std::string::npos);
+}
+
+TEST_F(UpdateCheck, AnUntrustedCertificateIsRefused) {
+    TlsTestServer server(dir_.path(), [](const std::string&) { return testing::answer(200, R"({"passwords":"9"})"); });
+    auto settings = settings_for(server);
+    settings.ca_file = {};  // the system's store does not know the test's certificate
+    expect_error(check(settings), connect_failed);
+    EXPECT_TRUE(server.paths().empty());
+}
+
+TEST_F(UpdateCheck, NoServerAtAllIsAConnectionFailure) {
+    UpdaterSettings settings{.current_version = "1.0.2", .base_url = "https://127.0.0.1:9", .ca_file = {},
+                             .signing_key = {}, .check_limit = 6000ms, .download_limit = 60000ms};
+    expect_error(check(settings), connect_failed);
+}
+
+TEST(UpdateSettings, AddressesComeFromTheOneBase) {
+    const UpdaterSettings settings{.current_version = "1", .base_url = "https://u.example/tarvek", .ca_file = {},
+                                   .signing_key = {}, .check_limit = 1ms, .download_limit = 1ms};
+    EXPECT_EQ(version_file_url(settings), "https://u.example/tarvek/version.json");
+    EXPECT_EQ(setup_url(settings), "https://u.example/tarvek/downloads/Tarvek-Passwords-Setup.exe");
+    EXPECT_EQ(setup_signature_url(settings), "https://u.example/tarvek/downloads/Tarvek-Passwords-Setup.exe.sig");
+    EXPECT_EQ(built_in_updater_settings().current_version, "1.0.2");
+    EXPECT_EQ(built_in_updater_settings().base_url.rfind("https://", 0), 0u);
+}
+
+TEST(UpdateSettings, OnlyLoopbackHttpsAddressesCountAsLoopback) {
+    for (const char* url : {"https://127.0.0.1:9", "https://127.1.2.3", "https://localhost:8443/x", "https://[::1]:1"})
+        EXPECT_TRUE(is_loopback_https_url(url)) << url;
+    for (const char* url : {"http://127.0.0.1:9", "https://127.0.0.1.evil.com", "https://localhost.evil.com",
+                            "https://127.0.0.1@evil.com", "https://evil.com/127.0.0.1", "https://127.0.0.1:9/"})
+        EXPECT_FALSE(is_loopback_https_url(url)) << url;
+}
+
+}  // namespace
+}  // namespace tarvek::backend

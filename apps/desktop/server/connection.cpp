@@ -1,0 +1,205 @@
+#include "apps/desktop/server/connection.h"
+
+#include <array>
+#include <exception>
+#include <string>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+
+#include "apps/desktop/server/http_request.h"
+#include "apps/desktop/server/router.h"
+
+namespace tarvek::app {
+
+namespace asio = boost::asio;
+using boost::system::error_code;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(asio::ip::tcp::socket socket, bool peer_loopback, std::shared_ptr<ServerShared> shared)
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), shared_(std::move(shared)),
+          peer_loopback_(peer_loopback) {}
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        if (registered_) shared_->registry.remove(handle_);
+    }
+
+    void start() {
+        auto [handle, dropped] = shared_->registry.add(shared_from_this());
+        handle_ = handle;
+        registered_ = true;
+        if (dropped) dropped->abandon();
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            self->arm_timer(self->shared_->limits.read_deadline);
+            self->do_read();
+        });
+    }
+
+    // Safe from any thread: the close runs on the connection's own executor.
+    void abandon() {
+        asio::post(socket_.get_executor(), [self = shared_from_this()] { self->close(); });
+    }
+
+private:
+    void arm_timer(std::chrono::milliseconds after) {
+        timer_.expires_after(after);
+        timer_.async_wait([self = shared_from_this()](error_code error) { self->on_timer(error); });
+    }
+
+    void on_timer(error_code error) {
+        // A timer moved since this wait began has a later expiry: not this wait's deadline.
+        if (error == asio::error::operation_aborted || closed_) return;
+        if (timer_.expiry() > asio::steady_timer::clock_type::now()) return;
+        close();
+    }
+
+    void do_read() {
+        const std::size_t room = std::min(chunk_.size(), max_request_bytes - request_.size());
+        socket_.async_read_some(asio::buffer(chunk_.data(), room),
+                                [self = shared_from_this()](error_code error, std::size_t n) { self->on_read(error, n); });
+    }
+
+    void on_read(error_code error, std::size_t n) {
+        if (closed_) return;
+        request_.append(chunk_.data(), n);
+        if (error) {
+            // A peer that half-closes after its request still gets the answer to what it sent.
+            if (error == asio::error::eof && !request_.empty()) return respond();
+            return close();
+        }
+        if (request_complete(request_)) return respond();
+        do_read();
+    }
+
+    void respond() {
+        shared_->registry.head_read(handle_);
+        RouteAnswer answer;
+        try {
+            const RouteContext context{.state = *shared_->state, .now = std::chrono::system_clock::now(),
+                                       .lan_address = shared_->lan_address, .login_hosts = shared_->login_hosts};
+            answer = answer_request(request_, PeerFacts{.loopback = peer_loopback_}, shared_->phone_page_template, context);
+        } catch (const std::exception&) {
+            answer.reset();
+        }
+        wipe_request();
+        if (!answer) return close();
+        answer_ = std::move(*answer);
+        arm_timer(shared_->limits.read_deadline);
+        asio::async_write(socket_, asio::buffer(answer_),
+                          [self = shared_from_this()](error_code error, std::size_t) { self->on_write(error); });
+    }
+
+    void on_write(error_code error) {
+        if (closed_) return;
+        if (error) return close();
+        error_code ignored;
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+        arm_timer(shared_->limits.drain_time);
+        do_drain();
+    }
+
+    void do_drain() {
+        socket_.async_read_some(asio::buffer(chunk_),
+                                [self = shared_from_this()](error_code error, std::size_t n) { self->on_drain(error, n); });
+    }
+
+    void on_drain(error_code error, std::size_t n) {
+        if (closed_) return;
+        drained_ += n;
+        if (error || drained_ > drain_limit) return close();
+        do_drain();
+    }
+
+    void close() {
+        if (closed_) return;
+        closed_ = true;
+        error_code ignored;
+        timer_.cancel();
+        socket_.close(ignored);
+        wipe_request();
+        if (registered_) {
+            registered_ = false;
+            shared_->registry.remove(handle_);
+        }
+    }
+
+    // The request may hold a phone's secret.
+    void wipe_request() {
+        volatile char* bytes = request_.data();
+        for (std::size_t i = 0; i < request_.size(); ++i) bytes[i] = 0;
+        volatile char* chunk = chunk_.data();
+        for (std::size_t i = 0; i < chunk_.size(); ++i) chunk[i] = 0;
+    }
+
+    static constexpr std::size_t drain_limit = 64 * 1024;
+
+    asio::ip::tcp::socket socket_;
+    asio::steady_timer timer_;
+    std::shared_ptr<ServerShared> shared_;
+    bool peer_loopback_;
+    ConnectionRegistry::Handle handle_{};
+    bool registered_ = false;
+    bool closed_ = false;
+    std::array<char, 4096> chunk_{};
+    std::string request_;
+    std::string answer_;
+    std::size_t drained_ = 0;
+};
+
+std::pair<ConnectionRegistry::Handle, std::shared_ptr<Connection>> ConnectionRegistry::add(
+    const std::shared_ptr<Connection>& connection) {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<Connection> victim;
+    if (entries_.size() - dropped_ >= max_connections_) {
+        for (auto& entry : entries_) {
+            if (!entry.reading_head || entry.dropped) continue;
+            victim = entry.connection.lock();
+            if (!victim) continue;
+            entry.dropped = true;
+            ++dropped_;
+            break;
+        }
+    }
+    entries_.push_back(Entry{.connection = connection, .reading_head = true, .dropped = false});
+    return {std::prev(entries_.end()), std::move(victim)};
+}
+
+void ConnectionRegistry::head_read(Handle handle) {
+    std::lock_guard lock(mutex_);
+    handle->reading_head = false;
+}
+
+void ConnectionRegistry::remove(Handle handle) {
+    std::lock_guard lock(mutex_);
+    if (handle->dropped) --dropped_;
+    entries_.erase(handle);
+}
+
+std::vector<std::shared_ptr<Connection>> ConnectionRegistry::open_connections() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<Connection>> open;
+    for (const auto& entry : entries_)
+        if (auto connection = entry.connection.lock()) open.push_back(std::move(connection));
+    return open;
+}
+
+void close_all_connections(ServerShared& shared) {
+    for (const auto& connection : shared.registry.open_connections()) connection->abandon();
+}
+
+bool is_loopback_address(const asio::ip::address& address) {
+    if (address.is_v4()) return address.to_v4().is_loopback();
+    const auto v6 = address.to_v6();
+    if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).is_loopback();
+    return v6.is_loopback();
+}
+
+void start_connection(asio::ip::tcp::socket socket, const asio::ip::address& peer, std::shared_ptr<ServerShared> shared) {
+    const bool loopback = is_loopback_address(peer);
+    std::make_shared<Connection>(std::move(socket), loopback, std::move(shared))->start();
+}
+
+}  // namespace tarvek::app

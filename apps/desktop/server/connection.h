@@ -1,0 +1,89 @@
+#pragma once
+// One accepted connection of the local server: reads one request (head, then Content-Length bytes,
+// at most max_request_bytes, within a deadline), writes its one answer, shuts its sending side and
+// drains briefly so the peer gets the answer rather than a reset, then closes. Everything it does
+// stays inside it: a failure closes this connection only.
+
+#include <chrono>
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "apps/desktop/backend/app_state.h"
+#include "apps/desktop/backend/commands/connect_commands.h"
+#include "apps/desktop/server/login_host_cache.h"
+
+namespace tarvek::app {
+
+class Connection;
+
+struct ServerLimits {
+    // Open connections at most; a new one past this drops the oldest that has not sent its head.
+    std::size_t max_connections = 256;
+    // From accept to the end of the request, and again for writing the answer.
+    std::chrono::milliseconds read_deadline{10'000};
+    // How long the answer's peer may keep sending after the answer before the close.
+    std::chrono::milliseconds drain_time{1'000};
+    // The wait after a failed accept (EMFILE would otherwise spin).
+    std::chrono::milliseconds accept_pause{100};
+};
+
+// The open connections, oldest first, so the cap can drop the oldest one still reading its head.
+class ConnectionRegistry {
+public:
+    struct Entry {
+        std::weak_ptr<Connection> connection;
+        bool reading_head = true;
+        bool dropped = false;
+    };
+    using Handle = std::list<Entry>::iterator;
+
+    explicit ConnectionRegistry(std::size_t max_connections) : max_connections_(max_connections) {}
+
+    // Registers the connection; at the cap, also hands back the connection to drop (when one is still
+    // reading its head; otherwise nothing is dropped).
+    std::pair<Handle, std::shared_ptr<Connection>> add(const std::shared_ptr<Connection>& connection);
+    void head_read(Handle handle);
+    void remove(Handle handle);
+    // Every connection still open, for a stop.
+    std::vector<std::shared_ptr<Connection>> open_connections();
+
+private:
+    std::mutex mutex_;
+    std::size_t max_connections_;
+    std::size_t dropped_ = 0;  // entries marked dropped and not yet removed
+    std::list<Entry> entries_;
+};
+
+// What the connections of one server share.
+struct ServerShared {
+    ServerShared(std::shared_ptr<backend::AppState> shared_state, backend::LanAddress lan, std::string_view page_template,
+                 ServerLimits server_limits)
+        : state(std::move(shared_state)), lan_address(std::move(lan)), phone_page_template(page_template),
+          limits(server_limits), registry(server_limits.max_connections) {}
+
+    std::shared_ptr<backend::AppState> state;
+    backend::LanAddress lan_address;
+    std::string_view phone_page_template;
+    ServerLimits limits;
+    ConnectionRegistry registry;
+    LoginHostCache login_hosts;
+};
+
+// Whether an address is the computer's own: 127.0.0.0/8, ::1 or ::ffff:127.x.y.z.
+bool is_loopback_address(const boost::asio::ip::address& address);
+
+// Closes every open connection of the server (each on its own executor); pending answers are lost.
+void close_all_connections(ServerShared& shared);
+
+// Serves one accepted socket, whose executor must be a strand (or a context run by one thread). The peer address is a parameter so a test can play a LAN phone over a
+// loopback socket. Returns at once; the connection lives on the socket's executor.
+void start_connection(boost::asio::ip::tcp::socket socket, const boost::asio::ip::address& peer,
+                      std::shared_ptr<ServerShared> shared);
+
+}  // namespace tarvek::app

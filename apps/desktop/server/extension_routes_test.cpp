@@ -1,0 +1,164 @@
+#include "apps/desktop/server/extension_routes.h"
+
+#include <gtest/gtest.h>
+
+#include "apps/desktop/backend/commands/vault_commands.h"
+#include "apps/desktop/server/route_test_support.h"
+#include "core/models/login_lookup.h"
+#include "core/uuid.h"
+
+namespace tarvek::app::testing {
+namespace {
+
+core::VaultItem item_of(std::string title, core::ItemData data, core::ItemCategory category = core::ItemCategory::login) {
+    core::VaultItem item;
+    item.id = core::new_uuid_v4();
+    item.title = std::move(title);
+    item.category = category;
+    item.data = std::move(data);
+    return item;
+}
+
+core::LoginPayload login(std::string url, std::optional<std::string> totp = std::nullopt) {
+    return core::LoginPayload{.username = "ana", .password = "p\"w", .url = std::move(url), .totp_secret = std::move(totp)};
+}
+
+class ExtensionRoutes : public ::testing::Test {
+protected:
+    void open(const core::Vault& vault) { backend::open_without_derivation(*routes.state, vault); }
+
+    RouteHarness routes;
+};
+
+TEST_F(ExtensionRoutes, LockedStatusAndLogins) {
+    const auto status = routes.ask(local_get("/api/v1/status"));
+    EXPECT_EQ(status.status, 200);
+    EXPECT_EQ(status.body,
+              R"({"app":"Tarvek Passwords","is_unlocked":false,"lan_ip":"192.168.0.10","port":48520,"version":"1.0.0"})");
+    const auto logins = routes.ask(local_get("/api/v1/logins?url=https://site0.example"));
+    EXPECT_EQ(logins.status, 200);
+    EXPECT_EQ(logins.body, R"({"is_unlocked":false,"matches":[],"message":"Cofre está bloqueado no computador."})");
+}
+
+TEST_F(ExtensionRoutes, OpenStatusSaysUnlocked) {
+    open(backend::named_vault("Casa"));
+    EXPECT_NE(routes.ask(local_get("/api/v1/status")).body.find(R"("is_unlocked":true)"), std::string::npos);
+}
+
+TEST_F(ExtensionRoutes, LoginsMatchByHostInVaultOrderAndOnlyLoginPayloads) {
+    core::Vault vault = backend::named_vault("Casa", 0);
+    vault.items.push_back(item_of("Primeiro", login("https://www.bank.com/login", "JBSWY3DP")));
+    vault.items.push_back(item_of("Outro", login("https://other.org")));
+    vault.items.push_back(item_of("Wifi do banco", core::WifiPayload{.ssid = "bank.com", .password = "x", .security = "WPA2", .hidden = false}));
+    vault.items.push_back(item_of("Nota", core::SecureNotePayload{.content = "https://bank.com"}));
+    vault.items.push_back(item_of("Segundo", login("bank.com"), core::ItemCategory::wifi));
+    open(vault);
+
+    const auto answer = routes.ask(local_get("/api/v1/logins?url=https%3A%2F%2Fbank.com%2Fx"));
+    const std::string expected = R"({"is_unlocked":true,"matches":[{"id":")" + core::uuid_to_string(vault.items[0].id) +
+                                 R"(","password":"p\"w","title":"Primeiro","totp_secret":"JBSWY3DP","url":"https://www.bank.com/login","username":"ana"},{"id":")" +
+                                 core::uuid_to_string(vault.items[4].id) +
+                                 R"(","password":"p\"w","title":"Segundo","totp_secret":null,"url":"bank.com","username":"ana"}]})";
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, expected);
+}
+
+TEST_F(ExtensionRoutes, NoUrlOrAnEmptyHostMatchesNothing) {
+    open(backend::named_vault("Casa", 3));
+    for (const char* target : {"/api/v1/logins", "/api/v1/logins?url=", "/api/v1/logins?url=/path"})
+        EXPECT_EQ(routes.ask(local_get(target)).body, R"({"is_unlocked":true,"matches":[]})") << target;
+}
+
+TEST_F(ExtensionRoutes, KeptHostsFollowChangedAddresses) {
+    core::Vault vault = backend::named_vault("Casa", 0);
+    vault.items.push_back(item_of("A", login("https://bank.com")));
+    vault.items.push_back(item_of("B", login("https://BANK.com.br")));
+    open(vault);
+    EXPECT_NE(routes.ask(local_get("/api/v1/logins?url=bank.com")).body.find(R"("title":"A")"), std::string::npos);
+    std::get<core::LoginPayload>(vault.items[0].data).url = "https://other.org";
+    std::get<core::LoginPayload>(vault.items[1].data).url = "https://Login.Bank.com";
+    *routes.state->unlocked_vault.lock() = vault;
+    const auto body = routes.ask(local_get("/api/v1/logins?url=https://bank.com")).body;
+    EXPECT_EQ(body.find(R"("title":"A")"), std::string::npos) << body;
+    EXPECT_NE(body.find(R"("title":"B")"), std::string::npos) << body;
+    vault.items.erase(vault.items.begin());
+    *routes.state->unlocked_vault.lock() = vault;
+    EXPECT_NE(routes.ask(local_get("/api/v1/logins?url=bank.com")).body.find(R"("title":"B")"), std::string::npos);
+}
+
+TEST(LoginHostCache, FindsWhatTheVaultSearchFinds) {
+    core::Vault vault = backend::named_vault("Casa", 0);
+    for (const char* url : {"https://www.Bank.com/x", "bank.com:8443", "sub.bank.com", "notbank.com", "https://bank.com@evil.com",
+                            "https://[::1]:8080", "", " https://BÁNK.com ", "http://bank.co"})
+        vault.items.push_back(item_of(url, login(url)));
+    LoginHostCache cache;
+    for (const char* asked : {"bank.com", "https://sub.bank.com/a", "evil.com", "[::1]", "báNk.com", "", "bank.co"}) {
+        EXPECT_EQ(cache.find(vault, asked), core::find_logins_for_url(vault, asked)) << asked;
+        EXPECT_EQ(cache.find(vault, asked), core::find_logins_for_url(vault, asked)) << asked;
+    }
+}
+
+TEST_F(ExtensionRoutes, LoginEntryIsNothingForOtherKinds) {
+    EXPECT_FALSE(login_entry_json(item_of("n", core::SecureNotePayload{.content = "x"})));
+    EXPECT_TRUE(login_entry_json(item_of("l", login("a.com"), core::ItemCategory::secure_note)));
+}
+
+TEST_F(ExtensionRoutes, SeesTheVaultAsCommandsLeaveIt) {
+    open(backend::named_vault("Casa", 1));
+    EXPECT_NE(routes.ask(local_get("/api/v1/logins?url=site0.example")).body.find("Conta 0"), std::string::npos);
+    backend::lock_vault(*routes.state);
+    EXPECT_NE(routes.ask(local_get("/api/v1/logins?url=site0.example")).body.find("bloqueado"), std::string::npos);
+}
+
+TEST_F(ExtensionRoutes, PoisonedVaultLockClosesWithoutAnswer) {
+    try {
+        auto held = routes.state->unlocked_vault.lock();
+        throw std::runtime_error("falha");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(routes.raw(local_get("/api/v1/status")));
+    EXPECT_FALSE(routes.raw(local_get("/api/v1/logins?url=a")));
+}
+
+// Who may ask the local-only routes: only the computer itself, not through a web page, and only
+// under a loopback Host.
+struct LocalityCase {
+    const char* name;
+    bool loopback_peer;
+    const char* headers;
+    bool served;
+};
+
+class LocalOnlyRoutes : public ::testing::TestWithParam<LocalityCase> {};
+
+TEST_P(LocalOnlyRoutes, AnswerOnlyLocalRequests) {
+    RouteHarness routes;
+    const auto& c = GetParam();
+    for (const char* path : {"/api/v1/status", "/api/v1/logins?url=a.com", "/api/v1/connect/session"}) {
+        const auto answer = routes.ask(std::string("GET ") + path + " HTTP/1.1\r\n" + c.headers + "\r\n", c.loopback_peer);
+        if (c.served) {
+            EXPECT_EQ(answer.status, 200) << path;
+        } else {
+            EXPECT_EQ(answer.status, 404) << path;
+            EXPECT_EQ(answer.body, R"({"error": "Endpoint não encontrado"})") << path;
+        }
+    }
+}
+
+const LocalityCase locality_cases[] = {
+    {"extension_without_origin", true, "Host: 127.0.0.1:48520\r\n", true},
+    {"extension_origin", true, "Host: localhost:48520\r\nOrigin: chrome-extension://abcdef\r\n", true},
+    {"lan_phone", false, "Host: 127.0.0.1:48520\r\n", false},
+    {"web_page_https", true, "Host: 127.0.0.1:48520\r\nOrigin: https://evil.example\r\n", false},
+    {"web_page_http", true, "Host: 127.0.0.1:48520\r\nOrigin: http://evil.example\r\n", false},
+    {"null_origin", true, "Host: 127.0.0.1:48520\r\nOrigin: null\r\n", false},
+    {"rebound_host_name", true, "Host: evil.example:48520\r\n", false},
+    {"missing_host", true, "Accept: */*\r\n", false},
+    {"other_port_in_host", true, "Host: 127.0.0.1:1234\r\n", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, LocalOnlyRoutes, ::testing::ValuesIn(locality_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvek::app::testing

@@ -1,0 +1,23 @@
+// libFuzzer entry: any bytes through the request reader, its parameter readers and the locality tests.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "apps/desktop/server/http_request.h"
+#include "apps/desktop/server/request_locality.h"
+#include "apps/desktop/server/request_params.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tarvek::app;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    (void)request_complete(bytes);
+    const auto request = parse_request(bytes);
+    if (!request) return 0;
+    (void)origin_is_local(request->head);
+    (void)host_is_loopback(request->head, 48520);
+    for (const std::string_view name : {"url", "session_id", "session", "mode", "device_secret"}) {
+        (void)query_param(request->query, name);
+        (void)request_param(request->body, request->query, name);
+    }
+    return 0;
+}

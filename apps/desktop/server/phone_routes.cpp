@@ -1,0 +1,194 @@
+#include "apps/desktop/server/phone_routes.h"
+
+#include <array>
+#include <string>
+
+#include "apps/desktop/backend/slot_file.h"
+#include "apps/desktop/server/request_params.h"
+#include "core/base64.h"
+#include "core/core_error.h"
+#include "core/crypto/aead.h"
+#include "core/text/unicode.h"
+#include "core/vault_file.h"
+
+namespace tarvek::app {
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Overwrites bytes that held key material (a decrypted plaintext of the wrong length included).
+void wipe_bytes(std::vector<std::uint8_t>& bytes) {
+    volatile std::uint8_t* p = bytes.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) p[i] = 0;
+}
+
+// The phone's secret arrives as hex text; it is overwritten once the request is done with it.
+struct SecretText {
+    explicit SecretText(std::string value) : text(std::move(value)) {}
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+    ~SecretText() {
+        volatile char* p = text.data();
+        for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
+    }
+    std::string text;
+};
+
+RouteAnswer failure(std::uint16_t status, std::string_view message) {
+    return json_answer(status, fixed_failure(message));
+}
+
+RouteAnswer built_failure(std::uint16_t status, const std::string& message) {
+    return json_answer(status, compact_json({{"message", message}, {"success", false}}));
+}
+
+// Nothing when the lock is unusable; otherwise whether the named session is pending and unexpired.
+std::optional<bool> session_valid(const RouteContext& context, const std::string& session_id) {
+    auto held = context.state.connect_session.lock_unless_poisoned();
+    if (!held) return std::nullopt;
+    const auto& pending = **held;
+    return pending && pending->session_id == session_id && !backend::session_expired(pending->created_at, context.now);
+}
+
+// Sets the flags only on the session the request named: one made in between is left alone.
+bool flag_session(const RouteContext& context, const std::string& session_id, bool unlocked) {
+    auto held = context.state.connect_session.lock_unless_poisoned();
+    if (!held) return false;
+    auto& pending = **held;
+    if (pending && pending->session_id == session_id) {
+        pending->approved = true;
+        if (unlocked) pending->unlocked = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<core::Key> parse_hex_key(std::string_view text) {
+    const std::string_view digits = core::trim_white_space(text);
+    if (digits.size() != 2 * core::key_size) return std::nullopt;
+    std::array<std::uint8_t, core::key_size> bytes{};
+    for (std::size_t i = 0; i < core::key_size; ++i) {
+        const int high = hex_digit(digits[2 * i]);
+        const int low = hex_digit(digits[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            core::wipe_key(bytes);
+            return std::nullopt;
+        }
+        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    auto key = core::Key::from_bytes(bytes);
+    core::wipe_key(bytes);
+    return key;
+}
+
+RouteAnswer pair_route(const HttpRequest& request, const RouteContext& context) {
+    const std::string session_id = request_param(request.body, request.query, "session_id");
+    const std::string device_id = request_param(request.body, request.query, "device_id");
+    const std::string device_name = request_param(request.body, request.query, "device_name");
+    const SecretText device_secret{request_param(request.body, request.query, "device_secret")};
+    if (session_id.empty() || device_id.empty() || device_secret.text.empty())
+        return failure(400, "Parâmetros incompletos para pareamento.");
+
+    const auto valid = session_valid(context, session_id);
+    if (!valid) return std::nullopt;
+    if (!*valid) return failure(400, "Sessão de pareamento inválida ou expirada.");
+
+    std::optional<core::Key> vault_key;
+    {
+        auto held = context.state.vault_key.lock_unless_poisoned();
+        if (!held) return std::nullopt;
+        if (**held) vault_key = core::Key::from_bytes((**held)->bytes());
+    }
+    if (!vault_key) return failure(400, "O cofre precisa estar aberto no computador para parear.");
+
+    const auto secret = parse_hex_key(device_secret.text);
+    if (!secret) return failure(400, "Chave secreta do celular em formato inválido.");
+    const auto sealed = core::encrypt_data(*secret, vault_key->bytes());
+    if (!sealed) return built_failure(500, "Erro ao cifrar chave: " + core::core_error_text(sealed.error()));
+
+    std::string name(core::trim_white_space(device_name));
+    if (name.empty()) name = "Celular Autorizado";
+    const backend::BiometricSlot slot{
+        .device_id = device_id,
+        .device_name = name,
+        .paired_at = backend::unix_seconds(context.now),
+        .nonce = core::base64_encode(sealed->nonce),
+        .ciphertext = core::base64_encode(sealed->ciphertext),
+    };
+    if (auto written = backend::write_biometric_slot(context.state.biometric_slot_path, slot); !written)
+        return built_failure(500, "Falha ao salvar pareamento: " + core::io_error_cause(written.error().io));
+
+    if (!flag_session(context, session_id, false)) return std::nullopt;
+    return json_answer(200, compact_json({{"device_name", name}, {"message", "Celular pareado com sucesso!"}, {"success", true}}));
+}
+
+RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context) {
+    const std::string session_id = request_param(request.body, request.query, "session_id");
+    const std::string device_id = request_param(request.body, request.query, "device_id");
+    const SecretText device_secret{request_param(request.body, request.query, "device_secret")};
+    if (session_id.empty() || device_id.empty() || device_secret.text.empty())
+        return failure(400, "Parâmetros incompletos para desbloqueio.");
+
+    const auto valid = session_valid(context, session_id);
+    if (!valid) return std::nullopt;
+    if (!*valid) return failure(400, "Sessão de desbloqueio expirada ou inexistente.");
+
+    auto slot = backend::read_biometric_slot(context.state.biometric_slot_path);
+    if (!slot) {
+        switch (slot.error()) {
+        case backend::SlotReadFailure::missing: return failure(400, "Nenhum celular foi pareado neste computador.");
+        case backend::SlotReadFailure::unreadable: return failure(500, "Erro ao ler slot biométrico.");
+        case backend::SlotReadFailure::invalid: break;
+        }
+        return failure(500, "Slot biométrico corrompido.");
+    }
+    if (slot->device_id != device_id) return failure(403, "Acesso negado: este celular não é o mesmo pareado pelo dono.");
+
+    const auto secret = parse_hex_key(device_secret.text);
+    if (!secret) return failure(400, "Chave secreta inválida.");
+    const auto nonce = core::base64_decode(slot->nonce);
+    if (!nonce) return failure(500, "Nonce corrompido.");
+    const auto ciphertext = core::base64_decode(slot->ciphertext);
+    if (!ciphertext) return failure(500, "Ciphertext corrompido.");
+
+    auto opened = core::decrypt_data(*secret, *nonce, *ciphertext);
+    if (!opened || opened->size() != core::key_size) {
+        if (opened) wipe_bytes(*opened);
+        return failure(401, "Chave biométrica incorreta ou adulterada.");
+    }
+    auto key = core::Key::from_bytes(std::span<const std::uint8_t, core::key_size>(opened->data(), core::key_size));
+    wipe_bytes(*opened);
+
+    const auto envelope = core::load_vault_file(context.state.vault_path);
+    if (!envelope) return built_failure(500, "Erro ao carregar cofre: " + core::core_error_text(envelope.error()));
+    auto vault = core::open_vault_with_key(*envelope, key);
+    if (!vault) return failure(400, "Falha ao descriptografar cofre. A senha mestra pode ter mudado.");
+    auto salt = core::base64_decode(envelope->salt);
+
+    // One lock at a time, key before salt before vault, as a password unlock stores them.
+    {
+        auto held = context.state.vault_key.lock_unless_poisoned();
+        if (!held) return std::nullopt;
+        **held = std::move(key);
+    }
+    {
+        auto held = context.state.vault_salt.lock_unless_poisoned();
+        if (!held) return std::nullopt;
+        **held = std::move(salt);
+    }
+    {
+        auto held = context.state.unlocked_vault.lock_unless_poisoned();
+        if (!held) return std::nullopt;
+        **held = std::move(vault).value();
+    }
+    if (!flag_session(context, session_id, true)) return std::nullopt;
+    return json_answer(200, compact_json({{"message", "Cofre desbloqueado com sucesso!"}, {"success", true}}));
+}
+
+}  // namespace tarvek::app

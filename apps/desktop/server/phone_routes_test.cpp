@@ -1,0 +1,252 @@
+#include "apps/desktop/server/phone_routes.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "apps/desktop/backend/commands/connect_commands.h"
+#include "apps/desktop/backend/commands/vault_commands.h"
+#include "apps/desktop/backend/file_read.h"
+#include "apps/desktop/backend/slot_file.h"
+#include "apps/desktop/server/route_test_support.h"
+
+namespace tarvek::app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string secret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+const std::string other_secret = "ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100";
+
+struct HexCase {
+    const char* name;
+    std::string text;
+    bool parsed;
+};
+
+class ParseHexKey : public ::testing::TestWithParam<HexCase> {};
+
+TEST_P(ParseHexKey, Takes64HexDigits) { EXPECT_EQ(parse_hex_key(GetParam().text).has_value(), GetParam().parsed); }
+
+const HexCase hex_cases[] = {
+    {"lower_case", secret, true},
+    {"upper_case", "00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF", true},
+    {"blanks_and_line_break_around", " \t" + secret + "\r\n", true},
+    {"unicode_blank_around", "\xE2\x80\x83" + secret, true},
+    {"digits_63", secret.substr(1), false},
+    {"digits_65", secret + "0", false},
+    {"letter_g", "g" + secret.substr(1), false},
+    {"blank_inside", secret.substr(0, 32) + " " + secret.substr(33), false},
+    {"empty", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, ParseHexKey, ::testing::ValuesIn(hex_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseHexKey, HighDigitFirst) {
+    const auto key = parse_hex_key(secret);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->bytes()[0], 0x00);
+    EXPECT_EQ(key->bytes()[1], 0x11);
+    EXPECT_EQ(key->bytes()[15], 0xff);
+}
+
+class PhoneRoutes : public ::testing::Test {
+protected:
+    void SetUp() override { backend::open_without_derivation(*routes.state, vault); }
+
+    std::string new_session(const std::string& mode = "pair") {
+        return backend::create_connect_session(*routes.state, mode, routes.lan, routes.now).session_id;
+    }
+
+    SplitAnswer pair(const std::string& session_id, const std::string& device_id = "phone-1",
+                     const std::string& device_secret = secret, const std::string& name = "  Meu Celular  ") {
+        return routes.ask(phone_post("/api/v1/connect/pair", nlohmann::json{{"session_id", session_id},
+                                                                              {"device_id", device_id},
+                                                                              {"device_name", name},
+                                                                              {"device_secret", device_secret}}
+                                                                 .dump()));
+    }
+
+    SplitAnswer unlock(const std::string& session_id, const std::string& device_id = "phone-1",
+                       const std::string& device_secret = secret) {
+        return routes.ask(phone_post("/api/v1/connect/unlock", nlohmann::json{{"session_id", session_id},
+                                                                                {"device_id", device_id},
+                                                                                {"device_secret", device_secret}}
+                                                                   .dump()));
+    }
+
+    backend::ConnectSession pending() { return **routes.state->connect_session.lock(); }
+
+    void expect_failure(const SplitAnswer& answer, int status, const std::string& message) {
+        EXPECT_EQ(answer.status, status);
+        EXPECT_EQ(answer.body, R"({"success": false, "message": ")" + message + "\"}");
+    }
+
+    RouteHarness routes;
+    core::Vault vault = backend::named_vault("Casa", 2);
+};
+
+TEST_F(PhoneRoutes, PairingWritesAPrivateSlotAndApprovesTheSession) {
+    const auto session_id = new_session();
+    const auto answer = pair(session_id);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, R"({"device_name":"Meu Celular","message":"Celular pareado com sucesso!","success":true})");
+    EXPECT_TRUE(pending().approved);
+    EXPECT_FALSE(pending().unlocked);
+
+    const auto slot = backend::read_biometric_slot(routes.state->biometric_slot_path);
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->device_id, "phone-1");
+    EXPECT_EQ(slot->device_name, "Meu Celular");
+    EXPECT_EQ(slot->paired_at, backend::unix_seconds(routes.now));
+    EXPECT_EQ(slot->nonce.size(), 16u);
+    EXPECT_EQ(slot->ciphertext.size(), 64u);
+    struct stat info {};
+    ASSERT_EQ(::stat(routes.state->biometric_slot_path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(backend::read_whole_file(routes.state->biometric_slot_path)->find(secret), std::string::npos);
+}
+
+TEST_F(PhoneRoutes, BlankNameBecomesTheDefault) {
+    EXPECT_EQ(pair(new_session(), "phone-1", secret, " \t ").body,
+              R"({"device_name":"Celular Autorizado","message":"Celular pareado com sucesso!","success":true})");
+}
+
+TEST_F(PhoneRoutes, PairingParametersMayComeFromTheQuery) {
+    const auto session_id = new_session("unlock");
+    const auto answer = routes.ask(phone_post("/api/v1/connect/pair?session_id=" + session_id +
+                                              "&device_id=q&device_secret=" + secret + "&device_name=A+B"));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.body.find(R"("device_name":"A B")"), std::string::npos);
+}
+
+TEST_F(PhoneRoutes, PairingFailures) {
+    const auto session_id = new_session();
+    expect_failure(pair(""), 400, "Parâmetros incompletos para pareamento.");
+    expect_failure(pair(session_id, ""), 400, "Parâmetros incompletos para pareamento.");
+    expect_failure(pair(session_id, "phone-1", ""), 400, "Parâmetros incompletos para pareamento.");
+    expect_failure(pair("other"), 400, "Sessão de pareamento inválida ou expirada.");
+    expect_failure(pair(session_id, "phone-1", secret.substr(1)), 400, "Chave secreta do celular em formato inválido.");
+    expect_failure(pair(session_id, "phone-1", secret + "0"), 400, "Chave secreta do celular em formato inválido.");
+    expect_failure(pair(session_id, "phone-1", "g" + secret.substr(1)), 400, "Chave secreta do celular em formato inválido.");
+    // Numbers are not string members: the body gives nothing, and neither does the query.
+    expect_failure(routes.ask(phone_post("/api/v1/connect/pair", R"({"session_id":1,"device_id":2,"device_secret":3})")),
+                   400, "Parâmetros incompletos para pareamento.");
+    EXPECT_FALSE(std::filesystem::exists(routes.state->biometric_slot_path));
+    EXPECT_FALSE(pending().approved);
+}
+
+TEST_F(PhoneRoutes, SessionValidAt60SecondsExpiredAt61) {
+    const auto session_id = new_session();
+    routes.advance(60s);
+    EXPECT_EQ(pair(session_id).status, 200);
+    routes.advance(1s);
+    expect_failure(pair(session_id), 400, "Sessão de pareamento inválida ou expirada.");
+    expect_failure(unlock(session_id), 400, "Sessão de desbloqueio expirada ou inexistente.");
+}
+
+TEST_F(PhoneRoutes, PairingNeedsTheVaultOpenAndKeepsTheOldSlot) {
+    ASSERT_EQ(pair(new_session()).status, 200);
+    const auto before = backend::read_whole_file(routes.state->biometric_slot_path);
+    backend::lock_vault(*routes.state);
+    expect_failure(pair(new_session(), "phone-2"), 400, "O cofre precisa estar aberto no computador para parear.");
+    EXPECT_EQ(backend::read_whole_file(routes.state->biometric_slot_path), before);
+}
+
+TEST_F(PhoneRoutes, UnlockOpensTheVaultAsAPasswordUnlockDoes) {
+    ASSERT_EQ(pair(new_session()).status, 200);
+    backend::lock_vault(*routes.state);
+    const auto session_id = new_session("unlock");
+    const auto answer = unlock(session_id, "phone-1", "  " + secret + "\n");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, R"({"message":"Cofre desbloqueado com sucesso!","success":true})");
+    EXPECT_EQ(**routes.state->unlocked_vault.lock(), vault);
+    EXPECT_TRUE(routes.state->vault_key.lock()->has_value());
+    EXPECT_EQ(routes.state->vault_salt.lock()->value().size(), 16u);
+    EXPECT_EQ(routes.ask(phone_get("/api/v1/connect/poll?session_id=" + session_id)).body,
+              R"({"approved":true,"expired":false,"session_id":")" + session_id + R"(","unlocked":true})");
+    // The key it stored saves the vault again.
+    EXPECT_TRUE(backend::save_vault(*routes.state, vault, routes.now));
+}
+
+TEST_F(PhoneRoutes, UnlockWithAPairSessionWorks) {
+    const auto session_id = new_session("pair");
+    ASSERT_EQ(pair(session_id).status, 200);
+    EXPECT_EQ(unlock(session_id).status, 200);
+}
+
+TEST_F(PhoneRoutes, UnlockFailuresBeforeTheSlot) {
+    const auto session_id = new_session();
+    expect_failure(unlock(""), 400, "Parâmetros incompletos para desbloqueio.");
+    expect_failure(unlock(session_id, ""), 400, "Parâmetros incompletos para desbloqueio.");
+    expect_failure(unlock(session_id, "phone-1", ""), 400, "Parâmetros incompletos para desbloqueio.");
+    expect_failure(unlock("other"), 400, "Sessão de desbloqueio expirada ou inexistente.");
+    expect_failure(unlock(session_id), 400, "Nenhum celular foi pareado neste computador.");
+}
+
+TEST_F(PhoneRoutes, UnlockFailuresOfTheSlotFile) {
+    const auto session_id = new_session();
+    const auto& slot_path = routes.state->biometric_slot_path;
+    std::filesystem::create_directory(slot_path);
+    expect_failure(unlock(session_id), 500, "Erro ao ler slot biométrico.");
+    std::filesystem::remove(slot_path);
+    std::ofstream(slot_path) << "\xFF\xFE";
+    expect_failure(unlock(session_id), 500, "Erro ao ler slot biométrico.");
+    std::ofstream(slot_path) << R"({"device_id":"phone-1"})";
+    expect_failure(unlock(session_id), 500, "Slot biométrico corrompido.");
+}
+
+TEST_F(PhoneRoutes, UnlockFailuresOfTheDeviceAndItsKey) {
+    const auto session_id = new_session();
+    ASSERT_EQ(pair(session_id).status, 200);
+    expect_failure(unlock(session_id, "phone-2"), 403, "Acesso negado: este celular não é o mesmo pareado pelo dono.");
+    expect_failure(unlock(session_id, "phone-1", secret.substr(1)), 400, "Chave secreta inválida.");
+    expect_failure(unlock(session_id, "phone-1", other_secret), 401, "Chave biométrica incorreta ou adulterada.");
+
+    auto slot = *backend::read_biometric_slot(routes.state->biometric_slot_path);
+    const auto good = slot;
+    slot.nonce = "not base64";
+    ASSERT_TRUE(backend::write_biometric_slot(routes.state->biometric_slot_path, slot));
+    expect_failure(unlock(session_id), 500, "Nonce corrompido.");
+    slot = good;
+    slot.ciphertext = "YQ";  // unpadded
+    ASSERT_TRUE(backend::write_biometric_slot(routes.state->biometric_slot_path, slot));
+    expect_failure(unlock(session_id), 500, "Ciphertext corrompido.");
+}
+
+TEST_F(PhoneRoutes, SecondPairingShutsOutTheFirstPhone) {
+    ASSERT_EQ(pair(new_session(), "phone-1").status, 200);
+    ASSERT_EQ(pair(new_session(), "phone-2", other_secret).status, 200);
+    expect_failure(unlock(new_session(), "phone-1"), 403, "Acesso negado: este celular não é o mesmo pareado pelo dono.");
+    EXPECT_EQ(unlock(new_session(), "phone-2", other_secret).status, 200);
+}
+
+TEST_F(PhoneRoutes, UnlockWithoutVaultFileNamesThePath) {
+    ASSERT_EQ(pair(new_session()).status, 200);
+    std::filesystem::remove(routes.state->vault_path);
+    const auto answer = unlock(new_session());
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.body, nlohmann::json({{"message", "Erro ao carregar cofre: Erro de I/O de arquivo: Arquivo de cofre não encontrado: " +
+                                                           routes.state->vault_path.string()},
+                                          {"success", false}})
+                               .dump());
+}
+
+TEST_F(PhoneRoutes, UnlockAfterTheVaultWasMadeAnew) {
+    ASSERT_EQ(pair(new_session()).status, 200);
+    backend::open_without_derivation(*routes.state, backend::named_vault("Nova"));  // another key
+    expect_failure(unlock(new_session()), 400, "Falha ao descriptografar cofre. A senha mestra pode ter mudado.");
+}
+
+TEST_F(PhoneRoutes, UnlockReplacesAnOpenVault) {
+    ASSERT_EQ(pair(new_session()).status, 200);
+    *routes.state->unlocked_vault.lock() = backend::named_vault("Outra");
+    EXPECT_EQ(unlock(new_session()).status, 200);
+    EXPECT_EQ(**routes.state->unlocked_vault.lock(), vault);
+}
+
+}  // namespace
+}  // namespace tarvek::app::testing

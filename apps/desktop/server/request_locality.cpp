@@ -1,0 +1,41 @@
+#include "apps/desktop/server/request_locality.h"
+
+#include <array>
+#include <string>
+
+#include "apps/desktop/server/http_request.h"
+#include "core/text/unicode.h"
+
+namespace tarvek::app {
+namespace {
+
+constexpr std::array<std::string_view, 3> extension_schemes = {"chrome-extension://", "moz-extension://",
+                                                               "safari-web-extension://"};
+
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && core::ascii_lower(text.substr(0, prefix.size())) == prefix;
+}
+
+}  // namespace
+
+bool origin_is_local(std::string_view head) {
+    for (const std::string_view value : header_values(head, "origin")) {
+        const std::string_view origin = core::trim_white_space(value);
+        bool extension = false;
+        for (const auto scheme : extension_schemes) extension = extension || starts_with_ignoring_ascii_case(origin, scheme);
+        if (!extension) return false;
+    }
+    return true;
+}
+
+bool host_is_loopback(std::string_view head, std::uint16_t port) {
+    const auto values = header_values(head, "host");
+    if (values.size() != 1) return false;
+    const std::string host = core::ascii_lower(core::trim_white_space(values.front()));
+    const std::string suffix = ":" + std::to_string(port);
+    for (const std::string_view name : {"127.0.0.1", "localhost", "[::1]"})
+        if (host == std::string(name) + suffix) return true;
+    return false;
+}
+
+}  // namespace tarvek::app

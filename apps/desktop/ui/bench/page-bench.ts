@@ -1,0 +1,88 @@
+// The page with a vault of 10,000 items: the times a person waits for, the document's size and the
+// page process's memory, min and median of 3 runs.
+//   npm run bench             Debian's Chromium over the command host (TARVEK_COMMAND_HOST, as for e2e)
+//   npm run bench -- --window the real window through WebKitWebDriver (TARVEK_PROGRAM: a tarvek-passwords
+//                             built with -DTARVEK_WEBDRIVER=ON; run under a display, e.g. with-display.sh)
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { HOST, launchChromium, openSession } from '../e2e/browser-session';
+import { buildPage } from '../e2e/build-page';
+import { servePage } from '../e2e/serve-page';
+import { pageStep } from './page-steps';
+import { processMemory } from './process-memory';
+import { report, type Figures } from './report';
+import { ITEMS, measureRun } from './run-figures';
+import { openWindowDriver } from './window-driver';
+
+const RUNS = 3;
+
+async function chromiumRun(url: string): Promise<Figures> {
+  const browser = await launchChromium();
+  const session = await openSession(browser, url, HOST);
+  // Each command's last call, timed in the page from the bridge's call to its answer.
+  await session.context.addInitScript(() => {
+    type Call = (cmd: string, args: string) => Promise<string>;
+    const w = window as unknown as { __tarvekHostCall: Call; __benchCalls: Record<string, { start: number; end: number }> };
+    const call = w.__tarvekHostCall;
+    w.__benchCalls = {};
+    w.__tarvekHostCall = async (cmd, args) => {
+      const start = performance.now();
+      const answer = await call(cmd, args);
+      w.__benchCalls[cmd] = { start, end: performance.now() };
+      return answer;
+    };
+  });
+  try {
+    const { page } = session;
+    await page.goto(url);
+    return await measureRun({
+      step: (request) => page.evaluate(pageStep, request),
+      memory: async () => {
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send('HeapProfiler.collectGarbage');
+        await cdp.detach();
+        return processMemory((cmdline) => cmdline.includes('--type=renderer'));
+      },
+    });
+  } finally {
+    await session.close();
+    await browser.close();
+  }
+}
+
+async function inChromium(): Promise<string> {
+  const dist = await mkdtemp(join(tmpdir(), 'tarvek-bench-dist-'));
+  try {
+    buildPage(dist);
+    const served = await servePage(dist);
+    const runs: Figures[] = [];
+    for (let run = 1; run <= RUNS; run += 1) {
+      runs.push(await chromiumRun(served.url));
+      process.stderr.write(`run ${run} of ${RUNS} done\n`);
+    }
+    await served.close();
+    return report(`Chromium over the command host, ${ITEMS.length} items`, runs);
+  } finally {
+    await rm(dist, { recursive: true, force: true });
+  }
+}
+
+async function inWindow(): Promise<string> {
+  const program = process.env.TARVEK_PROGRAM ?? resolve(import.meta.dirname, '../../../../build-webdriver/apps/desktop/main/tarvek-passwords');
+  const runs: Figures[] = [];
+  for (let run = 1; run <= RUNS; run += 1) {
+    const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
+    const driver = await openWindowDriver(program, dataHome);
+    try {
+      runs.push(await measureRun(driver));
+    } finally {
+      await driver.close();
+      await rm(dataHome, { recursive: true, force: true });
+    }
+    process.stderr.write(`run ${run} of ${RUNS} done\n`);
+  }
+  return report(`The real window (WebKitGTK) through WebDriver, ${ITEMS.length} items`, runs);
+}
+
+process.stdout.write(process.argv.includes('--window') ? await inWindow() : await inChromium());

@@ -1,0 +1,180 @@
+// The benchmark's steps, run inside the page: each acts as a person would (clicks, typed text) and
+// measures from the action to the first frame drawn after the screen shows its result. The function
+// is sent to the page as source text, so it uses nothing from outside its own body.
+
+export type StepRequest =
+  | { step: 'bareUnlock'; master: string }
+  | { step: 'bareSave' }
+  | { step: 'unlock'; master: string }
+  | { step: 'search'; text: string }
+  | { step: 'open'; index: number }
+  | { step: 'star'; index: number }
+  | { step: 'save'; index: number; title: string }
+  | { step: 'elements' }
+  // Set-up for a driver that has no locators of its own (WebDriver): these time nothing.
+  | { step: 'create'; master: string }
+  | { step: 'seed'; master: string; items: unknown[] }
+  | { step: 'showAll' }
+  | { step: 'lock' };
+
+/**
+ * Milliseconds, or for `elements` a count, for `search` one figure per key, and for `unlock` the times
+ * to the dashboard and to the first row and the time its `unlock_vault` call took.
+ */
+export type StepAnswer = number | number[];
+
+export async function pageStep(request: StepRequest): Promise<StepAnswer> {
+  type Bridge = { invoke(cmd: string, args: object): Promise<unknown> };
+  const bridge = (window as unknown as { __TARVEK_BRIDGE__: Bridge }).__TARVEK_BRIDGE__;
+  const held = window as unknown as { __benchVault?: unknown };
+
+  // The next frame: its callback runs as the browser begins to draw what the document now holds.
+  const frame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+  const until = (done: () => boolean, what: string) =>
+    new Promise<void>((resolve, reject) => {
+      if (done()) return resolve();
+      const timer = setTimeout(() => {
+        observer.disconnect();
+        reject(new Error(`timed out waiting for ${what}`));
+      }, 120_000);
+      const observer = new MutationObserver(() => {
+        if (!done()) return;
+        observer.disconnect();
+        clearTimeout(timer);
+        resolve();
+      });
+      observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+    });
+  const timed = async (act: () => void, done: () => boolean, what: string) => {
+    const start = performance.now();
+    act();
+    await until(done, what);
+    await frame();
+    return performance.now() - start;
+  };
+  const buttonNamed = (name: string, within: ParentNode = document) =>
+    [...within.querySelectorAll<HTMLButtonElement>('button')].find(
+      (b) => b.getAttribute('aria-label') === name || (b.textContent ?? '').trim().startsWith(name),
+    );
+  const mustButton = (name: string, within?: ParentNode) => {
+    const button = buttonNamed(name, within);
+    if (!button) throw new Error(`no button "${name}"`);
+    return button;
+  };
+  const fieldLabelled = (text: string) => {
+    const label = [...document.querySelectorAll('label')].find((l) => (l.textContent ?? '').trim().startsWith(text));
+    const field = (label?.control ?? document.querySelector(`[aria-label="${text}"]`)) as HTMLInputElement | null;
+    if (!field) throw new Error(`no field "${text}"`);
+    return field;
+  };
+  // What typing does to a field React controls: the new value, then an input event.
+  const type = (field: HTMLInputElement, value: string) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set?.call(field, value);
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const row = (index: number) => document.querySelector<HTMLElement>(`li[data-index="${index}"]`);
+  const dialog = () => document.querySelector('[role="dialog"]');
+
+  switch (request.step) {
+    case 'bareUnlock': {
+      const start = performance.now();
+      held.__benchVault = await bridge.invoke('unlock_vault', { masterPassword: request.master });
+      return performance.now() - start;
+    }
+    case 'bareSave': {
+      const start = performance.now();
+      await bridge.invoke('save_vault', { vault: held.__benchVault });
+      const time = performance.now() - start;
+      // A second copy of the vault would count in the page's memory.
+      delete held.__benchVault;
+      return time;
+    }
+    case 'unlock': {
+      type(fieldLabelled('Digite sua Senha Mestra para Desbloquear'), request.master);
+      const start = performance.now();
+      mustButton('Desbloquear Cofre').click();
+      await until(() => !!document.querySelector('h1') && (document.querySelector('h1')?.textContent ?? '').includes('Painel Principal'), 'the dashboard');
+      await frame();
+      const dashboard = performance.now() - start;
+      mustButton('Todas as entradas').click();
+      await until(() => row(0) !== null, 'the first row');
+      await frame();
+      const call = (window as unknown as { __benchCalls?: Record<string, { start: number; end: number }> }).__benchCalls?.unlock_vault;
+      const inBridge = call && call.start >= start ? call.end - call.start : Number.NaN;
+      return [dashboard, performance.now() - start, inBridge];
+    }
+    case 'search': {
+      const field = fieldLabelled('Pesquisar');
+      const perKey: number[] = [];
+      for (let n = 1; n <= request.text.length; n += 1) {
+        const typed = request.text.slice(0, n);
+        const needle = typed.toLowerCase();
+        perKey.push(
+          await timed(
+            () => type(field, typed),
+            () => {
+              const first = row(0);
+              return first === null ? !!document.querySelector('main p') : (first.textContent ?? '').toLowerCase().includes(needle) || needle.trim() === '';
+            },
+            `the list for "${typed}"`,
+          ),
+        );
+      }
+      type(field, '');
+      await frame();
+      return perKey;
+    }
+    case 'open': {
+      const time = await timed(() => row(request.index)?.querySelector<HTMLElement>('[data-row-title]')?.click(), () => dialog() !== null, 'the detail');
+      mustButton('Fechar', dialog() ?? document).click();
+      await until(() => dialog() === null, 'the detail to close');
+      return time;
+    }
+    case 'star': {
+      const star = () => row(request.index)?.querySelector<HTMLElement>('button[aria-pressed]');
+      const was = star()?.getAttribute('aria-pressed');
+      return timed(() => star()?.click(), () => star()?.getAttribute('aria-pressed') !== was, 'the star');
+    }
+    case 'save': {
+      row(request.index)?.querySelector<HTMLElement>('[data-row-title]')?.click();
+      await until(() => dialog() !== null, 'the detail');
+      mustButton('Editar item', dialog() ?? document).click();
+      await until(() => !!dialog() && !!buttonNamed('Salvar no Cofre', dialog() ?? document), 'the editor');
+      type(fieldLabelled('Título / Nome do Serviço *'), request.title);
+      await frame();
+      return timed(() => mustButton('Salvar no Cofre', dialog() ?? document).click(), () => dialog() === null, 'the editor to close');
+    }
+    case 'elements':
+      return document.getElementsByTagName('*').length;
+    case 'create': {
+      await until(() => !!buttonNamed('Criar Cofre'), 'the create form');
+      type(fieldLabelled('Nome do Cofre'), 'Cofre Bench');
+      type(fieldLabelled('Crie sua Senha Mestra *'), request.master);
+      type(fieldLabelled('Confirme a Senha Mestra *'), request.master);
+      await frame();
+      mustButton('Criar Cofre').click();
+      await until(() => (document.querySelector('h1')?.textContent ?? '').includes('Painel Principal'), 'the dashboard');
+      return 0;
+    }
+    case 'seed': {
+      const vault = (await bridge.invoke('unlock_vault', { masterPassword: request.master })) as object;
+      await bridge.invoke('save_vault', { vault: { ...vault, items: request.items } });
+      mustButton('Bloquear Cofre').click();
+      await until(() => !!buttonNamed('Desbloquear Cofre'), 'the lock screen');
+      type(fieldLabelled('Digite sua Senha Mestra para Desbloquear'), request.master);
+      await frame();
+      mustButton('Desbloquear Cofre').click();
+      await until(() => (document.querySelector('h1')?.textContent ?? '').includes('Painel Principal'), 'the dashboard');
+      return 0;
+    }
+    case 'lock':
+      mustButton('Bloquear Cofre').click();
+      await until(() => !!buttonNamed('Desbloquear Cofre'), 'the lock screen');
+      return 0;
+    case 'showAll':
+      mustButton('Todas as entradas').click();
+      await until(() => row(0) !== null || (document.body.textContent ?? '').includes('Nenhum item encontrado'), 'the list');
+      await frame();
+      return 0;
+  }
+}

@@ -1,0 +1,103 @@
+// Debian's Chromium through playwright-core, and a page whose bridge object forwards every command
+// to a real tarvek-command-host. Free of the test runner, so the page benchmark uses it too.
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { CommandHost } from './command-host';
+
+export const HOST =
+  process.env.TARVEK_COMMAND_HOST ?? resolve(import.meta.dirname, '../../../../build/apps/desktop/host/tarvek-command-host');
+
+export const CHROMIUM = process.env.TARVEK_CHROMIUM ?? '/usr/bin/chromium';
+
+export function launchChromium(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+}
+
+export type Session = {
+  context: BrowserContext;
+  page: Page;
+  host: CommandHost;
+  dataDir: string;
+  /** Policy violations and page errors seen so far; a clean run has none. */
+  problems: string[];
+  close: () => Promise<void>;
+};
+
+export type SessionOptions = {
+  storage?: Record<string, string>;
+  clipboard?: boolean;
+  withoutBridge?: boolean;
+  /** The data directory of an earlier session (a restart); left in place on close. */
+  dataDir?: string;
+  /** Another command host program (a copy), and variables for its environment. */
+  hostPath?: string;
+  hostEnv?: Record<string, string>;
+  /** The host also runs the local HTTP server (phone page and its routes). */
+  server?: boolean;
+};
+
+/** A fresh browser context and a fresh backend over an empty temporary data directory. */
+export async function openSession(browser: Browser, pageUrl: string, hostPath: string, options: SessionOptions = {}): Promise<Session> {
+  const dataDir = options.dataDir ?? (await mkdtemp(join(tmpdir(), 'tarvek-e2e-')));
+  const host = new CommandHost(options.hostPath ?? hostPath, dataDir, { env: options.hostEnv, server: options.server });
+  const context = await browser.newContext({ viewport: { width: 1080, height: 720 } });
+  if (options.clipboard) {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(pageUrl).origin });
+  }
+  // Arguments and answers cross as JSON text, as through the shell's bridge: the binding's own encoding
+  // of a large vault takes seconds.
+  await context.exposeBinding('__tarvekHostCall', async (_source, cmd: string, args: string) =>
+    JSON.stringify(await host.call(cmd, JSON.parse(args))),
+  );
+  // The same object the shell injects at document start: resolves with the answer or rejects with
+  // the error text as a plain string.
+  if (!options.withoutBridge) await context.addInitScript(() => {
+    type Call = (cmd: string, args: string) => Promise<string>;
+    const host = window as unknown as { __tarvekHostCall: Call };
+    Object.defineProperty(window, '__TARVEK_BRIDGE__', {
+      value: Object.freeze({
+        invoke: (cmd: string, args: unknown) =>
+          host.__tarvekHostCall(cmd, JSON.stringify(args ?? {})).then((text) => {
+            const answer = JSON.parse(text) as { ok?: unknown; err?: string };
+            return 'err' in answer ? Promise.reject(answer.err) : answer.ok;
+          }),
+      }),
+    });
+  });
+  if (options.storage) {
+    await context.addInitScript((entries: Record<string, string>) => {
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, options.storage);
+  }
+  const page = await context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' && /Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
+  });
+  return {
+    context,
+    page,
+    host,
+    dataDir,
+    problems,
+    close: async () => {
+      await context.close();
+      await host.close();
+      if (!options.dataDir) await rm(dataDir, { recursive: true, force: true });
+    },
+  };
+}

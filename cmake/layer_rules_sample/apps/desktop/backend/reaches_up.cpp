@@ -1,0 +1,2 @@
+// A deliberate offence: the layer-rule test checks that this include is reported.
+#include "apps/desktop/shell/shell_app.h"
