@@ -77,6 +77,8 @@ public:
     JsonError value_error();
 
     std::size_t depth() const { return depth_; }
+    // Bytes consumed so far: where the next call starts reading (before its white space).
+    std::size_t offset() const { return pos_; }
 
 private:
     void skip_white_space();

@@ -49,9 +49,11 @@ std::string CommandArgs::invalid(std::string_view key, std::string_view reason) 
 }
 
 ArgResult<const nlohmann::json*> CommandArgs::value(std::string_view key) const {
-    if (payload_.is_object()) {
-        const auto found = payload_.find(key);
-        if (found != payload_.end()) return &*found;
+    auto payload = payload_.value();
+    if (!payload) return core::make_unexpected(std::move(payload).error());
+    if ((*payload)->is_object()) {
+        const auto found = (*payload)->find(key);
+        if (found != (*payload)->end()) return &*found;
     }
     return core::make_unexpected(invalid(key, "a chave está ausente"));
 }

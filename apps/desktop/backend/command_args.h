@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/desktop/backend/command_payload.h"
 #include "core/json/json_error.h"
 #include "core/result.h"
 
@@ -24,7 +25,7 @@ std::string redact_reader_message(std::string_view message);
 
 class CommandArgs {
 public:
-    CommandArgs(const nlohmann::json& payload, std::string_view command) : payload_(payload), command_(command) {}
+    CommandArgs(const CommandPayload& payload, std::string_view command) : payload_(payload), command_(command) {}
 
     // The JSON value under key; fails when the payload is not an object or the key is missing.
     ArgResult<const nlohmann::json*> value(std::string_view key) const;
@@ -43,10 +44,23 @@ public:
         return std::move(read).value();
     }
 
+    // The same, read straight from the request's text by `text_reader` when the payload is text;
+    // where that reader refuses, `value_reader` over the parsed value gives the answer, so the
+    // result and every error are those of the value reader.
+    template <class TextReader, class ValueReader>
+    auto text_record(std::string_view key, TextReader text_reader, ValueReader value_reader) const
+        -> decltype(record(key, value_reader)) {
+        if (const ArgumentMember* member = payload_.member(key)) {
+            auto read = text_reader(payload_.text_of(*member));
+            if (read) return std::move(read).value();
+        }
+        return record(key, value_reader);
+    }
+
     std::string invalid(std::string_view key, std::string_view reason) const;
 
 private:
-    const nlohmann::json& payload_;
+    const CommandPayload& payload_;
     std::string_view command_;
 };
 

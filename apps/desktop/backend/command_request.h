@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "apps/desktop/backend/command_payload.h"
 
 namespace tarvek::backend {
 
@@ -41,7 +41,7 @@ private:
 
 struct CommandRequest {
     std::string name;
-    nlohmann::json args;  // an object of camelCase keys; anything else counts as no arguments
+    CommandPayload args;  // an object of camelCase keys; anything else counts as no arguments
     Responder responder;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <new>
 
 #include "apps/desktop/backend/command_args.h"
 #include "apps/desktop/backend/commands/connect_commands.h"
@@ -23,6 +24,8 @@ using nlohmann::json;
 
 enum class Runs { at_once, task };
 
+constexpr const char* out_of_memory_text = "Memória insuficiente para ler o pedido.";
+
 using Body = CommandResult (*)(const CommandArgs& args, CommandServices& services);
 // A task's body answers through done once its work on the runtime ends; an argument error at once.
 using TaskBody = void (*)(const CommandArgs& args, CommandServices& services, CommandDone done);
@@ -32,6 +35,7 @@ struct CommandSpec {
     Runs runs;
     Body body;
     TaskBody task = nullptr;
+    std::string_view text_read_key = {};  // the argument the body reads straight from the request's text
 };
 
 std::string json_string(std::string_view text) {
@@ -72,9 +76,9 @@ CommandResult run_unlock_vault(const CommandArgs& args, CommandServices& service
 }
 
 CommandResult run_save_vault(const CommandArgs& args, CommandServices& services) {
-    auto vault = args.record("vault", core::vault_from_json_value);
+    auto vault = args.text_record("vault", core::parse_vault_json, core::vault_from_json_value);
     if (!vault) return core::make_unexpected(std::move(vault).error());
-    auto saved = save_vault(services.state, *vault, services.clock());
+    auto saved = save_vault(services.state, std::move(*vault), services.clock());
     if (!saved) return core::make_unexpected(std::move(saved).error());
     return std::string("null");
 }
@@ -206,7 +210,7 @@ constexpr auto command_table = std::to_array<CommandSpec>({
     {"vault_exists", Runs::at_once, run_vault_exists},
     {"unlock_vault", Runs::at_once, run_unlock_vault},
     {"lock_vault", Runs::at_once, run_lock_vault},
-    {"save_vault", Runs::at_once, run_save_vault},
+    {"save_vault", Runs::at_once, run_save_vault, nullptr, "vault"},
     {"create_vault", Runs::at_once, run_create_vault},
     {"generate_random_password", Runs::at_once, run_generate_random_password},
     {"generate_passphrase", Runs::at_once, run_generate_passphrase},
@@ -248,6 +252,10 @@ void answer(Responder& responder, CommandResult result) {
 // Starts a task's body, which answers when its work ends (the request lives until then).
 void start_task(const CommandSpec& spec, std::shared_ptr<CommandRequest> request, CommandServices& services) {
     try {
+        if (!request->args.check_unread(spec.text_read_key)) {
+            request->responder.reject(request->args.invalid_text());
+            return;
+        }
         const CommandArgs args(request->args, spec.name);
         spec.task(args, services, [request](CommandResult result) { answer(request->responder, std::move(result)); });
     } catch (const std::exception&) {
@@ -260,6 +268,11 @@ void start_task(const CommandSpec& spec, std::shared_ptr<CommandRequest> request
 // any lock it held is poisoned by then, so the next command that meets it ends the program.
 void run_and_answer(const CommandSpec& spec, CommandRequest& request, CommandServices& services) {
     try {
+        // An argument left unread must still be JSON, as if the whole request had been parsed.
+        if (!request.args.check_unread(spec.text_read_key)) {
+            request.responder.reject(request.args.invalid_text());
+            return;
+        }
         const CommandArgs args(request.args, spec.name);
         answer(request.responder, spec.body(args, services));
     } catch (const std::exception&) {
@@ -268,11 +281,32 @@ void run_and_answer(const CommandSpec& spec, CommandRequest& request, CommandSer
     }
 }
 
+// A message handed over as text ({"cmd": …, "args": …}) is read here, on the worker. False when it
+// is no request; it has been answered then.
+bool read_message(CommandRequest& request) {
+    std::string invalid_text = request.args.invalid_text();
+    try {
+        auto read = read_request_text(request.args.release_message(), invalid_text);
+        if (!read) {
+            request.responder.reject(std::move(invalid_text));
+            return false;
+        }
+        request.name = std::move(read->name);
+        request.args = std::move(read->args);
+        return true;
+    } catch (const std::bad_alloc&) {
+        log_error("memória insuficiente para ler um pedido");
+        request.responder.reject(out_of_memory_text);
+        return false;
+    }
+}
+
 }  // namespace
 
 std::span<const std::string_view> command_names() { return names; }
 
 bool dispatch_command(CommandRequest request, CommandServices& services) {
+    if (request.args.unread_message() && !read_message(request)) return false;
     const CommandSpec* spec = find_command(request.name);
     if (spec == nullptr) {
         request.responder.reject(command_not_found_text(request.name));

@@ -1,22 +1,37 @@
 #include "apps/desktop/host/command_host.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "apps/desktop/backend/command_queue.h"
 #include "apps/desktop/backend/dispatch.h"
+#include "apps/desktop/backend/log.h"
+#include "apps/desktop/request_text/line_reader.h"
+#include "apps/desktop/request_text/request_limits.h"
 #include "apps/desktop/server/local_server.h"
+#include "core/json/json_writer.h"
 
 namespace tarvek::app {
 
 namespace {
 
-using nlohmann::json;
+using backend::CommandAnswer;
+
+constexpr const char* not_a_request_text = "A linha não é um objeto JSON de pedido.";
+constexpr const char* no_command_text = "O pedido não tem \"cmd\" com o nome do comando.";
+constexpr const char* bad_id_text = "O \"id\" do pedido deve ser texto, número ou null.";
+constexpr const char* out_of_memory_text = "Memória insuficiente para ler o pedido.";
+
+// Lines read whose answers have not left yet, at most: bounds the queue and the answers held back.
+constexpr std::size_t max_pending_lines = 64;
 
 // The host never starts programs: a test run must not open a browser. The address is accepted and
 // dropped, so open_external_url answers as it would after a successful launch.
@@ -41,54 +56,99 @@ backend::UpdaterSettings host_updater_settings() {
     return settings;
 }
 
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-// Answer lines come from the queue's worker and from runtime threads; one line at a time.
-class LineWriter {
+// Answers leave in the order of their lines, whichever thread finishes them.
+class OrderedWriter {
 public:
-    explicit LineWriter(std::ostream& out) : out_(out) {}
+    OrderedWriter(std::ostream& out, std::size_t capacity) : out_(out), capacity_(capacity) {}
 
-    void write(const std::string& id_json, const backend::CommandAnswer& answer) {
-        std::string line = "{\"id\":" + id_json;
-        line += answer.ok ? ",\"ok\":" + answer.text : ",\"err\":" + dump(answer.text);
-        line += "}\n";
+    // Waits until fewer than `capacity` lines are pending, then numbers the next line.
+    std::uint64_t enter() {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [this] { return next_line_ - next_out_ < capacity_; });
+        slots_.emplace(next_line_, Slot{});
+        return next_line_++;
+    }
+
+    void set_id(std::uint64_t line, std::string id) {
         std::lock_guard lock(mutex_);
-        out_ << line << std::flush;
+        slots_.at(line).id = std::move(id);
+    }
+
+    void complete(std::uint64_t line, const CommandAnswer& answer) {
+        std::lock_guard lock(mutex_);
+        Slot& slot = slots_.at(line);
+        std::string text = "{\"id\":" + slot.id;
+        if (answer.ok) {
+            text += ",\"ok\":";
+            text += answer.text;
+        } else {
+            text += ",\"err\":";
+            core::append_json_string(text, answer.text);
+        }
+        text += "}\n";
+        slot.answer = std::move(text);
+        flush_ready();
     }
 
 private:
-    std::mutex mutex_;
+    struct Slot {
+        std::string id = "null";
+        std::optional<std::string> answer;
+    };
+
+    // Called with the lock held.
+    void flush_ready() {
+        bool wrote = false;
+        for (auto slot = slots_.find(next_out_); slot != slots_.end() && slot->second.answer; slot = slots_.find(next_out_)) {
+            out_ << *slot->second.answer;
+            slots_.erase(slot);
+            ++next_out_;
+            wrote = true;
+        }
+        if (!wrote) return;
+        out_ << std::flush;
+        room_.notify_all();
+    }
+
     std::ostream& out_;
+    const std::size_t capacity_;
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::map<std::uint64_t, Slot> slots_;  // guarded by mutex_
+    std::uint64_t next_line_ = 0;          // guarded by mutex_
+    std::uint64_t next_out_ = 0;           // guarded by mutex_
 };
 
-struct ParsedLine {
-    json id;
-    std::string error;  // empty when the line is a request
-    std::string cmd;
-    json args = json::object();
-};
+std::string failure_text(backend::RequestTextError error) {
+    return error == backend::RequestTextError::no_command ? no_command_text : not_a_request_text;
+}
 
-ParsedLine parse_line(const std::string& text) {
-    ParsedLine parsed;
-    json value = json::parse(text, nullptr, false);
-    if (value.is_discarded() || !value.is_object()) {
-        parsed.error = "A linha não é um objeto JSON de pedido.";
-        return parsed;
+// Reads one line's request and queues it; a line that is no request is answered in its place.
+void take_line(backend::InputLine line, OrderedWriter& writer, backend::CommandQueue& queue) {
+    const std::uint64_t number = writer.enter();
+    const auto refuse = [&](std::string text) { writer.complete(number, {.ok = false, .text = std::move(text)}); };
+    if (line.kind == backend::InputLine::Kind::too_long) return refuse(backend::request_too_large_text());
+    if (line.kind == backend::InputLine::Kind::out_of_memory) return refuse(out_of_memory_text);
+    try {
+        auto read = backend::read_request_text(std::move(line.text), not_a_request_text);
+        const auto id_kind = read ? read->id_kind : read.error().id_kind;
+        if (id_kind == backend::IdKind::other) return refuse(bad_id_text);
+        if (!read) {
+            if (id_kind != backend::IdKind::absent) writer.set_id(number, std::move(read.error().id));
+            return refuse(failure_text(read.error().error));
+        }
+        if (id_kind != backend::IdKind::absent) writer.set_id(number, std::move(read->id));
+        backend::Responder responder([&writer, number](CommandAnswer answer) { writer.complete(number, answer); });
+        queue.push({.name = std::move(read->name), .args = std::move(read->args), .responder = std::move(responder)});
+    } catch (const std::bad_alloc&) {
+        backend::log_error("memória insuficiente para ler um pedido");
+        refuse(out_of_memory_text);
     }
-    if (const auto id = value.find("id"); id != value.end()) parsed.id = *id;
-    const auto cmd = value.find("cmd");
-    if (cmd == value.end() || !cmd->is_string()) {
-        parsed.error = "O pedido não tem \"cmd\" com o nome do comando.";
-        return parsed;
-    }
-    parsed.cmd = cmd->get<std::string>();
-    if (const auto args = value.find("args"); args != value.end()) parsed.args = std::move(*args);
-    return parsed;
 }
 
 }  // namespace
 
-int run_command_host(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out,
+int run_command_host(const std::filesystem::path& data_dir, int in, std::ostream& out,
                      std::optional<std::uint16_t> server_port) {
     backend::Runtime runtime(2, 2);
     std::unique_ptr<LocalServer> server;
@@ -102,23 +162,14 @@ int run_command_host(const std::filesystem::path& data_dir, std::istream& in, st
     // Standard output carries answer lines only: the server's start line goes to standard error.
     if (server) server->start(state, std::cerr);
     NoLauncher launcher;
-    LineWriter writer(out);
+    OrderedWriter writer(out, max_pending_lines);
     backend::CommandServices services{
         .state = *state, .runtime = runtime, .url_launcher = launcher, .updater = host_updater_settings()};
     {
-        backend::CommandQueue queue([&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            ParsedLine parsed = parse_line(line);
-            const std::string id_json = dump(parsed.id);
-            if (!parsed.error.empty()) {
-                writer.write(id_json, {.ok = false, .text = parsed.error});
-                continue;
-            }
-            backend::Responder responder([&writer, id_json](backend::CommandAnswer answer) { writer.write(id_json, answer); });
-            queue.push({.name = std::move(parsed.cmd), .args = std::move(parsed.args), .responder = std::move(responder)});
-        }
+        backend::CommandQueue queue(
+            [&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });
+        backend::read_lines(in, backend::max_request_bytes,
+                            [&](backend::InputLine line) { take_line(std::move(line), writer, queue); });
         queue.close();
     }
     if (server) server->stop();

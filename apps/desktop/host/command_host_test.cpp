@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/desktop/backend/test_dir.h"
+#include "apps/desktop/request_text/request_limits.h"
 
 extern char** environ;
 
@@ -28,9 +30,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 std::vector<std::string> serve(const backend::TestDir& dir, const std::string& input) {
-    std::istringstream in(input);
+    const auto in_path = dir.path() / "requests";
+    std::ofstream(in_path, std::ios::binary) << input;
+    const int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(in, 0);
     std::ostringstream out;
     EXPECT_EQ(run_command_host(dir.path() / "data", in, out), 0);
+    ::close(in);
     return lines_of(out.str());
 }
 
@@ -53,8 +59,20 @@ TEST_P(CommandHostLine, AnswersOneLine) {
 const Case cases[] = {
     {"answer", R"({"id":1,"cmd":"vault_exists","args":{}})", R"({"id":1,"ok":false})"},
     {"string_id", R"({"id":"a","cmd":"lock_vault","args":{}})", R"({"id":"a","ok":null})"},
-    {"object_id", R"({"id":{"n":[1]},"cmd":"lock_vault"})", R"({"id":{"n":[1]},"ok":null})"},
+    {"object_id", R"({"id":{"n":[1]},"cmd":"lock_vault"})",
+     R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})"},
     {"no_id", R"({"cmd":"lock_vault"})", R"({"id":null,"ok":null})"},
+    {"null_id", R"({"id":null,"cmd":"lock_vault"})", R"({"id":null,"ok":null})"},
+    {"negative_zero_id", R"({"id":-0,"cmd":"lock_vault"})", R"({"id":-0,"ok":null})"},
+    {"huge_id", R"({"id":18446744073709551616,"cmd":"lock_vault"})", R"({"id":18446744073709551616,"ok":null})"},
+    {"exponent_id", R"({"id":1.50e3,"cmd":"lock_vault"})", R"({"id":1.50e3,"ok":null})"},
+    {"escaped_id", R"({"id":"é\/","cmd":"lock_vault"})", R"({"id":"é\/","ok":null})"},
+    {"last_id_counts", R"({"id":1,"id":2,"cmd":"lock_vault"})", R"({"id":2,"ok":null})"},
+    {"boolean_id", R"({"id":true,"cmd":"lock_vault"})",
+     R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})"},
+    {"array_id", R"({"id":[1],"cmd":"lock_vault"})",
+     R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})"},
+    {"id_kept_without_cmd", R"({"id":"x"})", R"({"id":"x","err":"O pedido não tem \"cmd\" com o nome do comando."})"},
     {"crlf", "{\"id\":2,\"cmd\":\"vault_exists\"}\r", R"({"id":2,"ok":false})"},
     {"unknown_command", R"({"id":3,"cmd":"Vault_exists","args":{}})",
      R"({"id":3,"err":"Comando não encontrado: Vault_exists"})"},
@@ -68,6 +86,62 @@ const Case cases[] = {
     {"cmd_missing", R"({"id":7,"args":{}})", R"({"id":7,"err":"O pedido não tem \"cmd\" com o nome do comando."})"},
     {"cmd_not_text", R"({"id":8,"cmd":5})", R"({"id":8,"err":"O pedido não tem \"cmd\" com o nome do comando."})"},
 };
+
+std::string nested_id(std::size_t levels) {
+    return R"({"id":)" + std::string(levels, '[') + std::string(levels, ']') + R"(,"cmd":"lock_vault"})";
+}
+
+TEST(CommandHost, DeepIdIsRefusedAndTheNextLineServed) {
+    backend::TestDir dir;
+    const auto lines = serve(dir, nested_id(65'000) + "\n" + nested_id(200) + "\n" + R"({"id":9,"cmd":"vault_exists"})");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})");
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(lines[2], R"({"id":9,"ok":false})");  // a last line without its line feed still counts
+}
+
+TEST(CommandHost, LineOverTheLimitIsRefusedUnreadAndReadingGoesOn) {
+    backend::TestDir dir;
+    std::string input = R"({"id":1,"cmd":"vault_exists"})" "\n";
+    input += R"({"id":2,"cmd":"get_password_hibp_hashes","args":{"password":")";
+    input += std::string(backend::max_request_bytes, 'a');
+    input += "\"}}\n";
+    input += R"({"id":3,"cmd":"vault_exists"})" "\n";
+    const auto lines = serve(dir, input);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"id":1,"ok":false})");
+    EXPECT_EQ(lines[1], R"({"id":null,"err":"Pedido recusado: maior que o limite de 64 MiB."})");
+    EXPECT_EQ(lines[2], R"({"id":3,"ok":false})");
+}
+
+TEST(CommandHost, EveryAnswerLeavesInArrivalOrder) {
+    backend::TestDir dir;
+    std::string input;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = std::to_string(i);
+        switch (i % 5) {
+            case 0:  // answered later, by a runtime thread
+                input += R"({"id":)" + id + R"(,"cmd":"install_app_update","args":{"downloadUrl":"https://example.com/x"}})";
+                expected.push_back(R"({"id":)" + id +
+                                   R"(,"err":"Endereço de atualização recusado: só o instalador oficial da Tarvek pode ser instalado."})");
+                break;
+            case 1:
+                input += "{not json";
+                expected.push_back(R"({"id":null,"err":"A linha não é um objeto JSON de pedido."})");
+                break;
+            case 2:
+                input += R"({"id":)" + id + "}";
+                expected.push_back(R"({"id":)" + id + R"(,"err":"O pedido não tem \"cmd\" com o nome do comando."})");
+                break;
+            default:
+                input += R"({"id":)" + id + R"(,"cmd":"vault_exists"})";
+                expected.push_back(R"({"id":)" + id + R"(,"ok":false})");
+        }
+        input += "\n";
+    }
+    EXPECT_EQ(serve(dir, input), expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(All, CommandHostLine, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -99,7 +173,9 @@ std::string read_all(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-ProgramRun run_program(const backend::TestDir& dir, const std::vector<std::string>& args, const std::string& input) {
+// `memory_kib` > 0: the program runs under `ulimit -v memory_kib`.
+ProgramRun run_program(const backend::TestDir& dir, const std::vector<std::string>& args, const std::string& input,
+                       std::size_t memory_kib = 0) {
     const auto in_path = dir.path() / "stdin", out_path = dir.path() / "stdout", err_path = dir.path() / "stderr";
     std::ofstream(in_path, std::ios::binary) << input;
     posix_spawn_file_actions_t actions;
@@ -107,12 +183,16 @@ ProgramRun run_program(const backend::TestDir& dir, const std::vector<std::strin
     posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(TARVEK_COMMAND_HOST_PATH)};
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    std::vector<std::string> words;
+    if (memory_kib > 0) words = {"/bin/sh", "-c", "ulimit -v \"$0\" && exec \"$@\"", std::to_string(memory_kib)};
+    words.push_back(TARVEK_COMMAND_HOST_PATH);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     ProgramRun run;
-    if (posix_spawn(&pid, TARVEK_COMMAND_HOST_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -139,6 +219,41 @@ TEST(CommandHostProgram, ServesStandardInputAndExitsZeroAtItsEnd) {
                                      R"({"id":1,"err":"Endereço de atualização recusado: só o instalador oficial da Tarvek pode ser instalado."})"}));
     EXPECT_TRUE(run.err.empty()) << run.err;
     EXPECT_TRUE(std::filesystem::is_directory(data));
+}
+
+std::string request_line(int id, const std::string& cmd, const json& args) {
+    return json{{"id", id}, {"cmd", cmd}, {"args", args}}.dump() + "\n";
+}
+
+// A save that cannot get its memory fails as a command; the file on disk stays the one before.
+TEST(CommandHostProgram, SaveThatCannotAllocateLeavesTheFileIntact) {
+    backend::TestDir dir;
+    const auto data = (dir.path() / "data").string();
+    const ProgramRun created = run_program(dir, {data}, request_line(1, "create_vault", {{"name", "Casa"}, {"masterPassword", "senha"}}));
+    const auto created_lines = lines_of(created.out);
+    ASSERT_EQ(created_lines.size(), 1u);
+    const json vault = json::parse(created_lines[0]).at("ok");
+    const auto vault_file = dir.path() / "data" / "vault.zvault";
+    const std::string file_before = read_all(vault_file);
+    ASSERT_FALSE(file_before.empty());
+
+    json large = vault;
+    large["name"] = std::string(60 << 20, 'n');  // fits in a line, not in what the save then needs
+    const std::size_t limit_kib = std::size_t{420} << 10;
+    const ProgramRun limited = run_program(
+        dir, {data}, request_line(2, "unlock_vault", {{"masterPassword", "senha"}}) + request_line(3, "save_vault", {{"vault", large}}),
+        limit_kib);
+    const auto lines = lines_of(limited.out);
+    ASSERT_EQ(lines.size(), 2u) << limited.err;
+    EXPECT_EQ(json::parse(lines[0]).at("ok"), vault);
+    EXPECT_EQ(json::parse(lines[1]).at("err"), "Erro interno ao executar o comando save_vault.") << lines[1].substr(0, 200);
+    EXPECT_EQ(limited.exit_code, 0) << limited.err;
+    EXPECT_EQ(read_all(vault_file), file_before);
+
+    const ProgramRun reopened = run_program(dir, {data}, request_line(4, "unlock_vault", {{"masterPassword", "senha"}}));
+    const auto reopened_lines = lines_of(reopened.out);
+    ASSERT_EQ(reopened_lines.size(), 1u);
+    EXPECT_EQ(json::parse(reopened_lines[0]).at("ok"), vault);
 }
 
 TEST(CommandHostProgram, WithoutADataFolderPrintsUsageOnStandardErrorOnly) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "apps/desktop/host/command_host.h"
 
 namespace {
@@ -31,5 +33,5 @@ int main(int argc, char** argv) {
     // A reader that goes away must not kill the host in the middle of a vault write.
     std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
-    return tarvek::app::run_command_host(argv[1], std::cin, std::cout, server_port);
+    return tarvek::app::run_command_host(argv[1], STDIN_FILENO, std::cout, server_port);
 }

@@ -8,9 +8,9 @@
 
 #include "apps/desktop/backend/commands/connect_commands.h"
 #include "apps/desktop/backend/commands/vault_commands.h"
-#include "apps/desktop/backend/file_read.h"
 #include "apps/desktop/backend/slot_file.h"
 #include "apps/desktop/server/route_test_support.h"
+#include "core/file_read.h"
 
 namespace tarvek::app::testing {
 namespace {
@@ -107,7 +107,7 @@ TEST_F(PhoneRoutes, PairingWritesAPrivateSlotAndApprovesTheSession) {
     struct stat info {};
     ASSERT_EQ(::stat(routes.state->biometric_slot_path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(backend::read_whole_file(routes.state->biometric_slot_path)->find(secret), std::string::npos);
+    EXPECT_EQ(core::read_whole_file(routes.state->biometric_slot_path)->find(secret), std::string::npos);
 }
 
 TEST_F(PhoneRoutes, BlankNameBecomesTheDefault) {
@@ -150,10 +150,13 @@ TEST_F(PhoneRoutes, SessionValidAt60SecondsExpiredAt61) {
 
 TEST_F(PhoneRoutes, PairingNeedsTheVaultOpenAndKeepsTheOldSlot) {
     ASSERT_EQ(pair(new_session()).status, 200);
-    const auto before = backend::read_whole_file(routes.state->biometric_slot_path);
+    const auto before = core::read_whole_file(routes.state->biometric_slot_path);
+    ASSERT_TRUE(before.has_value());
     backend::lock_vault(*routes.state);
     expect_failure(pair(new_session(), "phone-2"), 400, "O cofre precisa estar aberto no computador para parear.");
-    EXPECT_EQ(backend::read_whole_file(routes.state->biometric_slot_path), before);
+    const auto after = core::read_whole_file(routes.state->biometric_slot_path);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(*after, *before);
 }
 
 TEST_F(PhoneRoutes, UnlockOpensTheVaultAsAPasswordUnlockDoes) {

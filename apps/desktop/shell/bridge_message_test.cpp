@@ -2,45 +2,85 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "apps/desktop/request_text/request_limits.h"
+
 namespace tarvek::app {
 namespace {
 
-struct Case {
-    std::string_view name;
+struct NameCase {
+    const char* name;
     std::string_view text;
-    bool ok;
     std::string_view command;
-    std::string_view args;
 };
 
-class BridgeMessages : public ::testing::TestWithParam<Case> {};
+class LeadingCommandName : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(BridgeMessages, NameAndArgumentsOrRefusal) {
-    const auto& row = GetParam();
-    const auto message = parse_bridge_message(row.text);
-    ASSERT_EQ(message.has_value(), row.ok);
-    if (!row.ok) {
-        EXPECT_FALSE(message.error().empty());
-        return;
-    }
-    EXPECT_EQ(message->name, row.command);
-    EXPECT_EQ(message->args, nlohmann::json::parse(row.args));
+TEST_P(LeadingCommandName, ReadsOnlyTheBridgeObjectsOwnForm) {
+    EXPECT_EQ(leading_command_name(GetParam().text), GetParam().command);
 }
 
-const Case cases[] = {
-    {"WithArguments", R"({"cmd":"unlock_vault","args":{"masterPassword":"x"}})", true, "unlock_vault",
-     R"({"masterPassword":"x"})"},
-    {"NoArguments", R"({"cmd":"vault_exists"})", true, "vault_exists", "{}"},
-    // Arguments that are not an object still reach the dispatcher, which names the missing argument.
-    {"ArgumentsNotAnObject", R"({"cmd":"save_vault","args":[1]})", true, "save_vault", "[1]"},
-    {"NameNotText", R"({"cmd":7})", false, "", ""},
-    {"NoName", R"({"args":{}})", false, "", ""},
-    {"NotAnObject", R"(["vault_exists"])", false, "", ""},
-    {"NotJson", "vault_exists", false, "", ""},
+const NameCase name_cases[] = {
+    {"BridgeForm", R"({"cmd":"unlock_vault","args":{"masterPassword":"x"}})", "unlock_vault"},
+    {"NoArguments", R"({"cmd":"vault_exists"})", "vault_exists"},
+    {"Escaped", R"({"cmd":"vault\u005fexists"})", ""},
+    {"OtherOrder", R"({"args":{},"cmd":"vault_exists"})", ""},
+    {"WhiteSpace", R"({ "cmd":"vault_exists"})", ""},
+    {"Unterminated", R"({"cmd":"vault_exists)", ""},
+    {"NotJson", "vault_exists", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(All, BridgeMessages, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(All, LeadingCommandName, ::testing::ValuesIn(name_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The main thread's part: a message goes over as text, untouched; only its size and kind are judged.
+class HandOver : public ::testing::Test {
+protected:
+    HandOver() : context_(jsc_context_new()) {}
+    ~HandOver() override { g_object_unref(context_); }
+
+    struct Outcome {
+        std::optional<backend::CommandRequest> request;
+        std::optional<backend::CommandAnswer> answer;
+    };
+
+    Outcome hand(JSCValue* value) {
+        Outcome outcome;
+        backend::Responder responder([&outcome](backend::CommandAnswer answer) { outcome.answer = std::move(answer); });
+        hand_over_message(value, std::move(responder),
+                          [&outcome](backend::CommandRequest request) { outcome.request.emplace(std::move(request)); });
+        g_object_unref(value);
+        return outcome;
+    }
+
+    JSCContext* context_;
+};
+
+TEST_F(HandOver, PassesTheTextUnreadWithTheLeadingName) {
+    auto outcome = hand(jsc_value_new_string(context_, R"({"cmd":"save_vault","args":{"vault":{}}})"));
+    ASSERT_TRUE(outcome.request);
+    EXPECT_FALSE(outcome.answer);
+    EXPECT_EQ(outcome.request->name, "save_vault");
+    EXPECT_TRUE(outcome.request->args.unread_message());
+    EXPECT_EQ(outcome.request->args.release_message(), R"({"cmd":"save_vault","args":{"vault":{}}})");
+}
+
+TEST_F(HandOver, RefusesAValueThatIsNoText) {
+    auto outcome = hand(jsc_value_new_number(context_, 7));
+    EXPECT_FALSE(outcome.request);
+    ASSERT_TRUE(outcome.answer);
+    EXPECT_FALSE(outcome.answer->ok);
+    EXPECT_EQ(outcome.answer->text, invalid_bridge_message_text);
+}
+
+TEST_F(HandOver, RefusesATextOverTheLimitWithoutReadingIt) {
+    const std::string large = R"({"cmd":"save_vault","args":{"vault":")" + std::string(backend::max_request_bytes, 'a') + "\"}}";
+    auto outcome = hand(jsc_value_new_string(context_, large.c_str()));
+    EXPECT_FALSE(outcome.request);
+    ASSERT_TRUE(outcome.answer);
+    EXPECT_EQ(outcome.answer->text, backend::request_too_large_text());
+}
 
 }  // namespace
 }  // namespace tarvek::app

@@ -10,6 +10,7 @@
 
 namespace tarvek::embedded {
 extern const std::string_view bridge_user_script;
+extern const std::string_view bridge_world_script;
 }
 
 namespace tarvek::app {
@@ -63,16 +64,8 @@ bool from_app_page(WebKitWebView* view) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto* bridge = static_cast<Bridge*>(data);
     auto pending = std::make_unique<PendingReply>(reply, value);
-    if (!from_app_page(bridge->view) || !jsc_value_is_string(value)) {
+    if (!from_app_page(bridge->view)) {
         pending->answer = {false, "Pedido recusado: origem não permitida."};
-        send_reply(*pending);
-        return TRUE;
-    }
-    char* text = jsc_value_to_string(value);
-    auto message = parse_bridge_message(text);
-    g_free(text);
-    if (!message) {
-        pending->answer = {false, std::move(message).error()};
         send_reply(*pending);
         return TRUE;
     }
@@ -82,23 +75,34 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         raw->answer = std::move(answer);
         g_main_context_invoke(nullptr, send_reply_on_main_thread, raw);
     });
-    bridge->handler(backend::CommandRequest{std::move(message->name), std::move(message->args), std::move(responder)});
+    hand_over_message(value, std::move(responder), bridge->handler);
     return TRUE;
 }
+
+void add_top_frame_script(WebKitUserContentManager* manager, std::string_view text, const char* world) {
+    const std::string source(text);
+    const std::string origin_pattern = std::string(app_origin) + "/*";
+    const char* allow_list[] = {origin_pattern.c_str(), nullptr};
+    WebKitUserScript* script =
+        world == nullptr ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr)
+                         : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                                            allow_list, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+// The message channel exists only in this script world, and the only script of that world runs in the
+// app page's top frame: a sub-frame has nothing that could post to it.
+constexpr const char* bridge_world = "tarvek-bridge";
 
 }  // namespace
 
 void install_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view, CommandHandler handler) {
-    const std::string source(embedded::bridge_user_script);
-    const std::string origin_pattern = std::string(app_origin) + "/*";
-    const char* allow_list[] = {origin_pattern.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
-
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "tarvek", nullptr);
+    add_top_frame_script(manager, embedded::bridge_user_script, nullptr);
+    add_top_frame_script(manager, embedded::bridge_world_script, bridge_world);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "tarvek", bridge_world);
     auto* bridge = new Bridge{view, std::move(handler)};
     g_signal_connect_data(manager, "script-message-with-reply-received::tarvek", G_CALLBACK(on_message), bridge,
                           [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags{});

@@ -68,14 +68,14 @@ CommandOutcome<void> write_vault_file(const AppState& state, const core::Vault& 
     return {};
 }
 
-CommandOutcome<void> save_vault(AppState& state, const core::Vault& vault, std::chrono::system_clock::time_point now) {
+CommandOutcome<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
     auto writing = state.save_lock.lock();
     auto key = state.vault_key.lock();
     if (!key->has_value()) return core::make_unexpected(std::string(locked_text));
     auto salt = state.vault_salt.lock();
     if (!salt->has_value()) return core::make_unexpected(std::string(no_salt_text));
     if (auto written = write_vault_file(state, vault, **key, **salt, now); !written) return written;
-    *state.unlocked_vault.lock() = vault;
+    *state.unlocked_vault.lock() = std::move(vault);
     return {};
 }
 

@@ -31,8 +31,8 @@ CommandOutcome<core::Vault> unlock_vault(AppState& state, const std::string& mas
 void lock_vault(AppState& state);
 
 // Encrypts the given vault with the open vault's key and salt under a fresh nonce, replaces the file
-// (after a timestamped backup of the old one) and only then makes it the open vault.
-CommandOutcome<void> save_vault(AppState& state, const core::Vault& vault, std::chrono::system_clock::time_point now);
+// (after a timestamped backup of the old one) and only then makes it the open vault (taken, not copied).
+CommandOutcome<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now);
 
 // A new empty vault sealed under the password, written over any file there (which is first copied to
 // a timestamped backup: when that copy fails, nothing is replaced), then made the open vault.

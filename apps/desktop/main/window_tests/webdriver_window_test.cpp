@@ -104,6 +104,30 @@ TEST_F(DrivenWindow, UnknownCommandIsRejectedAtOnce) {
     EXPECT_EQ(invoke("vault_exists"), nlohmann::json::parse(R"(["ok", true])"));
 }
 
+TEST_F(DrivenWindow, SubFrameCannotPostToTheBridge) {
+    // A frame of the app's own origin, added by the test: whatever it posts must get no answer.
+    auto outcome = session_->execute_async(
+        "const done = arguments[0];"
+        "const frame = document.createElement('iframe');"
+        "document.body.appendChild(frame);"  // its first document, of the page's own origin
+        "{"
+        "  const sub = frame.contentWindow;"
+        "  const handlers = sub.webkit && sub.webkit.messageHandlers;"
+        "  const channel = handlers && handlers.tarvek;"
+        "  const bridge = sub.__TARVEK_BRIDGE__;"
+        "  if (!channel) { done(['no channel', typeof bridge]); return; }"
+        "  Promise.resolve(channel.postMessage(JSON.stringify({ cmd: 'vault_exists', args: {} })))"
+        "    .then((answer) => done(['answered', answer]), (error) => done(['refused', String(error)]));"
+        "  setTimeout(() => done(['no answer', typeof bridge]), 2000);"
+        "}");
+    ASSERT_TRUE(outcome.is_array()) << outcome;
+    EXPECT_NE(outcome[0], "answered") << outcome;
+    EXPECT_NE(outcome[0], "refused") << outcome;
+    EXPECT_EQ(outcome[1], "undefined") << outcome;
+    // The page's own frame still reaches the commands.
+    EXPECT_EQ(invoke("vault_exists"), nlohmann::json::parse(R"(["ok", false])"));
+}
+
 // A loopback listener that only counts who connects.
 class Listener {
 public:
