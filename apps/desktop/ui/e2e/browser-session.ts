@@ -45,12 +45,14 @@ export type SessionOptions = {
   /** Another command host program (a copy), and variables for its environment. */
   hostPath?: string;
   hostEnv?: Record<string, string>;
+  /** The host also runs the local HTTP server (phone page and its routes). */
+  server?: boolean;
 };
 
 /** A fresh browser context and a fresh backend over an empty temporary data directory. */
 export async function openSession(browser: Browser, pageUrl: string, hostPath: string, options: SessionOptions = {}): Promise<Session> {
   const dataDir = options.dataDir ?? (await mkdtemp(join(tmpdir(), 'tarvek-e2e-')));
-  const host = new CommandHost(options.hostPath ?? hostPath, dataDir, options.hostEnv);
+  const host = new CommandHost(options.hostPath ?? hostPath, dataDir, { env: options.hostEnv, server: options.server });
   const context = await browser.newContext({ viewport: { width: 1080, height: 720 } });
   if (options.clipboard) {
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(pageUrl).origin });

@@ -28,6 +28,7 @@ export function useBrowserSessions(serve: () => Promise<ServedPage> = () => serv
   });
   return {
     url: () => served.url,
+    browser: () => browser,
     open: async (options?: SessionOptions) => {
       const session = await openSession(browser, served.url, HOST, options);
       sessions.unshift(session);

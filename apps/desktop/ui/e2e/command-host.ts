@@ -4,16 +4,36 @@ import { createInterface } from 'node:readline';
 
 export type HostAnswer = { ok?: unknown; err?: string };
 
+export type HostOptions = {
+  /** Also run the local HTTP server, on a free port of the host's choosing. */
+  server?: boolean;
+  /** Variables added to the host's environment (the update endpoint of a test). */
+  env?: Record<string, string>;
+};
+
+const SERVER_STARTED = /Tarvek Connect & Extension Server iniciado em \S*:(\d+)/;
+
 export class CommandHost {
   private readonly child: ChildProcessWithoutNullStreams;
   private readonly pending = new Map<number, (answer: HostAnswer) => void>();
   private nextId = 1;
   private readonly exited: Promise<number | null>;
+  /** The local server's port, once its start line came (only with the server option). */
+  readonly serverPort: Promise<number>;
 
-  /** `env`: variables added to the host's environment (the update endpoint of a test). */
-  constructor(hostPath: string, dataDir: string, env: Record<string, string> = {}) {
-    this.child = spawn(hostPath, [dataDir], { stdio: ['pipe', 'pipe', 'pipe'], env: { ...process.env, ...env } });
+  constructor(hostPath: string, dataDir: string, options: HostOptions = {}) {
+    const args = options.server ? [dataDir, '--server-port', '0'] : [dataDir];
+    this.child = spawn(hostPath, args, { stdio: ['pipe', 'pipe', 'pipe'], env: { ...process.env, ...options.env } });
     this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
+    this.serverPort = new Promise((resolve, reject) => {
+      if (!options.server) return reject(new Error('tarvek-command-host started without its server'));
+      createInterface({ input: this.child.stderr }).on('line', (line) => {
+        const started = SERVER_STARTED.exec(line);
+        if (started) resolve(Number(started[1]));
+      });
+      this.child.on('exit', (code) => reject(new Error(`tarvek-command-host exited (${code}) before its server started`)));
+    });
+    this.serverPort.catch(() => undefined);
     createInterface({ input: this.child.stdout }).on('line', (line) => {
       const answer = JSON.parse(line) as HostAnswer & { id: number };
       this.pending.get(answer.id)?.(answer);

@@ -1,4 +1,5 @@
 import type { UpdateInfo, Vault } from '../api/types';
+import ConnectDialog from '../features/connect/ConnectDialog';
 import UpdateDialog from '../features/update/UpdateDialog';
 
 type Props = {
@@ -13,9 +14,15 @@ type Props = {
 
 /**
  * The two dialogs that can lie over the lock screen, in this drawing order: the phone dialog in
- * mode "unlock" while `connectOpen`, then the update dialog while `updateOpen`. The phone dialog
- * renders here once it exists.
+ * mode "unlock" while `connectOpen`, then the update dialog while `updateOpen`.
  */
 export default function LockScreenDialogs(props: Props) {
-  return <>{props.updateOpen && <UpdateDialog initialInfo={props.updateInfo} onClose={props.onCloseUpdate} />}</>;
+  return (
+    <>
+      {props.connectOpen && (
+        <ConnectDialog mode="unlock" onClose={props.onCloseConnect} onSuccess={(vault) => props.onPhoneUnlocked(vault ?? null)} />
+      )}
+      {props.updateOpen && <UpdateDialog initialInfo={props.updateInfo} onClose={props.onCloseUpdate} />}
+    </>
+  );
 }

@@ -1,4 +1,5 @@
 import type { ShellActions, ShellState } from '../../app/shell-types';
+import ConnectDialog from '../connect/ConnectDialog';
 import EmergencyKitDialog from './EmergencyKitDialog';
 import ExtensionGuideDialog from './ExtensionGuideDialog';
 import ImportDialog from './ImportDialog';
@@ -7,7 +8,7 @@ import SettingsDialog from './SettingsDialog';
 type Props = { state: ShellState; actions: ShellActions };
 
 /**
- * The import, emergency kit, settings and extension guide dialogs of the main layout, each drawn
+ * The import, phone, emergency kit, settings and extension guide dialogs of the main layout, each drawn
  * while its flag is set. They go with the main layout when the vault locks and come back drawn
  * afresh after the next unlock.
  */
@@ -20,6 +21,14 @@ export default function VaultToolDialogs({ state, actions }: Props) {
           onClose={() => actions.closeDialog('import')}
           onImportSuccess={actions.importDone}
           importExport={actions.importExport}
+        />
+      )}
+      {dialogs.connect && (
+        <ConnectDialog
+          mode="pair"
+          onClose={() => actions.closeDialog('connect')}
+          onSuccess={actions.pairingDone}
+          onUnpaired={actions.unpaired}
         />
       )}
       {dialogs.emergencyKit && <EmergencyKitDialog vault={vault} onClose={() => actions.closeDialog('emergencyKit')} />}
