@@ -63,6 +63,8 @@ describe('a vault of 10,000 items', () => {
     expect(Number(tabbed)).toBeGreaterThan(15);
 
     await page.keyboard.press('Control+f');
+    // The field takes the focus a moment after the shortcut; keys typed before then would reach the row.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Pesquisar');
     await page.keyboard.type(largeVaultTitle(9_998));
     await expect.poll(() => page.getByRole('listitem').count()).toBe(1);
     await rowTitle(page, largeVaultTitle(9_998)).click();
