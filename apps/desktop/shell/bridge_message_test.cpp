@@ -41,8 +41,9 @@ protected:
     ~HandOver() override { g_object_unref(context_); }
 
     struct Outcome {
-        std::optional<backend::CommandRequest> request;
+        // Declared first so it outlives the request, whose responder answers into it when destroyed.
         std::optional<backend::CommandAnswer> answer;
+        std::optional<backend::CommandRequest> request;
     };
 
     Outcome hand(JSCValue* value) {
