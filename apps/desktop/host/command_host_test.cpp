@@ -227,6 +227,9 @@ std::string request_line(int id, const std::string& cmd, const json& args) {
 
 // A save that cannot get its memory fails as a command; the file on disk stays the one before.
 TEST(CommandHostProgram, SaveThatCannotAllocateLeavesTheFileIntact) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the memory limit allows";
+#endif
     backend::TestDir dir;
     const auto data = (dir.path() / "data").string();
     const ProgramRun created = run_program(dir, {data}, request_line(1, "create_vault", {{"name", "Casa"}, {"masterPassword", "senha"}}));
