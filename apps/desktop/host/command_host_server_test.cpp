@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 #include "apps/desktop/server/raw_client_test_support.h"
 
 extern char** environ;
@@ -100,7 +100,7 @@ std::string logins(std::uint16_t port) {
 }
 
 TEST(CommandHostServer, CommandsAndHttpShareOneState) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     HostWithServer host(dir.path().string());
     const std::string start = host.error_line();
     ASSERT_EQ(start.rfind("Tarvek Connect & Extension Server iniciado em 0.0.0.0:", 0), 0u) << start;
@@ -118,7 +118,7 @@ TEST(CommandHostServer, CommandsAndHttpShareOneState) {
 }
 
 TEST(CommandHostServer, PortTakenEndsTheHostWithTheFailureLine) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     HostWithServer first(dir.path().string());
     const std::uint16_t port = port_of(first.error_line());
     HostWithServer second((dir.path() / "second").string(), std::to_string(port));
@@ -127,7 +127,7 @@ TEST(CommandHostServer, PortTakenEndsTheHostWithTheFailureLine) {
 }
 
 TEST(CommandHostServer, RefusesAPortThatIsNotANumber) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     HostWithServer host(dir.path().string(), "80x");
     EXPECT_NE(host.error_line().find("--server-port"), std::string::npos);
     EXPECT_EQ(host.wait(), 2);

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 #include "apps/desktop/request_text/request_limits.h"
 
 extern char** environ;
@@ -29,7 +29,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> serve(const backend::TestDir& dir, const std::string& input) {
+std::vector<std::string> serve(const core::testing::ScratchFolder& dir, const std::string& input) {
     const auto in_path = dir.path() / "requests";
     std::ofstream(in_path, std::ios::binary) << input;
     const int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -50,7 +50,7 @@ struct Case {
 class CommandHostLine : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CommandHostLine, AnswersOneLine) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto lines = serve(dir, std::string(GetParam().line) + "\n");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], GetParam().answer);
@@ -92,7 +92,7 @@ std::string nested_id(std::size_t levels) {
 }
 
 TEST(CommandHost, DeepIdIsRefusedAndTheNextLineServed) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto lines = serve(dir, nested_id(65'000) + "\n" + nested_id(200) + "\n" + R"({"id":9,"cmd":"vault_exists"})");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], R"({"id":null,"err":"O \"id\" do pedido deve ser texto, número ou null."})");
@@ -101,7 +101,7 @@ TEST(CommandHost, DeepIdIsRefusedAndTheNextLineServed) {
 }
 
 TEST(CommandHost, LineOverTheLimitIsRefusedUnreadAndReadingGoesOn) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     std::string input = R"({"id":1,"cmd":"vault_exists"})" "\n";
     input += R"({"id":2,"cmd":"get_password_hibp_hashes","args":{"password":")";
     input += std::string(backend::max_request_bytes, 'a');
@@ -115,7 +115,7 @@ TEST(CommandHost, LineOverTheLimitIsRefusedUnreadAndReadingGoesOn) {
 }
 
 TEST(CommandHost, EveryAnswerLeavesInArrivalOrder) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     std::string input;
     std::vector<std::string> expected;
     for (int i = 0; i < 200; ++i) {
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(All, CommandHostLine, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandHost, AnswersEveryRequestOnceAndCreatesTheDataFolder) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     std::string input;
     for (int i = 0; i < 40; ++i) {
         const char* cmd = i % 4 == 0 ? "check_app_update" : "vault_exists";
@@ -174,7 +174,7 @@ std::string read_all(const std::filesystem::path& path) {
 }
 
 // `memory_kib` > 0: the program runs under `ulimit -v memory_kib`.
-ProgramRun run_program(const backend::TestDir& dir, const std::vector<std::string>& args, const std::string& input,
+ProgramRun run_program(const core::testing::ScratchFolder& dir, const std::vector<std::string>& args, const std::string& input,
                        std::size_t memory_kib = 0) {
     const auto in_path = dir.path() / "stdin", out_path = dir.path() / "stdout", err_path = dir.path() / "stderr";
     std::ofstream(in_path, std::ios::binary) << input;
@@ -204,7 +204,7 @@ ProgramRun run_program(const backend::TestDir& dir, const std::vector<std::strin
 }
 
 TEST(CommandHostProgram, ServesStandardInputAndExitsZeroAtItsEnd) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto data = (dir.path() / "new" / "data").string();
     const ProgramRun run = run_program(dir, {data},
                                 R"({"id":1,"cmd":"install_app_update","args":{"downloadUrl":""}})"
@@ -230,7 +230,7 @@ TEST(CommandHostProgram, SaveThatCannotAllocateLeavesTheFileIntact) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the memory limit allows";
 #endif
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto data = (dir.path() / "data").string();
     const ProgramRun created = run_program(dir, {data}, request_line(1, "create_vault", {{"name", "Casa"}, {"masterPassword", "senha"}}));
     const auto created_lines = lines_of(created.out);
@@ -260,7 +260,7 @@ TEST(CommandHostProgram, SaveThatCannotAllocateLeavesTheFileIntact) {
 }
 
 TEST(CommandHostProgram, WithoutADataFolderPrintsUsageOnStandardErrorOnly) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     const ProgramRun run = run_program(dir, {}, "");
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.empty());

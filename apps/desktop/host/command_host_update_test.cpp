@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 #include "apps/desktop/backend/updater/testing/test_signing_key.h"
 #include "apps/desktop/backend/updater/testing/tls_test_server.h"
 
@@ -68,7 +68,7 @@ Exit run(const fs::path& program, const std::string& input_line, const std::vect
 }
 
 TEST(CommandHostUpdate, InstallsASignedVersionOverItselfEndsAndIsStartedAgain) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto program = dir.path() / "app" / "tarvek-command-host";
     fs::create_directory(program.parent_path());
     fs::copy_file(TARVEK_COMMAND_HOST_PATH, program);
@@ -103,7 +103,7 @@ TEST(CommandHostUpdate, InstallsASignedVersionOverItselfEndsAndIsStartedAgain) {
 }
 
 TEST(CommandHostUpdate, AnUnsignedVersionLeavesTheProgramRunningAndUntouched) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto program = dir.path() / "app" / "tarvek-command-host";
     fs::create_directory(program.parent_path());
     fs::copy_file(TARVEK_COMMAND_HOST_PATH, program);

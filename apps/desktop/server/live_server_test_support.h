@@ -9,7 +9,7 @@
 
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/runtime.h"
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 #include "apps/desktop/server/local_server.h"
 
 namespace tarvek::app::testing {
@@ -54,7 +54,7 @@ public:
     std::shared_ptr<backend::AppState> state;
 
 private:
-    backend::TestDir dir_;
+    core::testing::ScratchFolder dir_;
     backend::Runtime runtime_;
     std::unique_ptr<LocalServer> server_;
 };

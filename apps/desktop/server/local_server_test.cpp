@@ -186,7 +186,7 @@ TEST(LocalServer, HalfClosedRequestIsStillAnswered) {
 
 // A LAN phone: the connection handler is given the peer address a LAN client would have.
 TEST(Connection, LanPeerGets404ForLocalOnlyRoutesOnly) {
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     backend::Runtime runtime(2, 1);
     auto state = backend::make_app_state(dir.path());
     auto shared = std::make_shared<ServerShared>(state, [] { return std::string(test_lan_address); }, "{{SESSION_MODE}}",

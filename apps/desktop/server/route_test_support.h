@@ -9,7 +9,7 @@
 
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 #include "apps/desktop/server/router.h"
 
 namespace tarvek::app::testing {
@@ -63,7 +63,7 @@ public:
 
     void advance(std::chrono::seconds by) { now += by; }
 
-    backend::TestDir dir;
+    core::testing::ScratchFolder dir;
     std::shared_ptr<backend::AppState> state;
     std::chrono::system_clock::time_point now = backend::test_instant();
     backend::LanAddress lan = [] { return std::string(test_lan_address); };

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/desktop/backend/commands/update_commands.h"
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 #include "apps/desktop/backend/updater/testing/tls_test_server.h"
 
 namespace tarvek::backend {
@@ -32,7 +32,7 @@ protected:
         EXPECT_GT(result.error().size(), prefix.size()) << "no cause after the prefix";
     }
 
-    TestDir dir_;
+    core::testing::ScratchFolder dir_;
     Runtime runtime_{2, 2};
 };
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 #include "apps/desktop/backend/updater/testing/test_signing_key.h"
 #include "apps/desktop/backend/updater/testing/tls_test_server.h"
 
@@ -110,7 +110,7 @@ protected:
 
     std::string setup_url_of_server() const { return server_->base_url() + setup_path; }
 
-    TestDir dir_;
+    core::testing::ScratchFolder dir_;
     fs::path program_;
     std::optional<std::string> saved_tmpdir_;
     testing::TestSigningKey key_;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/desktop/backend/test_dir.h"
+#include "core/testing/scratch_folder.h"
 #include "apps/desktop/backend/updater/testing/test_signing_key.h"
 
 namespace tarvek::backend {
@@ -22,7 +22,7 @@ std::string read_file(const std::filesystem::path& path) {
 
 // The maker signs with the openssl program, as the README says; the updater must accept that form.
 TEST(UpdateSignature, AcceptsWhatTheOpensslProgramSigns) {
-    TestDir dir;
+    core::testing::ScratchFolder dir;
     const auto p = [&](const char* name) { return "'" + (dir.path() / name).string() + "'"; };
     std::ofstream(dir.path() / "setup", std::ios::binary) << "the new program";
     const std::string commands = "openssl genpkey -algorithm ed25519 -out " + p("key.pem") +
