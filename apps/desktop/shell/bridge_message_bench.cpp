@@ -35,6 +35,40 @@ void drain_main_loop() {
     }
 }
 
+// Times what the main thread does with each request; the handler only counts the requests it takes.
+class SaveRequests {
+public:
+    explicit SaveRequests(const std::string& token)
+        : bridge_([this](backend::CommandRequest request) { taken(std::move(request)); }, token) {}
+
+    MainThreadClock::duration main_thread(GInputStream* body, SoupMessageHeaders* headers) {
+        const auto start = MainThreadClock::now();
+        if (bridge_.admit("POST", headers, true) == BridgeVerdict::accept) {
+            bridge_.hand_over(body, backend::Responder([](backend::CommandAnswer) {}));
+        }
+        g_object_unref(body);
+        return MainThreadClock::now() - start;
+    }
+
+    void wait_until_taken(std::size_t requests) {
+        std::unique_lock lock(mutex_);
+        handed_.wait(lock, [&] { return taken_ >= requests; });
+    }
+
+private:
+    void taken(backend::CommandRequest request) {
+        benchmark::DoNotOptimize(request.name);
+        std::lock_guard lock(mutex_);
+        ++taken_;
+        handed_.notify_one();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable handed_;
+    std::size_t taken_ = 0;  // guarded by mutex_
+    CommandBridge bridge_;   // last: its reader stops before the rest goes
+};
+
 void BM_SaveRequestOnTheMainThread(benchmark::State& run) {
     const std::string message = R"({"cmd":"save_vault","args":{"vault":)" + large_vault_json() + "}}";
     GBytes* data = g_bytes_new_static(message.data(), message.size());  // WebKit's copy of the body
@@ -43,38 +77,22 @@ void BM_SaveRequestOnTheMainThread(benchmark::State& run) {
     soup_message_headers_append(headers, "Content-Type", "text/plain;charset=UTF-8");
     soup_message_headers_append(headers, bridge_token_header, token.c_str());
 
-    // The handler only takes the request and lets the loop go on: the save itself is measured elsewhere.
-    std::mutex mutex;
-    std::condition_variable handed;
-    std::size_t count = 0;
-    CommandBridge bridge(
-        [&](backend::CommandRequest request) {
-            benchmark::DoNotOptimize(request.name);
-            std::lock_guard lock(mutex);
-            ++count;
-            handed.notify_one();
-        },
-        token);
     MainThreadClock::duration main_thread{};
-    std::size_t expected = 0;
-    for (auto _ : run) {
-        run.PauseTiming();
-        GInputStream* body = g_memory_input_stream_new_from_bytes(data);
-        run.ResumeTiming();
-        const auto start = MainThreadClock::now();
-        if (bridge.admit("POST", headers, true) == BridgeVerdict::accept) {
-            bridge.hand_over(body, backend::Responder([](backend::CommandAnswer) {}));
+    {
+        SaveRequests requests(token);
+        std::size_t sent = 0;
+        for (auto _ : run) {
+            run.PauseTiming();
+            GInputStream* body = g_memory_input_stream_new_from_bytes(data);
+            run.ResumeTiming();
+            main_thread += requests.main_thread(body, headers);
+            run.PauseTiming();
+            requests.wait_until_taken(++sent);
+            drain_main_loop();
+            run.ResumeTiming();
         }
-        g_object_unref(body);
-        main_thread += MainThreadClock::now() - start;
-        run.PauseTiming();
-        std::unique_lock lock(mutex);
-        handed.wait(lock, [&] { return count > expected; });
-        ++expected;
-        lock.unlock();
-        drain_main_loop();
-        run.ResumeTiming();
     }
+    drain_main_loop();  // what the stopped reader gave back
     soup_message_headers_unref(headers);
     g_bytes_unref(data);
     run.counters["main_thread_ms"] = milliseconds_per_run(main_thread, run);

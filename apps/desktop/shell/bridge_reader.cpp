@@ -39,7 +39,8 @@ void BridgeReader::run() {
         pending_.pop_front();
         lock.unlock();
         hand_over_message(job.body, std::move(job.responder), handler_);
-        if (job.body != nullptr) g_main_context_invoke(nullptr, release_on_main_thread, job.body);
+        // Posted even when no main loop runs here, so the release never happens on this thread.
+        if (job.body != nullptr) g_idle_add_full(G_PRIORITY_DEFAULT, release_on_main_thread, job.body, nullptr);
     }
 }
 

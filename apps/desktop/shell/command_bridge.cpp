@@ -39,7 +39,7 @@ backend::Responder responder_for(WebKitURISchemeRequest* request) {
     auto* pending = new PendingAnswer{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), {}};
     return backend::Responder([pending](backend::CommandAnswer answer) {
         pending->answer = std::move(answer);
-        g_main_context_invoke(nullptr, send_answer_on_main_thread, pending);
+        g_idle_add_full(G_PRIORITY_DEFAULT, send_answer_on_main_thread, pending, nullptr);
     });
 }
 
