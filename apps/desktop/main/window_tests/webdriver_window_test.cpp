@@ -197,6 +197,21 @@ TEST_F(DrivenWindow, RejectionsKeepTheirTexts) {
     ])"));
 }
 
+TEST_F(DrivenWindow, MessageInAnotherFormWaitsForTheRunningCommand) {
+    // The name stands second, so only the worker's reading of the whole text finds it: the command still
+    // runs after the vault that was asked for first exists, never beside its creation.
+    const auto answer = session_->execute_async(
+        "const done = arguments[0];"
+        "window.__TARVEK_BRIDGE__.invoke('create_vault', { name: 'Cofre', masterPassword: 'senha-de-teste' });"
+        "document.addEventListener('tarvek-bridge-answer', (event) => {"
+        "  const answer = JSON.parse(event.detail);"
+        "  if (answer.id === -8) done([answer.ok, answer.value]);"
+        "});"
+        "document.dispatchEvent(new CustomEvent('tarvek-bridge-request',"
+        "  { detail: JSON.stringify({ id: -8, text: '{\"args\":{},\"cmd\":\"vault_exists\"}' }) }));");
+    EXPECT_EQ(answer, nlohmann::json::parse(R"([true, "true"])"));
+}
+
 TEST_F(DrivenWindow, RequestOverTheSizeLimitGetsTheRefusal) {
     const auto answer = session_->execute_async(
         "const done = arguments[0];"
