@@ -1,6 +1,9 @@
 #include "apps/desktop/shell/bridge_message.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "apps/desktop/request_text/request_limits.h"
 
@@ -10,6 +13,20 @@ namespace {
 constexpr std::string_view name_prefix = "{\"cmd\":\"";
 constexpr std::size_t longest_name = 64;
 constexpr std::size_t first_buffer = std::size_t{64} << 10;
+
+// A message may hold the whole vault: the buffer it outgrew is wiped before it is freed.
+void grow_wiping(std::string& buffer, std::size_t size) {
+    std::string larger(size, '\0');
+    std::memcpy(larger.data(), buffer.data(), buffer.size());
+    OPENSSL_cleanse(buffer.data(), buffer.size());
+    buffer.swap(larger);
+}
+
+void discard(std::string& buffer) {
+    OPENSSL_cleanse(buffer.data(), buffer.size());
+    buffer.clear();
+}
+
 }  // namespace
 
 std::string_view leading_command_name(std::string_view text) {
@@ -27,17 +44,17 @@ BodyRead read_message_body(GInputStream* body, std::string& out) {
     std::size_t size = 0;
     for (;;) {
         // WebKit's body stream hands over a whole in-memory part per read, so the buffer doubles rarely.
-        if (size == out.size()) out.resize(std::min(most, std::max(first_buffer, out.size() * 2)));
+        if (size == out.size()) grow_wiping(out, std::min(most, std::max(first_buffer, out.size() * 2)));
         const gssize got =
             g_input_stream_read(body, out.data() + size, out.size() - size, nullptr, nullptr);
         if (got < 0) {
-            out.clear();
+            discard(out);
             return BodyRead::failed;
         }
         if (got == 0) break;
         size += static_cast<std::size_t>(got);
         if (size > backend::max_request_bytes) {
-            out.clear();
+            discard(out);
             return BodyRead::too_large;
         }
     }
