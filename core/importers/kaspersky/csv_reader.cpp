@@ -49,7 +49,8 @@ std::size_t csv_record_estimate(std::string_view text) {
         inside ^= inside << 16;
         inside ^= inside << 32;
         inside ^= every_byte(static_cast<unsigned char>(quoted));
-        lines += static_cast<std::size_t>(std::popcount(ends & ~inside));
+        // The flags are single bits at the bottom of each byte: a multiply sums them into the top byte.
+        lines += static_cast<std::size_t>(((ends & ~inside) * every_byte(1)) >> 56);
         quoted = inside >> 56;
     }
     bool open = quoted != 0;
