@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text/utf8.h"
 
 namespace tarvek::core {
@@ -12,21 +16,43 @@ namespace {
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
+// The scans below look at a block of bytes at a time through masks: bit i stands for byte i of the block.
+#if defined(__SSE2__)
+constexpr std::size_t block = 16;
+
+std::uint32_t bytes_equal(const char* bytes, char c) {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(loaded, _mm_set1_epi8(c))));
+}
+#else
+constexpr std::size_t block = 8;
+
 constexpr std::uint64_t every_byte(unsigned char c) { return 0x0101010101010101u * c; }
 
-// Bit 8i is set where byte i (in memory order) of word equals c; exact, no false hits.
-std::uint64_t bytes_equal(std::uint64_t word, unsigned char c) {
-    const std::uint64_t x = word ^ every_byte(c);
+std::uint32_t bytes_equal(const char* bytes, char c) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const std::uint64_t x = word ^ every_byte(static_cast<unsigned char>(c));
     const std::uint64_t nonzero = ((x & every_byte(0x7F)) + every_byte(0x7F)) | x;
-    return (~nonzero & every_byte(0x80)) >> 7;
+    const std::uint64_t flags = (~nonzero & every_byte(0x80)) >> 7;  // bit 8i for byte i
+    return static_cast<std::uint32_t>((flags * 0x0102040810204080u) >> 56);
+}
+#endif
+
+constexpr std::uint32_t whole_block = (std::uint32_t{1} << block) - 1;
+
+// Bit i becomes the parity of bits 0 to i.
+std::uint32_t prefix_parity(std::uint32_t bits) {
+    for (std::size_t shift = 1; shift < block; shift *= 2) bits ^= bits << shift;
+    return bits & whole_block;
 }
 
-// Eight bytes of the text at pos, the first of them in the lowest byte.
-std::uint64_t load_word(std::string_view text, std::size_t pos) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + pos, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
+// Few bits are set: one step per bit.
+std::size_t count_bits(std::uint32_t bits) {
+    std::size_t count = 0;
+    for (; bits != 0; bits &= bits - 1) ++count;
+    return count;
 }
 
 }  // namespace
@@ -35,28 +61,20 @@ std::size_t csv_record_estimate(std::string_view text) {
     // A bound on the room reserved ahead: beyond it the items grow as they come.
     constexpr std::size_t most = std::size_t{1} << 18;
     std::size_t lines = 1;
-    // Eight bytes at a time: bit 8i of `inside` is whether byte i ends inside quotes, the running
-    // parity of the quotes up to it.
-    std::uint64_t quoted = 0;  // 1 when the bytes so far leave a quote open
+    bool quoted = false;  // whether the bytes so far leave a quote open
     std::size_t pos = 0;
-    for (; pos + 8 <= text.size(); pos += 8) {
-        const std::uint64_t word = load_word(text, pos);
-        const std::uint64_t quotes = bytes_equal(word, '"');
-        const std::uint64_t ends = bytes_equal(word, '\n');
+    for (; pos + block <= text.size(); pos += block) {
+        const std::uint32_t quotes = bytes_equal(text.data() + pos, '"');
+        const std::uint32_t ends = bytes_equal(text.data() + pos, '\n');
         if ((quotes | ends) == 0) continue;
-        std::uint64_t inside = quotes;
-        inside ^= inside << 8;
-        inside ^= inside << 16;
-        inside ^= inside << 32;
-        inside ^= every_byte(static_cast<unsigned char>(quoted));
-        // The flags are single bits at the bottom of each byte: a multiply sums them into the top byte.
-        lines += static_cast<std::size_t>(((ends & ~inside) * every_byte(1)) >> 56);
-        quoted = inside >> 56;
+        // Bit i: whether byte i ends inside quotes.
+        const std::uint32_t inside = prefix_parity(quotes) ^ (quoted ? whole_block : 0);
+        lines += count_bits(ends & ~inside);
+        quoted = (inside >> (block - 1)) != 0;
     }
-    bool open = quoted != 0;
     for (; pos < text.size(); ++pos) {
-        open ^= text[pos] == '"';
-        lines += !open && text[pos] == '\n';
+        quoted ^= text[pos] == '"';
+        lines += !quoted && text[pos] == '\n';
     }
     return lines < most ? lines : most;
 }
@@ -74,10 +92,10 @@ void CsvReader::skip_record_end() {
 
 std::size_t CsvReader::unquoted_end(std::size_t from) const {
     std::size_t pos = from;
-    for (; pos + 8 <= text_.size(); pos += 8) {
-        const std::uint64_t word = load_word(text_, pos);
-        const std::uint64_t stops = bytes_equal(word, ',') | bytes_equal(word, '\r') | bytes_equal(word, '\n');
-        if (stops != 0) return pos + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+    for (; pos + block <= text_.size(); pos += block) {
+        const char* bytes = text_.data() + pos;
+        const std::uint32_t stops = bytes_equal(bytes, ',') | bytes_equal(bytes, '\r') | bytes_equal(bytes, '\n');
+        if (stops != 0) return pos + static_cast<std::size_t>(std::countr_zero(stops));
     }
     while (pos < text_.size() && text_[pos] != ',' && !is_line_end(text_[pos])) ++pos;
     return pos;
