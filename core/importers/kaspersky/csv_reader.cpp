@@ -1,5 +1,6 @@
 #include "core/importers/kaspersky/csv_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -162,7 +163,7 @@ CsvRead CsvReader::next(std::vector<std::string_view>& fields) {
 
     fields.clear();
     buffered_.clear();
-    bool valid = true;
+    const std::size_t record_start = pos_;
     while (true) {
         const std::size_t buffer = buffered_.size();
         if (buffer == buffers_.size()) buffers_.emplace_back();
@@ -170,13 +171,17 @@ CsvRead CsvReader::next(std::vector<std::string_view>& fields) {
         const std::string_view field = read_field(buffers_[buffer], buffered);
         if (buffered) buffered_.emplace_back(fields.size(), buffer);
         fields.push_back(field);
-        valid = valid && is_valid_utf8(field);
         if (at_record_end()) break;
         ++pos_;  // the comma; one at the very end leaves an empty last field
     }
+    const std::string_view record = text_.substr(record_start, pos_ - record_start);
     skip_record_end();
     // Growing buffers_ may have moved the strings of earlier fields.
     for (const auto& [field, buffer] : buffered_) fields[field] = buffers_[buffer];
+    // Fields are the record's text cut (and quotes dropped) at ASCII bytes only, so a valid record has
+    // valid fields; an invalid one may still have them (halves of a character joined around a quote).
+    bool valid = is_valid_utf8(record);
+    if (!valid) valid = std::all_of(fields.begin(), fields.end(), [](std::string_view f) { return is_valid_utf8(f); });
     return valid ? CsvRead::record : CsvRead::unreadable;
 }
 

@@ -139,5 +139,13 @@ TEST(CsvReader, ViewsOfManyBufferedFieldsKeepTheirTexts) {
     EXPECT_EQ(reader.next(fields), CsvRead::end);
 }
 
+// Validity is judged for a record as a whole first, then field by field: a record that is not valid
+// UTF-8 as it stands can still have valid fields.
+TEST(CsvReader, JudgesUtf8ByTheFieldsNotTheRawRecord) {
+    EXPECT_EQ(read_all("\"\xC3\"\xA9,x\n"), (Records{{"\xC3\xA9", "x"}}));         // halves joined around a quote
+    EXPECT_EQ(read_all("\"\xC3\"\"\xA9\",x\n"), (Records{{"<unreadable>"}}));      // kept apart by a quote
+    EXPECT_EQ(read_all("a,\"b\xE2\x82\xAC\",\xC3\xA9\n\xC3,\xA9\n"), (Records{{"a", "b\xE2\x82\xAC", "\xC3\xA9"}, {"<unreadable>"}}));
+}
+
 }  // namespace
 }  // namespace tarvek::core
