@@ -1,6 +1,7 @@
 #pragma once
-// Field-descriptor tables: one table per record drives its writer, its text reader (over JsonScanner)
-// and its value reader (over a parsed nlohmann::json), so the three never drift apart.
+// Field-descriptor tables: one table per record drives its writer and its one reader, a template over
+// the JsonReader concept (core/json/json_readers.h) that reads JSON text (TextReader) and a parsed
+// nlohmann::json (ValueReader) alike, so the roads never drift apart.
 //
 // Use:
 //   struct Options { std::uint64_t length = 0; bool upper = false; std::optional<std::string> hint; };
@@ -21,7 +22,8 @@
 // Errors name "struct Options", "struct Options with 3 elements", "missing field `length`" and so on.
 // The value reader visits an object's members in its (sorted) order; the text reader in text order,
 // and refuses a key given twice. Missing fields are checked after the last member, in table order.
-// Field types need a JsonCodec<T>: provided for std::string, std::optional<std::string>, bool,
+// Field types need a JsonCodec<T> (static `optional`, `read(reader, value)` for either reader and
+// `write(out, value)`): provided for std::string, std::optional<std::string>, bool,
 // std::uint32_t ("u32"), std::uint64_t ("u64") and std::vector<T> ("a sequence"); nested records use
 // JsonRecordCodec. Note: a value built in code from a signed 0 (json(0)) reads as -0, because only
 // "-0" in text parses to a signed zero; build unsigned values (json(0u)).
@@ -39,6 +41,7 @@
 #include "core/json/json_error.h"
 #include "core/json/json_messages.h"
 #include "core/json/json_number.h"
+#include "core/json/json_readers.h"
 #include "core/json/json_scanner.h"
 #include "core/json/json_writer.h"
 #include "core/result.h"
@@ -48,13 +51,17 @@ namespace tarvek::core {
 template <class T>
 struct JsonCodec;
 
+// One field: its reader for each road (the one template, instantiated twice) and its writer.
 template <class Record>
 struct JsonField {
     std::string_view key;
     bool optional;
-    JsonStatus (*read_text)(JsonScanner&, Record&);
-    JsonStatus (*read_value)(const nlohmann::json&, Record&);
+    JsonStatus (*read_text)(TextReader&, Record&);
+    JsonStatus (*read_value)(ValueReader&, Record&);
     void (*write)(std::string&, const Record&);
+
+    JsonStatus read(TextReader& reader, Record& out) const { return read_text(reader, out); }
+    JsonStatus read(ValueReader& reader, Record& out) const { return read_value(reader, out); }
 };
 
 template <class Record>
@@ -75,26 +82,17 @@ struct MemberTraits<F R::*> {
 
 }  // namespace json_detail
 
-template <auto Member>
+// The field `Member`, read and written by `Codec` (the member type's JsonCodec unless given).
+template <auto Member, class Codec = JsonCodec<typename json_detail::MemberTraits<decltype(Member)>::field>>
 constexpr auto json_field(std::string_view key) {
     using R = typename json_detail::MemberTraits<decltype(Member)>::record;
-    using F = typename json_detail::MemberTraits<decltype(Member)>::field;
     return JsonField<R>{
         key,
-        JsonCodec<F>::optional,
-        [](JsonScanner& s, R& r) { return JsonCodec<F>::read_text(s, r.*Member); },
-        [](const nlohmann::json& v, R& r) { return JsonCodec<F>::read_value(v, r.*Member); },
-        [](std::string& out, const R& r) { JsonCodec<F>::write(out, r.*Member); },
+        Codec::optional,
+        [](TextReader& reader, R& r) { return Codec::read(reader, r.*Member); },
+        [](ValueReader& reader, R& r) { return Codec::read(reader, r.*Member); },
+        [](std::string& out, const R& r) { Codec::write(out, r.*Member); },
     };
-}
-
-// A value reader's error: the message alone.
-inline JsonError json_value_error(std::string message) { return JsonError{std::move(message), std::nullopt}; }
-
-// The text reader's invalid-type error for whatever value stands next.
-JsonStatus json_text_type_error(JsonScanner& scanner, std::string_view expected);
-inline JsonStatus json_value_type_error(const nlohmann::json& value, std::string_view expected) {
-    return make_unexpected(json_value_error(invalid_type_message(describe_json_value(value), expected)));
 }
 
 // "struct Name" and "struct Name with N elements" (1 element).
@@ -103,9 +101,15 @@ std::string struct_length_expectation(std::string_view name, std::size_t fields)
 
 // ---- records ----
 
+// The field named `key` and its index, or nullptr; the field at `likely` is tried first.
 template <class Record>
-const JsonField<Record>* find_json_field(const JsonRecord<Record>& record, std::string_view key,
-                                         std::size_t& index) {
+[[gnu::always_inline]] inline const JsonField<Record>* find_json_field(const JsonRecord<Record>& record,
+                                                                       std::string_view key, std::size_t likely,
+                                                                       std::size_t& index) {
+    if (likely < record.fields.size() && record.fields[likely].key == key) {
+        index = likely;
+        return &record.fields[likely];
+    }
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         if (record.fields[i].key == key) {
             index = i;
@@ -123,116 +127,99 @@ std::optional<std::string_view> first_missing_field(const JsonRecord<Record>& re
     return std::nullopt;
 }
 
-template <class Record>
-JsonStatus read_record_object_text(JsonScanner& s, const JsonRecord<Record>& record, Record& out) {
-    if (auto st = s.begin_object(); !st) return st;
+namespace json_detail {
+
+// The object form, once the reader stands at an object. Unknown keys are skipped; a key given twice
+// can only come from text (a parsed value holds each key once).
+template <JsonReader R, class Record>
+JsonStatus read_record_members(R& reader, const JsonRecord<Record>& record, Record& out) {
     std::uint64_t seen = 0;
-    std::string key;
-    while (true) {
-        auto more = s.next_key(key);
-        if (!more) return make_unexpected(std::move(more).error());
-        if (!*more) break;
+    // Text we wrote gives the members in table order: the field after the last one found is the
+    // likely next. A parsed value gives them sorted, which matches no table.
+    std::size_t next = R::members_in_given_order ? 0 : record.fields.size();
+    auto st = reader.read_object([&](std::string_view key, R& member) -> JsonStatus {
         std::size_t index = 0;
-        const JsonField<Record>* field = find_json_field(record, key, index);
-        if (field == nullptr) {
-            if (auto st = s.skip_value(); !st) return st;
-            continue;
-        }
-        if (seen >> index & 1) return make_unexpected(s.error_here(duplicate_field_message(key)));
+        const JsonField<Record>* field = find_json_field(record, key, next, index);
+        if (field == nullptr) return member.skip();
+        if (seen >> index & 1) return make_unexpected(member.error(duplicate_field_message(key)));
         seen |= std::uint64_t{1} << index;
-        if (auto st = field->read_text(s, out); !st) return st;
-    }
-    if (auto missing = first_missing_field(record, seen)) return make_unexpected(s.error_here(missing_field_message(*missing)));
+        if constexpr (R::members_in_given_order) next = index + 1;
+        return field->read(member, out);
+    });
+    if (!st) return st;
+    if (auto missing = first_missing_field(record, seen)) return make_unexpected(reader.error(missing_field_message(*missing)));
     return {};
 }
 
-template <class Record>
-JsonStatus read_record_array_text(JsonScanner& s, const JsonRecord<Record>& record, Record& out) {
-    if (auto st = s.begin_array(); !st) return st;
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        auto more = s.next_element();
-        if (!more) return make_unexpected(std::move(more).error());
-        if (!*more) {
-            return make_unexpected(s.error_here(invalid_length_message(i, struct_length_expectation(record.name, record.fields.size()))));
-        }
-        if (auto st = record.fields[i].read_text(s, out); !st) return st;
+// The array form, once the reader stands at an array: the fields in table order.
+template <JsonReader R, class Record>
+JsonStatus read_record_elements(R& reader, const JsonRecord<Record>& record, Record& out) {
+    const std::size_t fields = record.fields.size();
+    auto count = reader.read_fixed_array(fields, [&](std::size_t i, R& element) { return record.fields[i].read(element, out); });
+    if (!count) return make_unexpected(std::move(count).error());
+    if (*count < fields) {
+        return make_unexpected(reader.error(invalid_length_message(*count, struct_length_expectation(record.name, fields))));
     }
-    return s.end_fixed_array();
+    return {};
 }
 
-// Object or array form; `out` must be freshly constructed.
-template <class Record>
-JsonStatus read_record_text(JsonScanner& s, const JsonRecord<Record>& record, Record& out) {
-    switch (s.peek()) {
-        case JsonToken::object: return read_record_object_text(s, record, out);
-        case JsonToken::array: return read_record_array_text(s, record, out);
-        default: return json_text_type_error(s, struct_expectation(record.name));
+template <class Record, class Read>
+Result<Record, JsonError> read_fresh(Read read) {
+    Record out{};
+    if (auto st = read(out); !st) return make_unexpected(std::move(st).error());
+    return out;
+}
+
+}  // namespace json_detail
+
+// Object or array form; `out` must be freshly constructed. Inline: every item and payload passes here.
+template <JsonReader R, class Record>
+[[gnu::always_inline]] inline JsonStatus read_record(R& reader, const JsonRecord<Record>& record, Record& out) {
+    switch (reader.peek()) {
+        case JsonToken::object: return json_detail::read_record_members(reader, record, out);
+        case JsonToken::array: return json_detail::read_record_elements(reader, record, out);
+        default: return make_unexpected(reader.type_error(struct_expectation(record.name)));
     }
+}
+
+template <JsonReader R, class Record>
+JsonStatus read_record_object(R& reader, const JsonRecord<Record>& record, Record& out) {
+    if (reader.peek() != JsonToken::object) return make_unexpected(reader.type_error(struct_expectation(record.name)));
+    return json_detail::read_record_members(reader, record, out);
+}
+
+template <JsonReader R, class Record>
+JsonStatus read_record_array(R& reader, const JsonRecord<Record>& record, Record& out) {
+    if (reader.peek() != JsonToken::array) return make_unexpected(reader.type_error(struct_expectation(record.name)));
+    return json_detail::read_record_elements(reader, record, out);
 }
 
 // A whole JSON text holding one record, with nothing but white space after it.
 template <class Record>
 Result<Record, JsonError> parse_record_text(std::string_view text, const JsonRecord<Record>& record) {
-    JsonScanner scanner(text);
-    Record out{};
-    if (auto st = read_record_text(scanner, record, out); !st) return make_unexpected(std::move(st).error());
-    if (auto st = scanner.finish(); !st) return make_unexpected(std::move(st).error());
-    return out;
-}
-
-template <class Record>
-JsonStatus read_record_object_value_into(const nlohmann::json& value, const JsonRecord<Record>& record, Record& out) {
-    if (!value.is_object()) return json_value_type_error(value, struct_expectation(record.name));
-    std::uint64_t seen = 0;
-    for (const auto& [key, member] : value.items()) {
-        std::size_t index = 0;
-        const JsonField<Record>* field = find_json_field(record, key, index);
-        if (field == nullptr) continue;
-        seen |= std::uint64_t{1} << index;
-        if (auto st = field->read_value(member, out); !st) return st;
-    }
-    if (auto missing = first_missing_field(record, seen)) return make_unexpected(json_value_error(missing_field_message(*missing)));
-    return {};
-}
-
-template <class Record>
-JsonStatus read_record_array_value_into(const nlohmann::json& value, const JsonRecord<Record>& record, Record& out) {
-    if (!value.is_array()) return json_value_type_error(value, struct_expectation(record.name));
-    const std::size_t count = value.size();
-    const std::size_t fields = record.fields.size();
-    for (std::size_t i = 0; i < count && i < fields; ++i) {
-        if (auto st = record.fields[i].read_value(value[i], out); !st) return st;
-    }
-    if (count < fields) return make_unexpected(json_value_error(invalid_length_message(count, struct_length_expectation(record.name, fields))));
-    if (count > fields) return make_unexpected(json_value_error(invalid_length_message(count, "fewer elements in array")));
-    return {};
-}
-
-template <class Record>
-JsonStatus read_record_value_into(const nlohmann::json& value, const JsonRecord<Record>& record, Record& out) {
-    if (value.is_array()) return read_record_array_value_into(value, record, out);
-    return read_record_object_value_into(value, record, out);
+    TextReader reader(text);
+    return json_detail::read_fresh<Record>([&](Record& out) -> JsonStatus {
+        if (auto st = read_record(reader, record, out); !st) return st;
+        return reader.scanner().finish();
+    });
 }
 
 template <class Record>
 Result<Record, JsonError> read_record_value(const nlohmann::json& value, const JsonRecord<Record>& record) {
-    Record out{};
-    if (auto st = read_record_value_into(value, record, out); !st) return make_unexpected(std::move(st).error());
-    return out;
+    ValueReader reader(value);
+    return json_detail::read_fresh<Record>([&](Record& out) { return read_record(reader, record, out); });
 }
 
 template <class Record>
 Result<Record, JsonError> read_record_object_value(const nlohmann::json& value, const JsonRecord<Record>& record) {
-    Record out{};
-    if (auto st = read_record_object_value_into(value, record, out); !st) return make_unexpected(std::move(st).error());
-    return out;
+    ValueReader reader(value);
+    return json_detail::read_fresh<Record>([&](Record& out) { return read_record_object(reader, record, out); });
 }
 
 template <class Record>
 Result<Record, JsonError> read_record_array_value(const nlohmann::json& value, const JsonRecord<Record>& record) {
-    Record out{};
-    if (auto st = read_record_array_value_into(value, record, out); !st) return make_unexpected(std::move(st).error());
-    return out;
+    ValueReader reader(value);
+    return json_detail::read_fresh<Record>([&](Record& out) { return read_record_array(reader, record, out); });
 }
 
 // Every key in table order, compact; absent optional values as null.
@@ -268,26 +255,27 @@ void write_record_pretty(std::string& out, const JsonRecord<Record>& record, con
 template <class Record, const JsonRecord<Record>& Table>
 struct JsonRecordCodec {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, Record& out) { return read_record_text(s, Table, out); }
-    static JsonStatus read_value(const nlohmann::json& v, Record& out) { return read_record_value_into(v, Table, out); }
+    template <JsonReader R>
+    static JsonStatus read(R& reader, Record& out) { return read_record(reader, Table, out); }
     static void write(std::string& out, const Record& value) { write_record(out, Table, value); }
 };
 
 // ---- field types ----
+// Their readers are instantiated for both readers in json_fields.cpp.
 
 template <>
 struct JsonCodec<std::string> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, std::string& out);
-    static JsonStatus read_value(const nlohmann::json& v, std::string& out);
+    template <JsonReader R>
+    static JsonStatus read(R& reader, std::string& out);
     static void write(std::string& out, const std::string& value) { append_json_string(out, value); }
 };
 
 template <>
 struct JsonCodec<std::optional<std::string>> {
     static constexpr bool optional = true;
-    static JsonStatus read_text(JsonScanner& s, std::optional<std::string>& out);
-    static JsonStatus read_value(const nlohmann::json& v, std::optional<std::string>& out);
+    template <JsonReader R>
+    static JsonStatus read(R& reader, std::optional<std::string>& out);
     static void write(std::string& out, const std::optional<std::string>& value) {
         if (value) {
             append_json_string(out, *value);
@@ -300,23 +288,21 @@ struct JsonCodec<std::optional<std::string>> {
 template <>
 struct JsonCodec<bool> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, bool& out);
-    static JsonStatus read_value(const nlohmann::json& v, bool& out);
+    template <JsonReader R>
+    static JsonStatus read(R& reader, bool& out);
     static void write(std::string& out, bool value) { out += value ? "true" : "false"; }
 };
 
 // Unsigned integers: anything but an in-range non-negative integer without fraction or exponent fails.
-JsonStatus read_unsigned_text(JsonScanner& s, std::uint64_t max, std::string_view expected, std::uint64_t& out);
-JsonStatus read_unsigned_value(const nlohmann::json& v, std::uint64_t max, std::string_view expected, std::uint64_t& out);
+template <JsonReader R>
+JsonStatus read_unsigned(R& reader, std::uint64_t max, std::string_view expected, std::uint64_t& out);
 
 template <>
 struct JsonCodec<std::uint64_t> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, std::uint64_t& out) {
-        return read_unsigned_text(s, std::numeric_limits<std::uint64_t>::max(), "u64", out);
-    }
-    static JsonStatus read_value(const nlohmann::json& v, std::uint64_t& out) {
-        return read_unsigned_value(v, std::numeric_limits<std::uint64_t>::max(), "u64", out);
+    template <JsonReader R>
+    static JsonStatus read(R& reader, std::uint64_t& out) {
+        return read_unsigned(reader, std::numeric_limits<std::uint64_t>::max(), "u64", out);
     }
     static void write(std::string& out, std::uint64_t value) { append_json_unsigned(out, value); }
 };
@@ -324,15 +310,10 @@ struct JsonCodec<std::uint64_t> {
 template <>
 struct JsonCodec<std::uint32_t> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, std::uint32_t& out) {
+    template <JsonReader R>
+    static JsonStatus read(R& reader, std::uint32_t& out) {
         std::uint64_t wide = 0;
-        auto st = read_unsigned_text(s, std::numeric_limits<std::uint32_t>::max(), "u32", wide);
-        out = static_cast<std::uint32_t>(wide);
-        return st;
-    }
-    static JsonStatus read_value(const nlohmann::json& v, std::uint32_t& out) {
-        std::uint64_t wide = 0;
-        auto st = read_unsigned_value(v, std::numeric_limits<std::uint32_t>::max(), "u32", wide);
+        auto st = read_unsigned(reader, std::numeric_limits<std::uint32_t>::max(), "u32", wide);
         out = static_cast<std::uint32_t>(wide);
         return st;
     }
@@ -342,23 +323,11 @@ struct JsonCodec<std::uint32_t> {
 template <class T>
 struct JsonCodec<std::vector<T>> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, std::vector<T>& out) {
-        if (s.peek() != JsonToken::array) return json_text_type_error(s, "a sequence");
-        if (auto st = s.begin_array(); !st) return st;
-        while (true) {
-            auto more = s.next_element();
-            if (!more) return make_unexpected(std::move(more).error());
-            if (!*more) return {};
-            if (auto st = JsonCodec<T>::read_text(s, out.emplace_back()); !st) return st;
-        }
-    }
-    static JsonStatus read_value(const nlohmann::json& v, std::vector<T>& out) {
-        if (!v.is_array()) return json_value_type_error(v, "a sequence");
-        out.reserve(v.size());
-        for (const auto& element : v) {
-            if (auto st = JsonCodec<T>::read_value(element, out.emplace_back()); !st) return st;
-        }
-        return {};
+    template <JsonReader R>
+    static JsonStatus read(R& reader, std::vector<T>& out) {
+        if (reader.peek() != JsonToken::array) return make_unexpected(reader.type_error("a sequence"));
+        out.reserve(reader.size_hint());
+        return reader.read_array([&](R& element) { return JsonCodec<T>::read(element, out.emplace_back()); });
     }
     static void write(std::string& out, const std::vector<T>& values) {
         out += '[';

@@ -20,113 +20,72 @@ std::optional<std::size_t> index_of(std::span<const std::string_view> names, std
     return std::nullopt;
 }
 
-// Reads a string value into `scratch`, or fails with the invalid-type error naming `expected`.
-JsonStatus read_text_string(JsonScanner& s, std::string_view expected, std::string& scratch) {
-    if (s.peek() != JsonToken::string) return json_text_type_error(s, expected);
-    return s.read_string(scratch);
+// A string parsed by `Parse` (returning Result<T, std::string>), or the invalid-type error naming
+// `expected`; a parse failure's text, after `prefix`, is the error where the string ends.
+template <auto Parse, JsonReader R, class T>
+JsonStatus read_parsed_string(R& reader, std::string_view expected, std::string_view prefix, T& out) {
+    if (reader.peek() != JsonToken::string) return make_unexpected(reader.type_error(expected));
+    std::string scratch;
+    std::string_view text;
+    if (auto st = reader.read_string_view(scratch, text); !st) return st;
+    auto parsed = Parse(text);
+    if (!parsed) return make_unexpected(reader.error(std::string(prefix) + std::move(parsed).error()));
+    out = *parsed;
+    return {};
 }
 
-// ---- enumerations, in both forms ----
+// ---- enumerations ----
 
-// on_name(name) handles a bare name; on_member(name) reads the value of a one-member object.
-// Both return an empty text on success, or the error message.
-template <class OnName, class OnMember>
-JsonStatus read_enum_text(JsonScanner& s, OnName on_name, OnMember on_member) {
-    switch (s.peek()) {
+// on_name(name) handles a bare name and returns an empty text on success, or the error message;
+// on_member(name, reader) reads the value of a one-member object.
+template <JsonReader R, class OnName, class OnMember>
+JsonStatus read_variant(R& reader, OnName on_name, OnMember on_member) {
+    switch (reader.peek()) {
         case JsonToken::string: {
-            std::string name;
-            if (auto st = s.read_string(name); !st) return st;
-            if (std::string message = on_name(name); !message.empty()) return make_unexpected(s.error_here(std::move(message)));
+            std::string scratch;
+            std::string_view name;
+            if (auto st = reader.read_string_view(scratch, name); !st) return st;
+            if (std::string message = on_name(name); !message.empty()) return make_unexpected(reader.error(std::move(message)));
             return {};
         }
-        case JsonToken::object: {
-            if (auto st = s.begin_object(); !st) return st;
-            if (s.peek() != JsonToken::string) return make_unexpected(s.value_error());
-            std::string name;
-            if (auto more = s.next_key(name); !more) return make_unexpected(std::move(more).error());
-            if (auto st = on_member(name); !st) return st;
-            return s.end_single_member_object();
-        }
+        case JsonToken::object:
+            return reader.read_single_member(on_member);
         default:
-            return make_unexpected(s.value_error());
+            return make_unexpected(reader.variant_form_error());
     }
 }
 
-template <class OnName, class OnMember>
-JsonStatus read_enum_value(const nlohmann::json& v, OnName on_name, OnMember on_member) {
-    if (v.is_string()) {
-        if (std::string message = on_name(v.get_ref<const std::string&>()); !message.empty()) {
-            return make_unexpected(json_value_error(std::move(message)));
-        }
-        return {};
-    }
-    if (v.is_object()) {
-        if (v.size() != 1) return make_unexpected(json_value_error(invalid_value_message(found_map, "map with a single key")));
-        const auto member = v.items().begin();
-        return on_member(member.key(), member.value());
-    }
-    return json_value_type_error(v, "string or map");
-}
-
-JsonStatus read_unit_text(JsonScanner& s) {
-    if (s.peek() == JsonToken::null) return s.read_null();
-    return json_text_type_error(s, "unit");
-}
-
-JsonStatus read_unit_value(const nlohmann::json& v) {
-    if (v.is_null()) return {};
-    return json_value_type_error(v, "unit");
+template <JsonReader R>
+JsonStatus read_unit(R& reader) {
+    if (reader.peek() == JsonToken::null) return reader.read_null();
+    return make_unexpected(reader.type_error("unit"));
 }
 
 std::string unit_where_newtype() { return invalid_type_message(found_unit_variant, "newtype variant"); }
 
 // ---- ItemData alternatives ----
 
-template <std::size_t I>
-JsonStatus read_payload_text(JsonScanner& s, ItemData& out) {
+template <JsonReader R, std::size_t I>
+JsonStatus read_payload(R& reader, ItemData& out) {
     auto& payload = out.emplace<I>();
-    return read_record_text(s, payload_record(payload), payload);
+    return read_record(reader, payload_record(payload), payload);
 }
 
-template <std::size_t I>
-JsonStatus read_payload_value(const nlohmann::json& v, ItemData& out) {
-    auto& payload = out.emplace<I>();
-    return read_record_value_into(v, payload_record(payload), payload);
+template <JsonReader R, std::size_t... I>
+constexpr auto payload_readers(std::index_sequence<I...>) {
+    return std::array<JsonStatus (*)(R&, ItemData&), sizeof...(I)>{&read_payload<R, I>...};
 }
 
-template <std::size_t... I>
-constexpr auto payload_text_readers(std::index_sequence<I...>) {
-    return std::array<JsonStatus (*)(JsonScanner&, ItemData&), sizeof...(I)>{&read_payload_text<I>...};
-}
-
-template <std::size_t... I>
-constexpr auto payload_value_readers(std::index_sequence<I...>) {
-    return std::array<JsonStatus (*)(const nlohmann::json&, ItemData&), sizeof...(I)>{&read_payload_value<I>...};
-}
-
-constexpr auto payload_indices = std::make_index_sequence<std::variant_size_v<ItemData>>{};
-constexpr auto text_readers = payload_text_readers(payload_indices);
-constexpr auto value_readers = payload_value_readers(payload_indices);
+template <JsonReader R>
+constexpr auto payload_reader_table = payload_readers<R>(std::make_index_sequence<std::variant_size_v<ItemData>>{});
 
 }  // namespace
 
 // ---- Uuid ----
 
-JsonStatus JsonCodec<Uuid>::read_text(JsonScanner& s, Uuid& out) {
-    std::string text;
-    if (auto st = read_text_string(s, uuid_expected, text); !st) return st;
-    auto id = parse_uuid(text);
-    if (!id) return make_unexpected(s.error_here("UUID parsing failed: " + id.error()));
-    out = *id;
-    return {};
-}
-
-JsonStatus JsonCodec<Uuid>::read_value(const nlohmann::json& v, Uuid& out) {
-    if (!v.is_string()) return json_value_type_error(v, uuid_expected);
-    auto id = parse_uuid(v.get_ref<const std::string&>());
-    if (!id) return make_unexpected(json_value_error("UUID parsing failed: " + id.error()));
-    out = *id;
-    return {};
+template <JsonReader R>
+JsonStatus JsonCodec<Uuid>::read(R& reader, Uuid& out) {
+    return read_parsed_string<parse_uuid>(reader, uuid_expected, "UUID parsing failed: ", out);
 }
 
 void JsonCodec<Uuid>::write(std::string& out, const Uuid& value) {
@@ -137,21 +96,9 @@ void JsonCodec<Uuid>::write(std::string& out, const Uuid& value) {
 
 // ---- DateTime ----
 
-JsonStatus JsonCodec<DateTime>::read_text(JsonScanner& s, DateTime& out) {
-    std::string text;
-    if (auto st = read_text_string(s, date_time_expected, text); !st) return st;
-    auto time = parse_rfc3339(text);
-    if (!time) return make_unexpected(s.error_here(std::move(time).error()));
-    out = *time;
-    return {};
-}
-
-JsonStatus JsonCodec<DateTime>::read_value(const nlohmann::json& v, DateTime& out) {
-    if (!v.is_string()) return json_value_type_error(v, date_time_expected);
-    auto time = parse_rfc3339(v.get_ref<const std::string&>());
-    if (!time) return make_unexpected(json_value_error(std::move(time).error()));
-    out = *time;
-    return {};
+template <JsonReader R>
+JsonStatus JsonCodec<DateTime>::read(R& reader, DateTime& out) {
+    return read_parsed_string<parse_rfc3339>(reader, date_time_expected, "", out);
 }
 
 void JsonCodec<DateTime>::write(std::string& out, const DateTime& value) {
@@ -173,25 +120,15 @@ std::string category_from_name(std::string_view name, ItemCategory& out) {
 
 }  // namespace
 
-JsonStatus JsonCodec<ItemCategory>::read_text(JsonScanner& s, ItemCategory& out) {
-    return read_enum_text(
-        s, [&](std::string_view name) { return category_from_name(name, out); },
-        [&](std::string_view name) -> JsonStatus {
+template <JsonReader R>
+JsonStatus JsonCodec<ItemCategory>::read(R& reader, ItemCategory& out) {
+    return read_variant(
+        reader, [&](std::string_view name) { return category_from_name(name, out); },
+        [&](std::string_view name, R& content) -> JsonStatus {
             if (std::string message = category_from_name(name, out); !message.empty()) {
-                return make_unexpected(s.error_here(std::move(message)));
+                return make_unexpected(content.error(std::move(message)));
             }
-            return read_unit_text(s);
-        });
-}
-
-JsonStatus JsonCodec<ItemCategory>::read_value(const nlohmann::json& v, ItemCategory& out) {
-    return read_enum_value(
-        v, [&](std::string_view name) { return category_from_name(name, out); },
-        [&](std::string_view name, const nlohmann::json& content) -> JsonStatus {
-            if (std::string message = category_from_name(name, out); !message.empty()) {
-                return make_unexpected(json_value_error(std::move(message)));
-            }
-            return read_unit_value(content);
+            return read_unit(content);
         });
 }
 
@@ -217,36 +154,20 @@ std::string folder_from_bare_name(std::string_view name, VaultFolder& out) {
 
 }  // namespace
 
-JsonStatus JsonCodec<VaultFolder>::read_text(JsonScanner& s, VaultFolder& out) {
-    return read_enum_text(
-        s, [&](std::string_view name) { return folder_from_bare_name(name, out); },
-        [&](std::string_view name) -> JsonStatus {
+template <JsonReader R>
+JsonStatus JsonCodec<VaultFolder>::read(R& reader, VaultFolder& out) {
+    return read_variant(
+        reader, [&](std::string_view name) { return folder_from_bare_name(name, out); },
+        [&](std::string_view name, R& content) -> JsonStatus {
             const auto index = index_of(folder_kind_names, name);
-            if (!index) return make_unexpected(s.error_here(unknown_variant_message(name, folder_kind_names)));
+            if (!index) return make_unexpected(content.error(unknown_variant_message(name, folder_kind_names)));
             const auto kind = static_cast<FolderKind>(*index);
             if (kind != FolderKind::custom) {
                 out = VaultFolder::builtin(kind);
-                return read_unit_text(s);
+                return read_unit(content);
             }
             out = VaultFolder::custom({});
-            return read_text_string(s, "a string", out.custom_name);
-        });
-}
-
-JsonStatus JsonCodec<VaultFolder>::read_value(const nlohmann::json& v, VaultFolder& out) {
-    return read_enum_value(
-        v, [&](std::string_view name) { return folder_from_bare_name(name, out); },
-        [&](std::string_view name, const nlohmann::json& content) -> JsonStatus {
-            const auto index = index_of(folder_kind_names, name);
-            if (!index) return make_unexpected(json_value_error(unknown_variant_message(name, folder_kind_names)));
-            const auto kind = static_cast<FolderKind>(*index);
-            if (kind != FolderKind::custom) {
-                out = VaultFolder::builtin(kind);
-                return read_unit_value(content);
-            }
-            if (!content.is_string()) return json_value_type_error(content, "a string");
-            out = VaultFolder::custom(content.get<std::string>());
-            return {};
+            return JsonCodec<std::string>::read(content, out.custom_name);
         });
 }
 
@@ -273,23 +194,14 @@ std::string data_bare_name(std::string_view name) {
 
 }  // namespace
 
-JsonStatus JsonCodec<ItemData>::read_text(JsonScanner& s, ItemData& out) {
-    return read_enum_text(
-        s, [](std::string_view name) { return data_bare_name(name); },
-        [&](std::string_view name) -> JsonStatus {
+template <JsonReader R>
+JsonStatus JsonCodec<ItemData>::read(R& reader, ItemData& out) {
+    return read_variant(
+        reader, [](std::string_view name) { return data_bare_name(name); },
+        [&](std::string_view name, R& content) -> JsonStatus {
             const auto index = index_of(item_category_names, name);
-            if (!index) return make_unexpected(s.error_here(unknown_variant_message(name, item_category_names)));
-            return text_readers[*index](s, out);
-        });
-}
-
-JsonStatus JsonCodec<ItemData>::read_value(const nlohmann::json& v, ItemData& out) {
-    return read_enum_value(
-        v, [](std::string_view name) { return data_bare_name(name); },
-        [&](std::string_view name, const nlohmann::json& content) -> JsonStatus {
-            const auto index = index_of(item_category_names, name);
-            if (!index) return make_unexpected(json_value_error(unknown_variant_message(name, item_category_names)));
-            return value_readers[*index](content, out);
+            if (!index) return make_unexpected(content.error(unknown_variant_message(name, item_category_names)));
+            return payload_reader_table<R>[*index](content, out);
         });
 }
 
@@ -300,5 +212,16 @@ void JsonCodec<ItemData>::write(std::string& out, const ItemData& value) {
     std::visit([&](const auto& payload) { write_record(out, payload_record(payload), payload); }, value);
     out += '}';
 }
+
+template JsonStatus JsonCodec<Uuid>::read(TextReader&, Uuid&);
+template JsonStatus JsonCodec<Uuid>::read(ValueReader&, Uuid&);
+template JsonStatus JsonCodec<DateTime>::read(TextReader&, DateTime&);
+template JsonStatus JsonCodec<DateTime>::read(ValueReader&, DateTime&);
+template JsonStatus JsonCodec<ItemCategory>::read(TextReader&, ItemCategory&);
+template JsonStatus JsonCodec<ItemCategory>::read(ValueReader&, ItemCategory&);
+template JsonStatus JsonCodec<VaultFolder>::read(TextReader&, VaultFolder&);
+template JsonStatus JsonCodec<VaultFolder>::read(ValueReader&, VaultFolder&);
+template JsonStatus JsonCodec<ItemData>::read(TextReader&, ItemData&);
+template JsonStatus JsonCodec<ItemData>::read(ValueReader&, ItemData&);
 
 }  // namespace tarvek::core

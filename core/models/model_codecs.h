@@ -5,6 +5,7 @@
 // Enumerations are a bare name ("Login") or an object with exactly one member ({"Custom": "Bank"});
 // the text reader calls anything else a syntax error ("expected value"), the value reader an
 // invalid type ("string or map") or an invalid value ("map with a single key").
+// Each reader is one template, instantiated for TextReader and ValueReader in model_codecs.cpp.
 
 #include <string>
 
@@ -16,40 +17,40 @@ namespace tarvek::core {
 template <>
 struct JsonCodec<Uuid> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, Uuid& out);
-    static JsonStatus read_value(const nlohmann::json& v, Uuid& out);
+    template <JsonReader R>
+    static JsonStatus read(R& reader, Uuid& out);
     static void write(std::string& out, const Uuid& value);
 };
 
 template <>
 struct JsonCodec<DateTime> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, DateTime& out);
-    static JsonStatus read_value(const nlohmann::json& v, DateTime& out);
+    template <JsonReader R>
+    static JsonStatus read(R& reader, DateTime& out);
     static void write(std::string& out, const DateTime& value);
 };
 
 template <>
 struct JsonCodec<ItemCategory> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, ItemCategory& out);
-    static JsonStatus read_value(const nlohmann::json& v, ItemCategory& out);
+    template <JsonReader R>
+    static JsonStatus read(R& reader, ItemCategory& out);
     static void write(std::string& out, ItemCategory value);
 };
 
 template <>
 struct JsonCodec<VaultFolder> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, VaultFolder& out);
-    static JsonStatus read_value(const nlohmann::json& v, VaultFolder& out);
+    template <JsonReader R>
+    static JsonStatus read(R& reader, VaultFolder& out);
     static void write(std::string& out, const VaultFolder& value);
 };
 
 template <>
 struct JsonCodec<ItemData> {
     static constexpr bool optional = false;
-    static JsonStatus read_text(JsonScanner& s, ItemData& out);
-    static JsonStatus read_value(const nlohmann::json& v, ItemData& out);
+    template <JsonReader R>
+    static JsonStatus read(R& reader, ItemData& out);
     static void write(std::string& out, const ItemData& value);
 };
 

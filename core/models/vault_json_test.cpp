@@ -138,6 +138,11 @@ std::vector<ReaderCase> vault_cases() {
          "unknown variant `Home`, expected " + folders},
         {"FolderNull", vault_with_item_member("folder", "null"), "expected value", "invalid type: null, expected string or map"},
         {"FolderTwoMembers", vault_with_item_member("folder", "{\"Custom\":\"a\",\"Work\":null}"), "expected value", single_key},
+        {"FolderUnknownInObject", vault_with_item_member("folder", "{\"Home\":null}"), "unknown variant `Home`, expected " + folders,
+         "unknown variant `Home`, expected " + folders},
+        {"FolderNumber", vault_with_item_member("folder", "3"), "expected value", "invalid type: integer `3`, expected string or map"},
+        {"FolderArray", vault_with_item_member("folder", "[]"), "expected value", "invalid type: sequence, expected string or map"},
+        {"FolderEmptyObject", vault_with_item_member("folder", "{}"), "expected value", single_key},
 
         {"DataBareKind", vault_with_data("\"Login\""), unit_variant, unit_variant},
         {"DataBareUnknown", vault_with_data("\"Car\""), "unknown variant `Car`, expected " + kinds,
@@ -148,6 +153,18 @@ std::vector<ReaderCase> vault_cases() {
          single_key},
         {"DataNull", vault_with_data("null"), "expected value", "invalid type: null, expected string or map"},
         {"DataEmptyObject", vault_with_data("{}"), "expected value", single_key},
+        {"DataNumber", vault_with_data("5"), "expected value", "invalid type: integer `5`, expected string or map"},
+        {"DataArray", vault_with_data("[{}]"), "expected value", "invalid type: sequence, expected string or map"},
+        {"DataPayloadArrayLong", vault_with_payload("SecureNote", "[\"c\",1]"), "trailing characters",
+         "invalid length 2, expected fewer elements in array"},
+        {"CategoryKeyNotString", vault_with_item_member("category", "{5:null}"), "expected value", unparsable},
+        {"TagsMap", vault_with_item_member("tags", "{\"a\":\"b\"}"), "invalid type: map, expected a sequence",
+         "invalid type: map, expected a sequence"},
+        {"TagNumber", vault_with_item_member("tags", "[\"a\",2]"), "invalid type: integer `2`, expected a string",
+         "invalid type: integer `2`, expected a string"},
+        {"ItemIdNotUuid", vault_with_item_member("id", "\"6ba7b810-9dad-11d1-80b4-00c04fd430cg\""),
+         "UUID parsing failed: invalid character at character 36: expected a hexadecimal digit",
+         "UUID parsing failed: invalid character at character 36: expected a hexadecimal digit"},
 
         {"ItemArrayTen", vault_with_item(item_array(10)), "", "", "\"notes\":null"},
         {"ItemArrayNine", vault_with_item(item_array(9)), "invalid length 9, expected struct VaultItem with 10 elements",
@@ -198,6 +215,87 @@ const PositionCase positions[] = {
 
 INSTANTIATE_TEST_SUITE_P(All, ParseVaultJsonPositions, ::testing::ValuesIn(positions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The item's members one a line (id on line 2, title 3, category 4, folder 5, tags 8, data 9,
+// created_at 10), so each codec's error names its own line and a column within that member.
+std::string vault_with_item_lines(std::string_view key, std::optional<std::string_view> value) {
+    std::string item = "{";
+    for (const auto& [member, text] : with(default_item(), key, value)) {
+        item += item.size() > 1 ? ",\n" : "\n";
+        item += '"' + member + "\":" + text;
+    }
+    return vault_with_item(item + "\n}");
+}
+
+struct MemberPositionCase {
+    std::string name;
+    std::string key;
+    std::optional<std::string> value;
+    std::string error;
+};
+
+inline void PrintTo(const MemberPositionCase& row, std::ostream* os) { *os << row.name; }
+
+class ItemMemberPositions : public ::testing::TestWithParam<MemberPositionCase> {};
+
+TEST_P(ItemMemberPositions, ReportsWhereReadingStopped) {
+    auto vault = parse_vault_json(vault_with_item_lines(GetParam().key, GetParam().value));
+    ASSERT_FALSE(vault);
+    EXPECT_EQ(json_error_text(vault.error()), GetParam().error);
+}
+
+std::string at(int line, int column) { return " at line " + std::to_string(line) + " column " + std::to_string(column); }
+
+std::vector<MemberPositionCase> member_positions() {
+    const std::string note = R"({"SecureNote":{"content":"c"}})";
+    return {
+        {"IdNotUuid", "id", "\"abc\"", "UUID parsing failed: invalid length: expected 32, 36, 38 or 45 characters, found 3" + at(2, 10)},
+        {"IdNumber", "id", "5", "invalid type: integer `5`, expected a formatted UUID string" + at(2, 6)},
+        {"TitleNumber", "title", "[1]", "invalid type: sequence, expected a string" + at(3, 9)},
+        {"TitleTwice", "title", "\"A\",\n\"title\":\"B\"", "duplicate field `title`" + at(4, 8)},
+        {"FavoriteMissing", "favorite", std::nullopt, "missing field `favorite`" + at(11, 1)},
+        {"FavoriteString", "favorite", "\"no\"", "invalid type: string \"no\", expected a boolean" + at(6, 15)},
+        {"NotesNumber", "notes", "1.5", "invalid type: floating point `1.5`, expected a string" + at(7, 11)},
+        {"TagsMap", "tags", "{\"a\":1}", "invalid type: map, expected a sequence" + at(8, 8)},
+        {"TagNull", "tags", "[\"a\",null]", "invalid type: null, expected a string" + at(8, 16)},
+        {"CreatedWithoutOffset", "created_at", "\"2024-05-01T12:00:00\"", "premature end of input" + at(10, 34)},
+        {"CreatedNumber", "created_at", "7",
+         "invalid type: integer `7`, expected an RFC 3339 formatted date and time string" + at(10, 14)},
+
+        {"CategoryNumber", "category", "0", "expected value" + at(4, 12)},
+        {"CategoryNull", "category", "null", "expected value" + at(4, 12)},
+        {"CategoryArray", "category", "[\"Login\"]", "expected value" + at(4, 12)},
+        {"CategoryUnknownName", "category", "\"login\"", "unknown variant `login`, expected " + kinds + at(4, 18)},
+        {"CategoryUnknownInObject", "category", "{\"Car\":null}", "unknown variant `Car`, expected " + kinds + at(4, 18)},
+        {"CategoryObjectWithValue", "category", "{\"Wifi\":5}", "invalid type: integer `5`, expected unit" + at(4, 20)},
+        {"CategoryEmptyObject", "category", "{}", "expected value" + at(4, 13)},
+        {"CategoryKeyNotString", "category", "{5:null}", "expected value" + at(4, 13)},
+        {"CategoryNameWithoutColon", "category", "{\"Login\"}", "expected `:`" + at(4, 20)},
+        {"CategoryTwoMembers", "category", "{\"Login\":null,\"Wifi\":null}", "expected value" + at(4, 25)},
+
+        {"FolderBareCustom", "folder", "\"Custom\"", unit_variant + at(5, 17)},
+        {"FolderUnknownName", "folder", "\"Home\"", "unknown variant `Home`, expected " + folders + at(5, 15)},
+        {"FolderUnknownInObject", "folder", "{\"Home\":null}", "unknown variant `Home`, expected " + folders + at(5, 17)},
+        {"FolderCustomNumber", "folder", "{\"Custom\":5}", "invalid type: integer `5`, expected a string" + at(5, 20)},
+        {"FolderBuiltInWithValue", "folder", "{\"Family\":\"x\"}", "invalid type: string \"x\", expected unit" + at(5, 22)},
+        {"FolderTwoMembers", "folder", "{\"Custom\":\"a\",\"Work\":null}", "expected value" + at(5, 23)},
+        {"FolderNull", "folder", "null", "expected value" + at(5, 10)},
+
+        {"DataBareKind", "data", "\"Login\"", unit_variant + at(9, 14)},
+        {"DataBareUnknown", "data", "\"Car\"", "unknown variant `Car`, expected " + kinds + at(9, 12)},
+        {"DataUnknownKind", "data", "{\"Car\":{}}", "unknown variant `Car`, expected " + kinds + at(9, 14)},
+        {"DataPayloadNotRecord", "data", "{\"Login\":5}", "invalid type: integer `5`, expected struct LoginPayload" + at(9, 17)},
+        {"DataPayloadEmpty", "data", "{\"Login\":{}}", "missing field `username`" + at(9, 18)},
+        {"DataPayloadArrayShort", "data", "{\"SecureNote\":[]}",
+         "invalid length 0, expected struct SecureNotePayload with 1 element" + at(9, 23)},
+        {"DataPayloadArrayLong", "data", "{\"SecureNote\":[\"c\",1]}", "trailing characters" + at(9, 27)},
+        {"DataTwoMembers", "data", note.substr(0, note.size() - 1) + ",\"Wifi\":{}}", "expected value" + at(9, 37)},
+        {"DataNull", "data", "null", "expected value" + at(9, 8)},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ItemMemberPositions, ::testing::ValuesIn(member_positions()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(VaultFromJson, SingleFormReadersRefuseOtherKinds) {
     const auto object = nlohmann::json::parse(vault_with_items("[]"));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "apps/desktop/backend/slot_file.h"
+#include "apps/desktop/backend/store_open_vault.h"
 #include "apps/desktop/server/request_params.h"
 #include "core/base64.h"
 #include "core/core_error.h"
@@ -171,22 +172,9 @@ RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context
     if (!vault) return failure(400, "Falha ao descriptografar cofre. A senha mestra pode ter mudado.");
     auto salt = core::base64_decode(envelope->salt);
 
-    // One lock at a time, key before salt before vault, as a password unlock stores them.
-    {
-        auto held = context.state.vault_key.lock_unless_poisoned();
-        if (!held) return std::nullopt;
-        **held = std::move(key);
-    }
-    {
-        auto held = context.state.vault_salt.lock_unless_poisoned();
-        if (!held) return std::nullopt;
-        **held = std::move(salt);
-    }
-    {
-        auto held = context.state.unlocked_vault.lock_unless_poisoned();
-        if (!held) return std::nullopt;
-        **held = std::move(vault).value();
-    }
+    if (!backend::store_open_vault(context.state, std::move(key), std::move(salt), std::move(vault).value(),
+                                   backend::PoisonedLock::give_up))
+        return std::nullopt;
     if (!flag_session(context, session_id, true)) return std::nullopt;
     return json_answer(200, compact_json({{"message", "Cofre desbloqueado com sucesso!"}, {"success", true}}));
 }

@@ -14,29 +14,26 @@ std::string above_cap_message(std::uint64_t value, std::uint64_t cap, std::strin
                                  "a `" + std::string(key) + "` of at most " + std::to_string(cap));
 }
 
-JsonStatus read_capped_value(const nlohmann::json& v, std::uint64_t cap, std::string_view key, std::uint64_t& out) {
-    std::uint64_t value = 0;
-    if (auto st = read_unsigned_value(v, std::numeric_limits<std::uint64_t>::max(), "u64", value); !st) return st;
-    if (value > cap) return make_unexpected(json_value_error(above_cap_message(value, cap, key)));
-    out = value;
-    return {};
-}
+// A count no greater than Cap; the error names the field's key.
+template <std::uint64_t Cap, const std::string_view& Key>
+struct CappedCount {
+    static constexpr bool optional = false;
+    template <JsonReader R>
+    static JsonStatus read(R& reader, std::uint64_t& out) {
+        std::uint64_t value = 0;
+        if (auto st = read_unsigned(reader, std::numeric_limits<std::uint64_t>::max(), "u64", value); !st) return st;
+        if (value > Cap) return make_unexpected(reader.error(above_cap_message(value, Cap, Key)));
+        out = value;
+        return {};
+    }
+    static void write(std::string& out, std::uint64_t value) { append_json_unsigned(out, value); }
+};
 
-JsonStatus read_capped_text(JsonScanner& s, std::uint64_t cap, std::string_view key, std::uint64_t& out) {
-    std::uint64_t value = 0;
-    if (auto st = read_unsigned_text(s, std::numeric_limits<std::uint64_t>::max(), "u64", value); !st) return st;
-    if (value > cap) return make_unexpected(s.error_here(above_cap_message(value, cap, key)));
-    out = value;
-    return {};
-}
+constexpr std::string_view length_key = "length";
+constexpr std::string_view word_count_key = "word_count";
 
 constexpr JsonField<PasswordOptions> kPasswordFields[] = {
-    {"length", false,
-     [](JsonScanner& s, PasswordOptions& o) { return read_capped_text(s, kMaxPasswordLength, "length", o.length); },
-     [](const nlohmann::json& v, PasswordOptions& o) {
-         return read_capped_value(v, kMaxPasswordLength, "length", o.length);
-     },
-     [](std::string& out, const PasswordOptions& o) { append_json_unsigned(out, o.length); }},
+    json_field<&PasswordOptions::length, CappedCount<kMaxPasswordLength, length_key>>(length_key),
     json_field<&PasswordOptions::uppercase>("uppercase"),
     json_field<&PasswordOptions::lowercase>("lowercase"),
     json_field<&PasswordOptions::numbers>("numbers"),
@@ -46,14 +43,7 @@ constexpr JsonField<PasswordOptions> kPasswordFields[] = {
 constexpr JsonRecord<PasswordOptions> kPasswordRecord{"PasswordOptions", kPasswordFields};
 
 constexpr JsonField<PassphraseOptions> kPassphraseFields[] = {
-    {"word_count", false,
-     [](JsonScanner& s, PassphraseOptions& o) {
-         return read_capped_text(s, kMaxPassphraseWords, "word_count", o.word_count);
-     },
-     [](const nlohmann::json& v, PassphraseOptions& o) {
-         return read_capped_value(v, kMaxPassphraseWords, "word_count", o.word_count);
-     },
-     [](std::string& out, const PassphraseOptions& o) { append_json_unsigned(out, o.word_count); }},
+    json_field<&PassphraseOptions::word_count, CappedCount<kMaxPassphraseWords, word_count_key>>(word_count_key),
     json_field<&PassphraseOptions::separator>("separator"),
     json_field<&PassphraseOptions::capitalize>("capitalize"),
     json_field<&PassphraseOptions::include_number>("include_number"),

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "apps/desktop/backend/store_open_vault.h"
 #include "core/base64.h"
 #include "core/core_error.h"
 #include "core/crypto/aead.h"
@@ -17,13 +18,6 @@ namespace {
 
 core::Unexpected<std::string> failure(const core::CoreError& error) {
     return core::make_unexpected(core::core_error_text(error));
-}
-
-// Stores key, salt and vault one lock at a time, in the lock order.
-void store_open_vault(AppState& state, core::Key key, std::vector<std::uint8_t> salt, core::Vault vault) {
-    *state.vault_key.lock() = std::move(key);
-    *state.vault_salt.lock() = std::move(salt);
-    *state.unlocked_vault.lock() = std::move(vault);
 }
 
 }  // namespace

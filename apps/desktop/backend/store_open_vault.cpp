@@ -1,0 +1,25 @@
+#include "apps/desktop/backend/store_open_vault.h"
+
+#include <utility>
+
+namespace tarvek::backend {
+
+namespace {
+
+template <class T, class V>
+bool store(Guarded<T>& guarded, V&& value, PoisonedLock on_poisoned) {
+    auto held = on_poisoned == PoisonedLock::end_program ? std::optional(guarded.lock()) : guarded.lock_unless_poisoned();
+    if (!held) return false;
+    **held = std::forward<V>(value);
+    return true;
+}
+
+}  // namespace
+
+bool store_open_vault(AppState& state, core::Key key, std::optional<std::vector<std::uint8_t>> salt, core::Vault vault,
+                      PoisonedLock on_poisoned) {
+    return store(state.vault_key, std::move(key), on_poisoned) && store(state.vault_salt, std::move(salt), on_poisoned) &&
+           store(state.unlocked_vault, std::move(vault), on_poisoned);
+}
+
+}  // namespace tarvek::backend
