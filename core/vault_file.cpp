@@ -13,6 +13,7 @@
 #include "core/atomic_file.h"
 #include "core/base64.h"
 #include "core/file_read.h"
+#include "core/json/json_writer.h"
 #include "core/models/vault_json.h"
 #include "core/crypto/aead.h"
 #include "core/crypto/key_derivation.h"
@@ -33,17 +34,6 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 
 std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// Decrypts and reads the plaintext; shared by both ways of opening.
-CoreResult<Vault> open_with(const Key& key, const std::vector<std::uint8_t>& nonce,
-                            const std::vector<std::uint8_t>& ciphertext) {
-    auto plaintext = decrypt_data(key, nonce, ciphertext);
-    if (!plaintext) return make_unexpected(std::move(plaintext).error());
-    auto vault = parse_vault_json(as_text(*plaintext));
-    scrub(*plaintext);
-    if (!vault) return make_unexpected(serialization_error(std::move(vault).error()));
-    return std::move(*vault);
 }
 
 bool path_exists(const std::filesystem::path& path) {
@@ -94,24 +84,38 @@ CoreResult<EncryptedVaultEnvelope> seal_vault_with_key(const Vault& vault, const
 }
 
 CoreResult<Vault> open_vault_with_password(const EncryptedVaultEnvelope& envelope, std::string_view master_password) {
-    const auto salt = base64_decode(envelope.salt);
-    if (!salt) return make_unexpected(decryption_failed());
-    const auto nonce = base64_decode(envelope.nonce);
-    if (!nonce) return make_unexpected(decryption_failed());
-    const auto ciphertext = base64_decode(envelope.ciphertext);
-    if (!ciphertext) return make_unexpected(decryption_failed());
-
-    const auto key = derive_key(master_password, *salt);  // wiped when it leaves scope
+    auto decoded = decode_envelope(envelope);
+    if (!decoded) return make_unexpected(std::move(decoded).error());
+    const auto key = derive_key(master_password, decoded->salt);  // wiped when it leaves scope
     if (!key) return make_unexpected(key.error());
-    return open_with(*key, *nonce, *ciphertext);
+    return open_decoded_vault(std::move(decoded->nonce), std::move(decoded->ciphertext), *key);
 }
 
 CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, const Key& key) {
-    const auto nonce = base64_decode(envelope.nonce);
+    auto nonce = base64_decode(envelope.nonce);
     if (!nonce) return make_unexpected(decryption_failed());
-    const auto ciphertext = base64_decode(envelope.ciphertext);
+    auto ciphertext = base64_decode(envelope.ciphertext);
     if (!ciphertext) return make_unexpected(decryption_failed());
-    return open_with(key, *nonce, *ciphertext);
+    return open_decoded_vault(std::move(*nonce), std::move(*ciphertext), key);
+}
+
+CoreResult<DecodedEnvelope> decode_envelope(const EncryptedVaultEnvelope& envelope) {
+    auto salt = base64_decode(envelope.salt);
+    if (!salt) return make_unexpected(decryption_failed());
+    auto nonce = base64_decode(envelope.nonce);
+    if (!nonce) return make_unexpected(decryption_failed());
+    auto ciphertext = base64_decode(envelope.ciphertext);
+    if (!ciphertext) return make_unexpected(decryption_failed());
+    return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(*ciphertext)};
+}
+
+CoreResult<Vault> open_decoded_vault(std::vector<std::uint8_t> nonce, std::vector<std::uint8_t> ciphertext,
+                                     const Key& key) {
+    if (auto opened = decrypt_in_place(key, nonce, ciphertext); !opened) return make_unexpected(std::move(opened).error());
+    auto vault = parse_vault_json(as_text(ciphertext));
+    scrub(ciphertext);
+    if (!vault) return make_unexpected(serialization_error(std::move(vault).error()));
+    return std::move(*vault);
 }
 
 CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path) {
@@ -145,6 +149,8 @@ CoreResult<void> save_vault_file(const std::filesystem::path& path, const Encryp
     if (auto copied = back_up(path, now); !copied && backup == BackupRule::required)
         return make_unexpected(backup_failed_error(std::move(copied).error()));
     std::string text;
+    // One buffer of the file's size: the ciphertext's Base64 is most of it.
+    reserve_json_room(text, envelope.salt.size() + envelope.nonce.size() + envelope.ciphertext.size() + 128);
     write_envelope_json(envelope, text);
     return write_file_atomically(path, text);
 }

@@ -69,24 +69,34 @@ CoreResult<EncryptedData> encrypt_data(const Key& key, std::span<const std::uint
 
 CoreResult<std::vector<std::uint8_t>> decrypt_data(const Key& key, std::span<const std::uint8_t> nonce,
                                                    std::span<const std::uint8_t> ciphertext) {
-    if (nonce.size() != nonce_size || ciphertext.size() < tag_size) return make_unexpected(decryption_failed());
-    const auto body = ciphertext.first(ciphertext.size() - tag_size);
-    std::uint8_t tag[tag_size];
-    std::copy(ciphertext.end() - tag_size, ciphertext.end(), tag);
+    std::vector<std::uint8_t> data(ciphertext.begin(), ciphertext.end());
+    if (auto opened = decrypt_in_place(key, nonce, data); !opened) return make_unexpected(std::move(opened).error());
+    return data;
+}
 
-    std::vector<std::uint8_t> plaintext(body.size());
+CoreResult<void> decrypt_in_place(const Key& key, std::span<const std::uint8_t> nonce, std::vector<std::uint8_t>& data) {
+    if (nonce.size() != nonce_size || data.size() < tag_size) {
+        OPENSSL_cleanse(data.data(), data.size());
+        return make_unexpected(decryption_failed());
+    }
+    const std::size_t body_size = data.size() - tag_size;
+    std::uint8_t tag[tag_size];
+    std::copy(data.end() - tag_size, data.end(), tag);
+
+    // GCM is a stream mode: each byte is decrypted where it lies.
     CipherContext context(EVP_CIPHER_CTX_new());
     int final_length = 0;
     const bool ok = context && start(context.get(), false, key, nonce.data()) &&
-                    run_updates(context.get(), false, body, plaintext.data()) &&
+                    run_updates(context.get(), false, std::span<const std::uint8_t>(data.data(), body_size), data.data()) &&
                     EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag_size), tag) == 1 &&
-                    EVP_DecryptFinal_ex(context.get(), plaintext.data() + body.size(), &final_length) == 1;
+                    EVP_DecryptFinal_ex(context.get(), data.data() + body_size, &final_length) == 1;
     if (!ok) {
         // Unauthenticated bytes never leave this function, not even in freed memory.
-        OPENSSL_cleanse(plaintext.data(), plaintext.size());
+        OPENSSL_cleanse(data.data(), data.size());
         return make_unexpected(decryption_failed());
     }
-    return plaintext;
+    data.resize(body_size);
+    return {};
 }
 
 }  // namespace tarvek::core

@@ -122,6 +122,19 @@ TEST_F(DecryptDataRefuses, CiphertextShorterThanTheTag) {
     }
 }
 
+TEST_F(DecryptDataRefuses, InPlaceLeavesThePlaintextOrAWipedBuffer) {
+    auto data = sealed_.ciphertext;
+    ASSERT_TRUE(decrypt_in_place(key_, sealed_.nonce, data).has_value());
+    EXPECT_EQ(data, plaintext_);
+
+    // A wrong key decrypts the bytes before the tag fails; none of them may stay.
+    auto refused = sealed_.ciphertext;
+    const auto opened = decrypt_in_place(key_of(10), sealed_.nonce, refused);
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error().kind, CoreErrorKind::decryption_failed);
+    EXPECT_TRUE(std::ranges::all_of(refused, [](std::uint8_t byte) { return byte == 0; }));
+}
+
 struct NonceLength {
     const char* name;
     std::size_t length;
