@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/huge_pages.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -21,7 +23,10 @@ std::uint8_t sextet(char c) { return decode_table[static_cast<unsigned char>(c)]
 }  // namespace
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
-    std::string out((bytes.size() + 2) / 3 * 4, '\0');
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    advise_huge_pages(out.data(), out.capacity());  // before the first touch of the pages
+    out.resize((bytes.size() + 2) / 3 * 4);
     char* to = out.data();
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
@@ -49,7 +54,10 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
 
     const std::size_t data_chars = text.size() - padding;
     const std::size_t whole_groups = data_chars / 4;
-    std::vector<std::uint8_t> out(whole_groups * 3 + (padding == 0 ? 0 : 3 - padding));
+    const std::size_t size = whole_groups * 3 + (padding == 0 ? 0 : 3 - padding);
+    std::vector<std::uint8_t> out;
+    reserve_more(out, size);
+    out.resize(size);
     std::uint8_t* to = out.data();
     for (std::size_t g = 0; g < whole_groups; ++g) {
         const char* from = text.data() + g * 4;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/huge_pages.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -53,6 +55,7 @@ CoreResult<EncryptedData> encrypt_data(const Key& key, std::span<const std::uint
     if (plaintext.size() > gcm_max_plaintext) return make_unexpected(encryption_failed(cipher_refused_text));
     EncryptedData result;
     random.fill(result.nonce);
+    reserve_more(result.ciphertext, plaintext.size() + tag_size);
     result.ciphertext.resize(plaintext.size() + tag_size);
 
     CipherContext context(EVP_CIPHER_CTX_new());
@@ -69,7 +72,9 @@ CoreResult<EncryptedData> encrypt_data(const Key& key, std::span<const std::uint
 
 CoreResult<std::vector<std::uint8_t>> decrypt_data(const Key& key, std::span<const std::uint8_t> nonce,
                                                    std::span<const std::uint8_t> ciphertext) {
-    std::vector<std::uint8_t> data(ciphertext.begin(), ciphertext.end());
+    std::vector<std::uint8_t> data;
+    reserve_more(data, ciphertext.size());
+    data.assign(ciphertext.begin(), ciphertext.end());
     if (auto opened = decrypt_in_place(key, nonce, data); !opened) return make_unexpected(std::move(opened).error());
     return data;
 }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/huge_pages.h"
 #include "core/text/utf8.h"
 
 namespace tarvek::core {
@@ -69,6 +70,7 @@ void reserve_json_room(std::string& out, std::size_t more) {
     if (need <= out.capacity()) return;
     std::string larger;
     larger.reserve(std::max(need, out.capacity() * 2));
+    advise_huge_pages(larger.data(), larger.capacity());  // before the first touch of the pages
     larger.append(out);
     OPENSSL_cleanse(out.data(), out.size());
     out.swap(larger);
