@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "core/huge_pages.h"
+#include "core/json/json_plain_run.h"
 #include "core/text/utf8.h"
 
 namespace tarvek::core {
@@ -16,36 +16,6 @@ namespace {
 constexpr char hex_digits[] = "0123456789abcdef";
 // The longest form of one input byte: "\u00xx".
 constexpr std::size_t longest_escape = 6;
-
-bool needs_care(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
-
-constexpr std::uint64_t every_byte(std::uint8_t value) { return 0x0101010101010101ull * value; }
-
-// True when one of the eight bytes may need care; false means none does.
-bool word_needs_care(std::uint64_t word) {
-    const auto has_zero = [](std::uint64_t v) { return (v - every_byte(0x01)) & ~v & every_byte(0x80); };
-    const std::uint64_t high_or_control = word | ((word - every_byte(0x20)) & ~word);
-    return ((high_or_control & every_byte(0x80)) | has_zero(word ^ every_byte('"')) |
-            has_zero(word ^ every_byte('\\'))) != 0;
-}
-
-// The length of the leading run of text written as it is, eight bytes at a time where it can.
-std::size_t plain_run(std::string_view text) {
-    std::size_t run = 0;
-    while (run < text.size()) {
-        if (run + 8 <= text.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + run, sizeof word);
-            if (!word_needs_care(word)) {
-                run += 8;
-                continue;
-            }
-        }
-        if (needs_care(static_cast<unsigned char>(text[run]))) break;
-        ++run;
-    }
-    return run;
-}
 
 void append_escape(std::string& out, unsigned char c) {
     switch (c) {
@@ -83,7 +53,7 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t run = plain_run(text.substr(pos));
+        const std::size_t run = json_plain_run(text.substr(pos));
         out.append(text.data() + pos, run);
         pos += run;
         if (pos >= text.size()) break;
