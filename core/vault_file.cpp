@@ -32,10 +32,6 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 bool path_exists(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
@@ -88,31 +84,31 @@ CoreResult<Vault> open_vault_with_password(const EncryptedVaultEnvelope& envelop
     if (!decoded) return make_unexpected(std::move(decoded).error());
     const auto key = derive_key(master_password, decoded->salt);  // wiped when it leaves scope
     if (!key) return make_unexpected(key.error());
-    return open_decoded_vault(std::move(decoded->nonce), std::move(decoded->ciphertext), *key);
+    return open_decoded_vault(decoded->nonce, std::move(decoded->ciphertext), *key);
 }
 
 CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, const Key& key) {
-    auto nonce = base64_decode(envelope.nonce);
+    const auto nonce = base64_decode(envelope.nonce);
     if (!nonce) return make_unexpected(decryption_failed());
-    auto ciphertext = base64_decode(envelope.ciphertext);
-    if (!ciphertext) return make_unexpected(decryption_failed());
-    return open_decoded_vault(std::move(*nonce), std::move(*ciphertext), key);
+    std::string ciphertext = envelope.ciphertext;
+    if (!base64_decode_in_place(ciphertext)) return make_unexpected(decryption_failed());
+    return open_decoded_vault(*nonce, std::move(ciphertext), key);
 }
 
-CoreResult<DecodedEnvelope> decode_envelope(const EncryptedVaultEnvelope& envelope) {
+CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
     auto salt = base64_decode(envelope.salt);
     if (!salt) return make_unexpected(decryption_failed());
     auto nonce = base64_decode(envelope.nonce);
     if (!nonce) return make_unexpected(decryption_failed());
-    auto ciphertext = base64_decode(envelope.ciphertext);
-    if (!ciphertext) return make_unexpected(decryption_failed());
-    return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(*ciphertext)};
+    if (!base64_decode_in_place(envelope.ciphertext)) return make_unexpected(decryption_failed());
+    return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(envelope.ciphertext)};
 }
 
-CoreResult<Vault> open_decoded_vault(std::vector<std::uint8_t> nonce, std::vector<std::uint8_t> ciphertext,
-                                     const Key& key) {
-    if (auto opened = decrypt_in_place(key, nonce, ciphertext); !opened) return make_unexpected(std::move(opened).error());
-    auto vault = parse_vault_json(as_text(ciphertext));
+CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, std::string ciphertext, const Key& key) {
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(ciphertext.data()), ciphertext.size());
+    const auto length = decrypt_in_place(key, nonce, bytes);
+    if (!length) return make_unexpected(std::move(length).error());
+    auto vault = parse_vault_json(std::string_view(ciphertext).substr(0, *length));
     scrub(ciphertext);
     if (!vault) return make_unexpected(serialization_error(std::move(vault).error()));
     return std::move(*vault);

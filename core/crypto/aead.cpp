@@ -75,11 +75,13 @@ CoreResult<std::vector<std::uint8_t>> decrypt_data(const Key& key, std::span<con
     std::vector<std::uint8_t> data;
     reserve_more(data, ciphertext.size());
     data.assign(ciphertext.begin(), ciphertext.end());
-    if (auto opened = decrypt_in_place(key, nonce, data); !opened) return make_unexpected(std::move(opened).error());
+    auto opened = decrypt_in_place(key, nonce, data);
+    if (!opened) return make_unexpected(std::move(opened).error());
+    data.resize(*opened);
     return data;
 }
 
-CoreResult<void> decrypt_in_place(const Key& key, std::span<const std::uint8_t> nonce, std::vector<std::uint8_t>& data) {
+CoreResult<std::size_t> decrypt_in_place(const Key& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> data) {
     if (nonce.size() != nonce_size || data.size() < tag_size) {
         OPENSSL_cleanse(data.data(), data.size());
         return make_unexpected(decryption_failed());
@@ -100,8 +102,7 @@ CoreResult<void> decrypt_in_place(const Key& key, std::span<const std::uint8_t> 
         OPENSSL_cleanse(data.data(), data.size());
         return make_unexpected(decryption_failed());
     }
-    data.resize(body_size);
-    return {};
+    return body_size;
 }
 
 }  // namespace tarvek::core

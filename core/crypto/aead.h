@@ -33,8 +33,8 @@ CoreResult<EncryptedData> encrypt_data(const Key& key, std::span<const std::uint
 // authentication failure; the plaintext is handed back only after the tag verified.
 CoreResult<std::vector<std::uint8_t>> decrypt_data(const Key& key, std::span<const std::uint8_t> nonce,
                                                    std::span<const std::uint8_t> ciphertext);
-// The same in the ciphertext's own buffer, which then holds the plaintext (the tag cut off). Fails as
-// decrypt_data does, with the buffer wiped.
-CoreResult<void> decrypt_in_place(const Key& key, std::span<const std::uint8_t> nonce, std::vector<std::uint8_t>& data);
+// The same in the ciphertext's own bytes, which then begin with the plaintext (its length returned, the
+// tag left after it). Fails as decrypt_data does, with the bytes wiped.
+CoreResult<std::size_t> decrypt_in_place(const Key& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> data);
 
 }  // namespace tarvek::core

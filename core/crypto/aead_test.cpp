@@ -124,7 +124,10 @@ TEST_F(DecryptDataRefuses, CiphertextShorterThanTheTag) {
 
 TEST_F(DecryptDataRefuses, InPlaceLeavesThePlaintextOrAWipedBuffer) {
     auto data = sealed_.ciphertext;
-    ASSERT_TRUE(decrypt_in_place(key_, sealed_.nonce, data).has_value());
+    const auto length = decrypt_in_place(key_, sealed_.nonce, data);
+    ASSERT_TRUE(length.has_value());
+    ASSERT_EQ(*length, plaintext_.size());
+    data.resize(*length);
     EXPECT_EQ(data, plaintext_);
 
     // A wrong key decrypts the bytes before the tag fails; none of them may stay.

@@ -50,7 +50,7 @@ struct OpenedFile {
 core::CoreResult<core::DecodedEnvelope> read_decoded_envelope(const std::filesystem::path& path) {
     auto envelope = core::load_vault_file(path);
     if (!envelope) return core::make_unexpected(std::move(envelope).error());
-    return core::decode_envelope(*envelope);
+    return core::decode_envelope(std::move(*envelope));
 }
 
 CommandOutcome<OpenedFile> open_vault_file(const AppState& state, const std::string& master_password) {
@@ -60,7 +60,7 @@ CommandOutcome<OpenedFile> open_vault_file(const AppState& state, const std::str
     auto key = core::derive_key(master_password, decoded->salt);
     if (!key) return failure(key.error());
     const std::size_t text_size = decoded->ciphertext.size() - std::min(decoded->ciphertext.size(), core::tag_size);
-    auto vault = core::open_decoded_vault(std::move(decoded->nonce), std::move(decoded->ciphertext), *key);
+    auto vault = core::open_decoded_vault(decoded->nonce, std::move(decoded->ciphertext), *key);
     if (!vault) return failure(vault.error());
     return OpenedFile{.key = std::move(key).value(), .salt = std::move(decoded->salt), .vault = std::move(vault).value(),
                       .text_size = text_size};
