@@ -36,6 +36,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/huge_pages.h"
 #include "core/json/json_error.h"
 #include "core/json/json_messages.h"
 #include "core/json/json_number.h"
@@ -344,6 +345,10 @@ struct JsonCodec<std::vector<T>> {
     static constexpr bool optional = false;
     static JsonStatus read_text(JsonScanner& s, std::vector<T>& out) {
         if (s.peek() != JsonToken::array) return json_text_type_error(s, "a sequence");
+        // Records whose codec gives a usual text size are reserved for from the text left: a long
+        // array is then neither moved each time it doubles nor spread over fresh pages.
+        if constexpr (requires { JsonCodec<T>::usual_text_size; })
+            reserve_more(out, s.remaining() / JsonCodec<T>::usual_text_size);
         if (auto st = s.begin_array(); !st) return st;
         while (true) {
             auto more = s.next_element();
