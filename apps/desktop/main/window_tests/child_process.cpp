@@ -92,6 +92,18 @@ std::string ChildProcess::standard_error() const {
     return text.str();
 }
 
+HeadlessRun run_without_display(const std::filesystem::path& program, const std::filesystem::path& data_home,
+                                const std::filesystem::path& stderr_file) {
+    ChildOptions options;
+    options.argv = {program.string()};
+    options.environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
+                           {"XDG_DATA_HOME", data_home.string()}};
+    options.stderr_file = stderr_file;
+    ChildProcess child(options);
+    const int code = child.wait();
+    return {code, child.standard_error()};
+}
+
 std::string command_output(const std::vector<std::string>& argv) {
     std::string command;
     for (const auto& word : argv) {

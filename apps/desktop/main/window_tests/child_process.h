@@ -39,6 +39,15 @@ private:
     std::filesystem::path stderr_file_;
 };
 
+// Runs the program on the data folder under `data_home` with no display: start-up does everything that
+// comes before the window system, then stops with the display error. Its exit code and standard error.
+struct HeadlessRun {
+    int exit_code;
+    std::string standard_error;
+};
+HeadlessRun run_without_display(const std::filesystem::path& program, const std::filesystem::path& data_home,
+                                const std::filesystem::path& stderr_file);
+
 // Runs a command to its end; its standard output, or empty when it failed.
 std::string command_output(const std::vector<std::string>& argv);
 

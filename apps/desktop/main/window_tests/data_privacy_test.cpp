@@ -13,18 +13,8 @@
 namespace tarvek::app::testing {
 namespace {
 
-// Starts the program on a data folder prepared by the test, without a display: start-up checks the folder
-// before it ever needs the window system, then stops with the display error.
-int start_without_display(const TemporaryFolder& folder, std::string& standard_error) {
-    ChildOptions options;
-    options.argv = {program_path.string()};
-    options.environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
-                           {"XDG_DATA_HOME", (folder.path() / "data").string()}};
-    options.stderr_file = folder.path() / "program.stderr";
-    ChildProcess program(options);
-    const int code = program.wait();
-    standard_error = program.standard_error();
-    return code;
+HeadlessRun start_without_display(const TemporaryFolder& folder) {
+    return run_without_display(program_path, folder.path() / "data", folder.path() / "program.stderr");
 }
 
 std::filesystem::path make_data_folder(const TemporaryFolder& folder, mode_t mode) {
@@ -37,8 +27,7 @@ std::filesystem::path make_data_folder(const TemporaryFolder& folder, mode_t mod
 TEST(DataFolderPrivacy, AnOpenFolderIsMadePrivateAndStandardErrorSaysSo) {
     TemporaryFolder folder;
     const auto data = make_data_folder(folder, 0777);
-    std::string standard_error;
-    start_without_display(folder, standard_error);
+    const std::string standard_error = start_without_display(folder).standard_error;
     EXPECT_EQ(mode_of(data), 0700u);
     EXPECT_NE(standard_error.find("Permissões do diretório de dados ajustadas para 0700: " + data.string()),
               std::string::npos)
@@ -53,8 +42,8 @@ TEST(DataFolderPrivacy, AFolderOwnedBySomeoneElseStopsTheProgram) {
     const auto data = make_data_folder(folder, 0777);
     ASSERT_EQ(::chown(data.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
 
-    std::string standard_error;
-    EXPECT_EQ(start_without_display(folder, standard_error), 101);
+    const auto [code, standard_error] = start_without_display(folder);
+    EXPECT_EQ(code, 101);
     EXPECT_EQ(standard_error, "O diretório de dados do aplicativo pertence a outro usuário: " + data.string() + "\n");
     EXPECT_EQ(mode_of(data), 0777u) << "another user's folder is not ours to change";
     EXPECT_FALSE(std::filesystem::exists(data / "vault.zvault"));

@@ -31,15 +31,10 @@ TEST(StartupErrors, NoDataDirectoryStopsBeforeAnythingStarts) {
 
 TEST(StartupErrors, NoDisplayStopsWithTheApplicationError) {
     TemporaryFolder folder;
-    ChildOptions options;
-    options.argv = {program_path.string()};
-    options.environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
-                           {"XDG_DATA_HOME", (folder.path() / "data").string()}};
-    options.stderr_file = folder.path() / "program.stderr";
-    ChildProcess program(options);
-    EXPECT_EQ(program.wait(), 101);
-    EXPECT_NE(program.standard_error().find("Erro ao executar aplicativo Tarvek Passwords"), std::string::npos)
-        << program.standard_error();
+    const auto [code, standard_error] =
+        run_without_display(program_path, folder.path() / "data", folder.path() / "program.stderr");
+    EXPECT_EQ(code, 101);
+    EXPECT_NE(standard_error.find("Erro ao executar aplicativo Tarvek Passwords"), std::string::npos) << standard_error;
 }
 
 TEST(StartupErrors, FileInPlaceOfTheDataDirectoryStillOpensTheWindow) {
