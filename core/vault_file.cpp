@@ -28,10 +28,6 @@ void scrub(Buffer& buffer) {
     OPENSSL_cleanse(buffer.data(), buffer.size());
 }
 
-std::span<const std::uint8_t> as_bytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 bool path_exists(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
@@ -67,15 +63,22 @@ CoreResult<EncryptedVaultEnvelope> seal_vault(const Vault& vault, std::string_vi
 
 CoreResult<EncryptedVaultEnvelope> seal_vault_with_key(const Vault& vault, const Key& key,
                                                        std::span<const std::uint8_t> salt, RandomSource& random) {
-    std::string plaintext = vault_to_json(vault);
-    auto sealed = encrypt_data(key, as_bytes(plaintext), random);
-    scrub(plaintext);
-    if (!sealed) return make_unexpected(std::move(sealed).error());
+    // Encrypted in the text's own buffer (the writer leaves room for the tag), so no plaintext is
+    // copied and the buffer holds only ciphertext once sealed.
+    std::string text = vault_to_json(vault);
+    reserve_json_room(text, tag_size);
+    text.resize(text.size() + tag_size);
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(text.data()), text.size());
+    const auto nonce = encrypt_in_place(key, bytes, random);
+    if (!nonce) {
+        scrub(text);
+        return make_unexpected(nonce.error());
+    }
     return EncryptedVaultEnvelope{
         .version = envelope_format_version,
         .salt = base64_encode(salt),
-        .nonce = base64_encode(sealed->nonce),
-        .ciphertext = base64_encode(sealed->ciphertext),
+        .nonce = base64_encode(*nonce),
+        .ciphertext = base64_encode(bytes),
     };
 }
 
