@@ -2,6 +2,8 @@
 // Random bytes from the operating system's generator (getrandom). Logic that draws takes a
 // RandomSource& so tests can feed fixed bytes; production passes system_random().
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,11 +22,13 @@ RandomSource& system_random();
 
 // Hands out the bytes of `source` in order, drawn a batch at a time: one system call per batch instead
 // of one per small draw (an identifier for each of many imported items). Nothing is generated here;
-// the bytes not handed out are wiped.
+// the bytes not handed out are wiped. The batch lives inside the object (at most 4 KiB), not on the heap.
 class BatchedRandom final : public RandomSource {
 public:
-    explicit BatchedRandom(RandomSource& source, std::size_t batch_size = 4096)
-        : source_(source), batch_(batch_size), next_(batch_size) {}
+    static constexpr std::size_t max_batch = 4096;
+
+    explicit BatchedRandom(RandomSource& source, std::size_t batch_size = max_batch)
+        : source_(source), batch_(storage_.data(), std::min(batch_size, max_batch)), next_(batch_.size()) {}
     BatchedRandom(const BatchedRandom&) = delete;
     BatchedRandom& operator=(const BatchedRandom&) = delete;
     ~BatchedRandom() override;
@@ -33,7 +37,8 @@ public:
 
 private:
     RandomSource& source_;
-    std::vector<std::uint8_t> batch_;
+    std::array<std::uint8_t, max_batch> storage_;
+    std::span<std::uint8_t> batch_;
     std::size_t next_;  // the first byte not yet handed out
 };
 

@@ -4,17 +4,32 @@
 
 namespace tarvek::core {
 
-VaultItem new_vault_item(std::string title, ItemCategory category, VaultFolder folder, ItemData data,
-                         DateTime now, RandomSource& random) {
-    VaultItem item;
+namespace {
+
+void start_item(VaultItem& item, ItemCategory category, VaultFolder folder, DateTime now, RandomSource& random) {
     item.id = new_uuid_v4(random);
-    item.title = std::move(title);
     item.category = category;
     item.folder = std::move(folder);
     item.favorite = false;
-    item.data = std::move(data);
     item.created_at = now;
     item.updated_at = now;
+}
+
+}  // namespace
+
+VaultItem new_vault_item(std::string title, ItemCategory category, VaultFolder folder, ItemData data,
+                         DateTime now, RandomSource& random) {
+    VaultItem item;
+    start_item(item, category, std::move(folder), now, random);
+    item.title = std::move(title);
+    item.data = std::move(data);
+    return item;
+}
+
+VaultItem& emplace_new_vault_item(std::vector<VaultItem>& items, ItemCategory category, VaultFolder folder,
+                                  DateTime now, RandomSource& random) {
+    VaultItem& item = items.emplace_back();
+    start_item(item, category, std::move(folder), now, random);
     return item;
 }
 

@@ -48,6 +48,11 @@ bool is_valid_utf8(std::string_view text) {
                 continue;
             }
         }
+        // ASCII bytes of a short tail need no decoding either.
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         if (!decode_utf8_at(text, pos)) return false;
     }
     return true;

@@ -12,31 +12,51 @@ constexpr std::string_view untitled = "Sem Título";
 // The title of a record whose title field is blank and which has no address.
 constexpr std::string_view imported_account = "Conta Importada";
 
-std::optional<std::string_view> field_at(const std::vector<std::string>& fields, std::optional<std::size_t> column) {
+std::optional<std::string_view> field_at(const std::vector<std::string_view>& fields,
+                                         std::optional<std::size_t> column) {
     if (!column || *column >= fields.size()) return std::nullopt;
     return trim_white_space(fields[*column]);
 }
 
-std::string value_at(const std::vector<std::string>& fields, std::optional<std::size_t> column) {
-    return std::string(field_at(fields, column).value_or(""));
-}
-
 }  // namespace
 
-std::optional<CsvLogin> csv_login_from_record(const std::vector<std::string>& fields, const CsvColumns& columns) {
-    CsvLogin login;
-    login.title = std::string(field_at(fields, columns.title).value_or(untitled));
-    login.username = value_at(fields, columns.username);
-    login.password = value_at(fields, columns.password);
-    login.url = value_at(fields, columns.address);
+std::optional<CsvLoginView> csv_login_view(const std::vector<std::string_view>& fields, const CsvColumns& columns) {
+    CsvLoginView login;
+    login.title = field_at(fields, columns.title).value_or(untitled);
+    login.username = field_at(fields, columns.username).value_or("");
+    login.password = field_at(fields, columns.password).value_or("");
+    login.url = field_at(fields, columns.address).value_or("");
     if (login.title.empty()) {
         if (login.username.empty() && login.password.empty()) return std::nullopt;
-        login.title = login.url.empty() ? std::string(imported_account) : login.url;
+        login.title = login.url.empty() ? imported_account : login.url;
     }
-    if (std::string notes = value_at(fields, columns.notes); !notes.empty()) {
-        login.totp_secret = extract_otp_secret(notes);
-        login.notes = std::move(notes);
+    login.notes = field_at(fields, columns.notes).value_or("");
+    return login;
+}
+
+void store_csv_login(const CsvLoginView& login, std::string& title, LoginPayload& payload,
+                     std::optional<std::string>& notes) {
+    title.assign(login.title);
+    payload.username.assign(login.username);
+    payload.password.assign(login.password);
+    payload.url.assign(login.url);
+    if (!login.notes.empty()) {
+        payload.totp_secret = extract_otp_secret(login.notes);
+        notes.emplace(login.notes);
     }
+}
+
+std::optional<CsvLogin> csv_login_from_record(const std::vector<std::string>& fields, const CsvColumns& columns) {
+    const std::vector<std::string_view> views(fields.begin(), fields.end());
+    const auto view = csv_login_view(views, columns);
+    if (!view) return std::nullopt;
+    CsvLogin login;
+    LoginPayload payload;
+    store_csv_login(*view, login.title, payload, login.notes);
+    login.username = std::move(payload.username);
+    login.password = std::move(payload.password);
+    login.url = std::move(payload.url);
+    login.totp_secret = std::move(payload.totp_secret);
     return login;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarvek::core {
@@ -28,14 +29,24 @@ public:
     // unquoted field (or after a closing quote) is kept as a literal character.
     CsvRead next(std::vector<std::string>& fields);
 
+    // The same record as views: into the text where a field is a plain slice of it, else into this
+    // reader's own buffers. The views stay valid until the next call.
+    CsvRead next(std::vector<std::string_view>& fields);
+
 private:
-    void read_quoted(std::string& field);
-    void read_unquoted(std::string& field);
+    // The field starting at pos_, as a view into the text, or (for a quoted field with "" inside or
+    // text after its closing quote) built in buffer.
+    std::string_view read_field(std::string& buffer, bool& buffered);
+    void read_quoted_rest(std::string& field);
+    std::size_t unquoted_end(std::size_t from) const;
     bool at_record_end() const;
     void skip_record_end();
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::vector<std::string> buffers_;
+    std::vector<std::pair<std::size_t, std::size_t>> buffered_;  // (field, buffer) of the last record
+    std::vector<std::string_view> views_;
 };
 
 }  // namespace tarvek::core

@@ -76,5 +76,76 @@ TEST(CsvReader, ReusesTheFieldsOfALongerRecord) {
     EXPECT_EQ(reader.next(fields), CsvRead::end);
 }
 
+// The estimate looks at eight bytes at a time: every quote and line end, at every place within a word,
+// must count as the byte-by-byte rule counts it.
+std::size_t estimate_byte_by_byte(std::string_view text) {
+    std::size_t lines = 1;
+    bool quoted = false;
+    for (const char c : text) {
+        quoted ^= c == '"';
+        lines += !quoted && c == '\n';
+    }
+    return lines;
+}
+
+TEST(CsvRecordEstimate, CountsLineEndsOutsideQuotesAtEveryOffset) {
+    const std::string_view shapes[] = {
+        "a,b\nc,d\n", "\"x\ny\"\nz\n", "\"\"\n\"\"\"\n\n\"\n", "\n\n\n\n\n\n\n\n\n", "\"unterminated\n\n",
+        "q\"\"\"\"\"\"\"\"\n\"\n", "\r\n\"a\r\nb\"\r\n", "no line end at all",
+    };
+    for (const std::string_view shape : shapes) {
+        for (std::size_t padding = 0; padding < 17; ++padding) {
+            const std::string text = std::string(padding, 'p') + std::string(shape) + std::string(padding % 5, 's');
+            EXPECT_EQ(csv_record_estimate(text), estimate_byte_by_byte(text)) << padding << ": " << shape;
+        }
+    }
+}
+
+// Fields are found eight bytes at a time too: a separator at any place of a word ends the field there.
+TEST(CsvReader, FindsEachSeparatorAtEveryOffset) {
+    for (const std::string_view separator : {",", "\r", "\n", "\r\n"}) {
+        for (std::size_t length = 0; length < 20; ++length) {
+            const std::string first(length, 'f');
+            const std::string text = first + std::string(separator) + "second" + std::string(separator) + first;
+            const Records expected = separator == "," ? Records{{first, "second", first}}
+                                                      : Records{{first}, {"second"}, {first}};
+            EXPECT_EQ(read_all(text), length == 0 && separator != "," ? Records{{"second"}} : expected)
+                << length << " " << int(separator[0]);
+        }
+    }
+}
+
+// Views of a record point into the text or into buffers of the reader; many fields that need a buffer
+// in one record must each keep their own text.
+TEST(CsvReader, ViewsOfManyBufferedFieldsKeepTheirTexts) {
+    std::string text;
+    std::vector<std::string_view> expected;
+    const std::string_view values[] = {"a\"0", "b\"1", "c\"2", "d\"3", "e\"4", "f\"5", "g\"6", "h\"7", "i\"8"};
+    for (const std::string_view value : values) {
+        text += "\"" + std::string(value.substr(0, 1)) + "\"\"" + std::string(value.substr(2)) + "\",";
+        text += "plain,";
+        expected.push_back(value);
+        expected.push_back("plain");
+    }
+    text += "\"tail\"x\n\"a\"\"\",b\n";
+    expected.push_back("tailx");
+
+    CsvReader reader(text);
+    std::vector<std::string_view> fields;
+    ASSERT_EQ(reader.next(fields), CsvRead::record);
+    EXPECT_EQ(fields, expected);
+    ASSERT_EQ(reader.next(fields), CsvRead::record);
+    EXPECT_EQ(fields, (std::vector<std::string_view>{"a\"", "b"}));
+    EXPECT_EQ(reader.next(fields), CsvRead::end);
+}
+
+// Validity is judged for a record as a whole first, then field by field: a record that is not valid
+// UTF-8 as it stands can still have valid fields.
+TEST(CsvReader, JudgesUtf8ByTheFieldsNotTheRawRecord) {
+    EXPECT_EQ(read_all("\"\xC3\"\xA9,x\n"), (Records{{"\xC3\xA9", "x"}}));         // halves joined around a quote
+    EXPECT_EQ(read_all("\"\xC3\"\"\xA9\",x\n"), (Records{{"<unreadable>"}}));      // kept apart by a quote
+    EXPECT_EQ(read_all("a,\"b\xE2\x82\xAC\",\xC3\xA9\n\xC3,\xA9\n"), (Records{{"a", "b\xE2\x82\xAC", "\xC3\xA9"}, {"<unreadable>"}}));
+}
+
 }  // namespace
 }  // namespace tarvek::core

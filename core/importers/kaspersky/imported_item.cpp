@@ -13,13 +13,20 @@ constexpr std::string_view import_tag = "Kaspersky";
 
 }  // namespace
 
+VaultItem& append_imported_item(Vault& vault, ItemCategory category, const VaultFolder& folder, const DateTime& now,
+                                RandomSource& random) {
+    VaultItem& added = emplace_new_vault_item(vault.items, category, folder, now, random);
+    added.tags.emplace_back(import_tag);
+    vault.updated_at = now;
+    return added;
+}
+
 void append_imported_item(Vault& vault, ImportedItem item, const VaultFolder& folder, const DateTime& now,
                           RandomSource& random) {
-    VaultItem added = new_vault_item(std::move(item.title), item.category, folder, std::move(item.data), now, random);
+    VaultItem& added = append_imported_item(vault, item.category, folder, now, random);
+    added.title = std::move(item.title);
+    added.data = std::move(item.data);
     added.notes = std::move(item.notes);
-    added.tags = {std::string(import_tag)};
-    vault.items.push_back(std::move(added));
-    vault.updated_at = now;
 }
 
 }  // namespace tarvek::core

@@ -22,4 +22,9 @@ struct ImportedItem {
 void append_imported_item(Vault& vault, ImportedItem item, const VaultFolder& folder, const DateTime& now,
                           RandomSource& random);
 
+// The same in place, for many items: an empty title and an empty login as payload, which the caller
+// fills; notes absent.
+VaultItem& append_imported_item(Vault& vault, ItemCategory category, const VaultFolder& folder, const DateTime& now,
+                                RandomSource& random);
+
 }  // namespace tarvek::core

@@ -10,7 +10,7 @@ import { HOST, launchChromium, openSession } from '../e2e/browser-session';
 import { buildPage } from '../e2e/build-page';
 import { servePage } from '../e2e/serve-page';
 import { pageStep } from './page-steps';
-import { processMemory } from './process-memory';
+import { processMemory, steadyMemory } from './process-memory';
 import { report, type Figures } from './report';
 import { ITEMS, measureRun } from './run-figures';
 import { openWindowDriver } from './window-driver';
@@ -42,7 +42,7 @@ async function chromiumRun(url: string): Promise<Figures> {
         const cdp = await page.context().newCDPSession(page);
         await cdp.send('HeapProfiler.collectGarbage');
         await cdp.detach();
-        return processMemory((cmdline) => cmdline.includes('--type=renderer'));
+        return steadyMemory(() => processMemory((cmdline) => cmdline.includes('--type=renderer')));
       },
     });
   } finally {

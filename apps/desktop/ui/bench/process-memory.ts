@@ -39,3 +39,22 @@ export function processMemory(matches: (cmdline: string) => boolean): number {
   }
   return kib / 1024;
 }
+
+export type MemoryReading = { atOnce: number; steady: number };
+
+/**
+ * The memory read at once, and once it holds still: three readings half a second apart within 2% of
+ * each other, or after 15 s. Where no collection can be asked for, garbage of the last steps and the
+ * drawing of what was just shown come and go for a few seconds.
+ */
+export async function steadyMemory(read: () => number): Promise<MemoryReading> {
+  const atOnce = read();
+  const recent = [atOnce];
+  for (let waited = 0; waited < 15_000; waited += 500) {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    recent.push(read());
+    const last = recent.slice(-3);
+    if (last.length === 3 && Math.max(...last) <= Math.min(...last) * 1.02) break;
+  }
+  return { atOnce, steady: recent.at(-1)! };
+}

@@ -1,12 +1,13 @@
 // One benchmark run over whichever driver reaches the page: the same steps, the same figures.
 import { largeVaultItems, largeVaultTitle } from '../src/test/large-vault';
 import type { StepAnswer, StepRequest } from './page-steps';
+import type { MemoryReading } from './process-memory';
 import type { Figures } from './report';
 
 export type Driver = {
   step(request: StepRequest): Promise<StepAnswer>;
   /** The page process's memory in MiB, after a full collection where the engine allows one. */
-  memory(): Promise<number>;
+  memory(): Promise<MemoryReading>;
 };
 
 const MASTER = 'senha-mestra-bench';
@@ -49,9 +50,12 @@ export async function measureRun(driver: Driver): Promise<Figures> {
     'save click → editor closed, minus bare save_vault': save - bareSave,
     'bare save_vault round trip': bareSave,
     'elements with the list shown': elements,
-    'page memory, MiB, empty vault': emptyMemory,
-    'page memory, MiB, 10,000 items': fullMemory,
-    'page memory ratio': fullMemory / emptyMemory,
+    'page memory, MiB, empty vault': emptyMemory.steady,
+    'page memory, MiB, 10,000 items': fullMemory.steady,
+    'page memory ratio': fullMemory.steady / emptyMemory.steady,
+    'page memory, MiB, empty vault, read at once': emptyMemory.atOnce,
+    'page memory, MiB, 10,000 items, read at once': fullMemory.atOnce,
+    'page memory ratio, read at once': fullMemory.atOnce / emptyMemory.atOnce,
     ...Object.fromEntries(searchKeys.map((t, i) => [`search key ${i + 1} "${SEARCHED.slice(0, i + 1)}"`, t])),
   };
 }

@@ -2,7 +2,7 @@
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { pageStep, type StepAnswer, type StepRequest } from './page-steps';
-import { processMemory } from './process-memory';
+import { processMemory, steadyMemory } from './process-memory';
 import type { Driver } from './run-figures';
 
 /** A port that was free a moment ago (the driver takes no port 0). */
@@ -57,8 +57,8 @@ export async function openWindowDriver(program: string, dataHome: string): Promi
       if (typeof value === 'object' && !Array.isArray(value)) throw new Error(`${request.step}: ${value.failed ?? value.message}`);
       return value;
     },
-    // WebKit offers no collection on demand here: the figure is the process as it stands.
-    memory: async () => processMemory((cmdline) => cmdline.includes('WebKitWebProcess')),
+    // WebKit offers no collection on demand here: the process as it stands, and once it holds still.
+    memory: () => steadyMemory(() => processMemory((cmdline) => cmdline.includes('WebKitWebProcess'))),
     async close() {
       await send('DELETE', `/session/${session}`).catch(() => undefined);
       driver.kill();

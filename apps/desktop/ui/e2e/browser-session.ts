@@ -3,7 +3,7 @@
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type Page, type Route } from 'playwright-core';
 import { CommandHost } from './command-host';
 
 export const HOST =
@@ -49,6 +49,44 @@ export type SessionOptions = {
   server?: boolean;
 };
 
+// Arguments and answers cross as JSON text, as through the shell's bridge, in requests to an address of
+// the page's own origin that the harness answers itself: the network carries a large vault off the
+// page's main thread, where a binding would encode it there for seconds.
+const HOST_CALL_PATH = '/__tarvek-host-call';
+
+/** In the page: `__tarvekHostCall(cmd, argsText)` resolves with the answer's text; calls are numbered per document. */
+function hostCallScript(path: string) {
+  const token = crypto.randomUUID();
+  let count = 0;
+  (window as unknown as { __tarvekHostCall: (cmd: string, args: string) => Promise<string> }).__tarvekHostCall = (cmd, args) => {
+    count += 1;
+    const query = new URLSearchParams({ doc: token, n: String(count), cmd });
+    return fetch(`${path}?${query}`, { method: 'POST', body: new Blob([args]), cache: 'no-store' }).then((answer) => answer.text());
+  };
+}
+
+/** Hands the requests to the host in each document's call order, whatever order they arrive in. */
+function forwardInOrder(host: CommandHost) {
+  const documents = new Map<string, { next: number; arrived: Map<number, Route> }>();
+  return (route: Route) => {
+    const query = new URL(route.request().url()).searchParams;
+    const token = query.get('doc') ?? '';
+    const doc = documents.get(token) ?? { next: 1, arrived: new Map<number, Route>() };
+    documents.set(token, doc);
+    doc.arrived.set(Number(query.get('n')), route);
+    for (let ready = doc.arrived.get(doc.next); ready; ready = doc.arrived.get(doc.next)) {
+      doc.arrived.delete(doc.next);
+      doc.next += 1;
+      const request = ready.request();
+      const cmd = new URL(request.url()).searchParams.get('cmd') ?? '';
+      void host
+        .call(cmd, JSON.parse(request.postData() ?? '{}'))
+        .then((answer) => ready.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer) }))
+        .catch(() => undefined); // the context closed before the answer came
+    }
+  };
+}
+
 /** A fresh browser context and a fresh backend over an empty temporary data directory. */
 export async function openSession(browser: Browser, pageUrl: string, hostPath: string, options: SessionOptions = {}): Promise<Session> {
   const dataDir = options.dataDir ?? (await mkdtemp(join(tmpdir(), 'tarvek-e2e-')));
@@ -57,11 +95,8 @@ export async function openSession(browser: Browser, pageUrl: string, hostPath: s
   if (options.clipboard) {
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(pageUrl).origin });
   }
-  // Arguments and answers cross as JSON text, as through the shell's bridge: the binding's own encoding
-  // of a large vault takes seconds.
-  await context.exposeBinding('__tarvekHostCall', async (_source, cmd: string, args: string) =>
-    JSON.stringify(await host.call(cmd, JSON.parse(args))),
-  );
+  await context.route((url) => url.pathname === HOST_CALL_PATH, forwardInOrder(host));
+  await context.addInitScript(hostCallScript, HOST_CALL_PATH);
   // The same object the shell injects at document start: resolves with the answer or rejects with
   // the error text as a plain string.
   if (!options.withoutBridge) await context.addInitScript(() => {

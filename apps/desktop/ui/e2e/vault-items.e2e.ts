@@ -43,16 +43,18 @@ async function restart(session: Session): Promise<Page> {
   return again.page;
 }
 
-/** What the backend holds now, read back through the page's own bridge. */
+/**
+ * What the backend holds now, read back through the page's own bridge. The page hands a save over once
+ * the frame showing its change is drawn; this read waits for that frame, so it comes after the save.
+ */
 async function storedItems(page: Page): Promise<VaultItem[]> {
-  const vault = await page.evaluate(
-    (master) =>
-      (window as unknown as { __TARVEK_BRIDGE__: { invoke(c: string, a: object): Promise<unknown> } }).__TARVEK_BRIDGE__.invoke(
-        'unlock_vault',
-        { masterPassword: master },
-      ),
-    MASTER,
-  );
+  const vault = await page.evaluate(async (master) => {
+    await new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0)));
+    return (window as unknown as { __TARVEK_BRIDGE__: { invoke(c: string, a: object): Promise<unknown> } }).__TARVEK_BRIDGE__.invoke(
+      'unlock_vault',
+      { masterPassword: master },
+    );
+  }, MASTER);
   return (vault as Vault).items;
 }
 

@@ -115,6 +115,20 @@ describe('VaultApi in the shell', () => {
     expect(openWindow).toHaveBeenCalledWith('https://example.org/a');
   });
 
+  it('sends a save after the frame showing its change, and a lock asked meanwhile after the save', async () => {
+    const frames: Array<() => void> = [];
+    invoke.mockResolvedValue(null);
+    const { api } = makeApi({ afterPaint: (run) => frames.push(run) });
+    await api.checkVaultExists();
+    const saved = api.saveVault(vault);
+    const locked = api.lockVault();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(invoke.mock.calls.map(([cmd]) => cmd)).toEqual(['vault_exists']);
+    for (const run of frames.splice(0)) run();
+    await Promise.all([saved, locked]);
+    expect(invoke.mock.calls.map(([cmd]) => cmd)).toEqual(['vault_exists', 'save_vault', 'lock_vault']);
+  });
+
   it('counts a failed bridge load as the command failing, and loads again next time', async () => {
     const loadBridge = vi
       .fn<VaultApiDeps['loadBridge']>()

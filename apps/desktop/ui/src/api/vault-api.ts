@@ -11,9 +11,11 @@ import type {
   Vault,
 } from './types';
 import { countInRangeAnswer, fetchRange, sha1Parts } from './breach';
+import { commandQueue, type BridgeModule } from './command-queue';
 import type { Preview } from './preview';
 import { pageSettings, setupUrl, type PageSettings } from './settings';
 import { newUuid } from './uuid';
+import { afterPaint } from '../lib/after-paint';
 import { generatePassphrase, generatePassword } from '../lib/generators';
 import { cryptoRandomWords, type RandomWords } from '../lib/random';
 
@@ -48,7 +50,6 @@ export type VaultApi = {
 /** `count` is null when the range answer does not list the password. */
 export type BreachOutcome = { checked: true; count: number | null } | { checked: false };
 
-type BridgeModule = { invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> };
 type PreviewModule = typeof import('./preview');
 
 export type VaultApiDeps = {
@@ -62,6 +63,8 @@ export type VaultApiDeps = {
   newUuid: () => string;
   openWindow: (url: string) => void;
   settings: PageSettings;
+  /** Calls back once the frame showing the latest change has been drawn. */
+  afterPaint: (run: () => void) => void;
 };
 
 /** Failure text when the page runs outside the shell in a build without the preview. */
@@ -80,6 +83,7 @@ const defaultDeps = (): VaultApiDeps => ({
     window.open(url, '_blank', 'noopener,noreferrer');
   },
   settings: pageSettings,
+  afterPaint,
 });
 
 /** Loads at the first call and keeps the result; a failed load is retried by the next call. */
@@ -100,8 +104,11 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
 
   const inShell = () => typeof window !== 'undefined' && Boolean(window.__TARVEK_BRIDGE__);
 
-  const invoke = async (cmd: string, args: Record<string, unknown> = {}): Promise<unknown> =>
-    (await bridge()).invoke(cmd, args);
+  const invoke = commandQueue({
+    load: bridge,
+    afterPaint: deps.afterPaint,
+    onLeave: (run) => typeof window !== 'undefined' && window.addEventListener('pagehide', run),
+  });
 
   // Outside the shell: the preview's answer, or the missing-bridge failure.
   const outside = async <T>(answer: (preview: Preview) => T | Promise<T>): Promise<T> => {
@@ -149,7 +156,8 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
 
     async saveVault(vault) {
       if (!inShell()) return outside((p) => p.saveVault(vault));
-      await invoke('save_vault', { vault });
+      // Encoding a large vault takes a while: the change it carries is drawn first.
+      await invoke('save_vault', { vault }, { afterPaint: true });
     },
 
     async generateRandomPassword(options) {
