@@ -72,8 +72,9 @@ int run(RunOptions options) {
     shell.data_directory = *data_directory;
     shell.automation = options.automation;
     shell.commands = [&commands, &services](backend::CommandRequest request) {
-        // An unknown name is refused on the spot, never queued behind a running command.
-        if (!is_command_name(request.name)) {
+        // An unknown name is refused on the spot, never queued behind a running command. A message whose
+        // name the shell could not see goes to the worker, which reads it: no command runs beside another.
+        if (!request.name.empty() && !is_command_name(request.name)) {
             backend::dispatch_command(std::move(request), services);
             return;
         }

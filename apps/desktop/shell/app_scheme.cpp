@@ -8,8 +8,12 @@
 namespace tarvek::app {
 namespace {
 
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& context = *static_cast<const AppContext*>(data);
+struct Scheme {
+    const AppContext& context;
+    std::unique_ptr<CommandBridge> bridge;
+};
+
+void answer_asset_request(WebKitURISchemeRequest* request, const AppContext& context) {
     const AssetResponse answer = respond_to_asset_request(context, webkit_uri_scheme_request_get_uri(request));
 
     // The bytes live in the asset table for the whole run, so the stream reads them in place.
@@ -30,15 +34,32 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     g_object_unref(stream);
 }
 
+// The bridge's address exactly, in the app's host: a query or another host is no bridge request.
+bool is_bridge_address(const char* uri) {
+    const std::string_view address(uri == nullptr ? "" : uri);
+    return address.starts_with(app_origin) && address.substr(app_origin.size()) == bridge_path;
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto& scheme = *static_cast<Scheme*>(data);
+    if (is_bridge_address(webkit_uri_scheme_request_get_uri(request))) {
+        scheme.bridge->handle(request);
+        return;
+    }
+    answer_asset_request(request, scheme.context);
+}
+
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* web_context, const AppContext& context) {
-    const std::string scheme(app_scheme);
-    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request,
-                                           const_cast<AppContext*>(&context), nullptr);
+void register_app_scheme(WebKitWebContext* web_context, const AppContext& context,
+                         std::unique_ptr<CommandBridge> bridge) {
+    const std::string name(app_scheme);
+    webkit_web_context_register_uri_scheme(web_context, name.c_str(), on_scheme_request,
+                                           new Scheme{context, std::move(bridge)},
+                                           [](gpointer data) { delete static_cast<Scheme*>(data); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
 }
 
 }  // namespace tarvek::app

@@ -1,5 +1,6 @@
 #include "apps/desktop/shell/app_web_view.h"
 
+#include <memory>
 #include <string>
 
 #include "apps/desktop/shell/app_config.h"
@@ -64,15 +65,16 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 
 WebKitWebView* create_app_web_view(const AppContext& context, const ShellOptions& options) {
     WebKitWebContext* web_context = create_web_context(options);
-    register_app_scheme(web_context, context);
+    auto bridge = std::make_unique<CommandBridge>(options.commands);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    bridge->install_scripts(content);
+    register_app_scheme(web_context, context, std::move(bridge));
     const bool automated = allow_web_automation(web_context, options);
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
     WebKitSettings* settings = create_settings();
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                               "user-content-manager", content, "settings", settings,
                                               "is-controlled-by-automation", automated, nullptr));
-    install_command_bridge(content, view, options.commands);
     if (automated) route_print_under_automation(content, view);
     g_object_unref(settings);
     g_object_unref(content);  // the view keeps both

@@ -1,9 +1,9 @@
 #include "apps/desktop/shell/bridge_message.h"
 
-#include <glib.h>
+#include <openssl/crypto.h>
 
+#include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "apps/desktop/request_text/request_limits.h"
 
@@ -12,6 +12,21 @@ namespace tarvek::app {
 namespace {
 constexpr std::string_view name_prefix = "{\"cmd\":\"";
 constexpr std::size_t longest_name = 64;
+constexpr std::size_t first_buffer = std::size_t{64} << 10;
+
+// A message may hold the whole vault: the buffer it outgrew is wiped before it is freed.
+void grow_wiping(std::string& buffer, std::size_t size) {
+    std::string larger(size, '\0');
+    std::memcpy(larger.data(), buffer.data(), buffer.size());
+    OPENSSL_cleanse(buffer.data(), buffer.size());
+    buffer.swap(larger);
+}
+
+void discard(std::string& buffer) {
+    OPENSSL_cleanse(buffer.data(), buffer.size());
+    buffer.clear();
+}
+
 }  // namespace
 
 std::string_view leading_command_name(std::string_view text) {
@@ -22,27 +37,40 @@ std::string_view leading_command_name(std::string_view text) {
     return rest.substr(0, end);
 }
 
-namespace {
-
-// The message's text; false for a value that is no string or a text over the limit.
-bool take_text(JSCValue* value, std::string& out, bool& too_large) {
-    too_large = false;
-    if (!jsc_value_is_string(value)) return false;
-    std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), &g_free);
-    const std::size_t size = text ? std::strlen(text.get()) : 0;
-    too_large = size > backend::max_request_bytes;
-    if (too_large) return false;
-    out.assign(text.get(), size);
-    return true;
+BodyRead read_message_body(GInputStream* body, std::string& out) {
+    out.clear();
+    if (body == nullptr) return BodyRead::ok;
+    constexpr std::size_t most = backend::max_request_bytes + 1;
+    std::size_t size = 0;
+    for (;;) {
+        // WebKit's body stream hands over a whole in-memory part per read, so the buffer doubles rarely.
+        if (size == out.size()) grow_wiping(out, std::min(most, std::max(first_buffer, out.size() * 2)));
+        const gssize got =
+            g_input_stream_read(body, out.data() + size, out.size() - size, nullptr, nullptr);
+        if (got < 0) {
+            discard(out);
+            return BodyRead::failed;
+        }
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+        if (size > backend::max_request_bytes) {
+            discard(out);
+            return BodyRead::too_large;
+        }
+    }
+    out.resize(size);
+    return BodyRead::ok;
 }
 
-}  // namespace
-
-void hand_over_message(JSCValue* value, backend::Responder responder, const CommandHandler& handler) {
+void hand_over_message(GInputStream* body, backend::Responder responder, const CommandHandler& handler) {
     std::string message;
-    bool too_large = false;
-    if (!take_text(value, message, too_large)) {
-        responder.reject(too_large ? backend::request_too_large_text() : std::string(invalid_bridge_message_text));
+    const BodyRead read = read_message_body(body, message);
+    if (read == BodyRead::too_large) {
+        responder.reject(backend::request_too_large_text());
+        return;
+    }
+    if (read == BodyRead::failed || message.empty()) {
+        responder.reject(invalid_bridge_message_text);
         return;
     }
     std::string name(leading_command_name(message));

@@ -1,9 +1,8 @@
 #pragma once
-// What the GTK main thread does with one message of the page: it copies the text out of the script
-// value, refuses one over the size limit and hands the text over unparsed. The backend worker reads
-// the command and its arguments from it.
+// What becomes of one command sent to the bridge: its body is read off the GTK main thread, refused over
+// the size limit, and handed over unparsed. The backend worker reads the command and its arguments from it.
 
-#include <jsc/jsc.h>
+#include <gio/gio.h>
 
 #include <string>
 #include <string_view>
@@ -21,7 +20,13 @@ inline constexpr const char* invalid_bridge_message_text = "Pedido inválido: fa
 // reading of the whole text decides.
 std::string_view leading_command_name(std::string_view text);
 
-// Hands the message in `value` (a string) to `handler`, or refuses it through `responder`.
-void hand_over_message(JSCValue* value, backend::Responder responder, const CommandHandler& handler);
+enum class BodyRead { ok, too_large, failed };
+
+// Reads all of `body` (null: no body) into `out`, but never more than one byte past the size limit.
+BodyRead read_message_body(GInputStream* body, std::string& out);
+
+// Reads the message in `body` and hands it to `handler`, or refuses it through `responder`: over the size
+// limit, unreadable or empty. Blocks while reading: call it off the main thread.
+void hand_over_message(GInputStream* body, backend::Responder responder, const CommandHandler& handler);
 
 }  // namespace tarvek::app

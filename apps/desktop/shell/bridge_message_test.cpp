@@ -34,32 +34,43 @@ const NameCase name_cases[] = {
 INSTANTIATE_TEST_SUITE_P(All, LeadingCommandName, ::testing::ValuesIn(name_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The main thread's part: a message goes over as text, untouched; only its size and kind are judged.
+// A message goes over as text, untouched; only its size and whether it can be read are judged.
 class HandOver : public ::testing::Test {
 protected:
-    HandOver() : context_(jsc_context_new()) {}
-    ~HandOver() override { g_object_unref(context_); }
-
     struct Outcome {
         // Declared first so it outlives the request, whose responder answers into it when destroyed.
         std::optional<backend::CommandAnswer> answer;
         std::optional<backend::CommandRequest> request;
     };
 
-    Outcome hand(JSCValue* value) {
+    static GInputStream* body_of(std::string text) {
+        auto* owned = new std::string(std::move(text));
+        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                   [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+        return stream;
+    }
+
+    static Outcome hand(GInputStream* body) {
         Outcome outcome;
         backend::Responder responder([&outcome](backend::CommandAnswer answer) { outcome.answer = std::move(answer); });
-        hand_over_message(value, std::move(responder),
+        hand_over_message(body, std::move(responder),
                           [&outcome](backend::CommandRequest request) { outcome.request.emplace(std::move(request)); });
-        g_object_unref(value);
+        if (body != nullptr) g_object_unref(body);
         return outcome;
     }
 
-    JSCContext* context_;
+    static void expect_refused(const Outcome& outcome, const std::string& text) {
+        EXPECT_FALSE(outcome.request);
+        ASSERT_TRUE(outcome.answer);
+        EXPECT_FALSE(outcome.answer->ok);
+        EXPECT_EQ(outcome.answer->text, text);
+    }
 };
 
 TEST_F(HandOver, PassesTheTextUnreadWithTheLeadingName) {
-    auto outcome = hand(jsc_value_new_string(context_, R"({"cmd":"save_vault","args":{"vault":{}}})"));
+    auto outcome = hand(body_of(R"({"cmd":"save_vault","args":{"vault":{}}})"));
     ASSERT_TRUE(outcome.request);
     EXPECT_FALSE(outcome.answer);
     EXPECT_EQ(outcome.request->name, "save_vault");
@@ -67,20 +78,36 @@ TEST_F(HandOver, PassesTheTextUnreadWithTheLeadingName) {
     EXPECT_EQ(outcome.request->args.release_message(), R"({"cmd":"save_vault","args":{"vault":{}}})");
 }
 
-TEST_F(HandOver, RefusesAValueThatIsNoText) {
-    auto outcome = hand(jsc_value_new_number(context_, 7));
-    EXPECT_FALSE(outcome.request);
-    ASSERT_TRUE(outcome.answer);
-    EXPECT_FALSE(outcome.answer->ok);
-    EXPECT_EQ(outcome.answer->text, invalid_bridge_message_text);
+TEST_F(HandOver, ReadsABodyLargerThanOneBufferWhole) {
+    const std::string message = R"({"cmd":"save_vault","args":{"vault":")" + std::string(std::size_t{5} << 20, 'a') + "\"}}";
+    auto outcome = hand(body_of(message));
+    ASSERT_TRUE(outcome.request);
+    EXPECT_EQ(outcome.request->args.release_message(), message);
+}
+
+TEST_F(HandOver, RefusesARequestWithoutABody) {
+    expect_refused(hand(nullptr), invalid_bridge_message_text);
+    expect_refused(hand(body_of("")), invalid_bridge_message_text);
+}
+
+TEST_F(HandOver, RefusesABodyThatCannotBeRead) {
+    GInputStream* closed = body_of(R"({"cmd":"vault_exists"})");
+    g_input_stream_close(closed, nullptr, nullptr);
+    expect_refused(hand(closed), invalid_bridge_message_text);
 }
 
 TEST_F(HandOver, RefusesATextOverTheLimitWithoutReadingIt) {
     const std::string large = R"({"cmd":"save_vault","args":{"vault":")" + std::string(backend::max_request_bytes, 'a') + "\"}}";
-    auto outcome = hand(jsc_value_new_string(context_, large.c_str()));
-    EXPECT_FALSE(outcome.request);
-    ASSERT_TRUE(outcome.answer);
-    EXPECT_EQ(outcome.answer->text, backend::request_too_large_text());
+    expect_refused(hand(body_of(large)), backend::request_too_large_text());
+}
+
+TEST_F(HandOver, TakesATextOfExactlyTheLimit) {
+    std::string text = R"({"cmd":"save_vault","args":{"vault":")";
+    text += std::string(backend::max_request_bytes - text.size() - 3, 'a') + "\"}}";
+    ASSERT_EQ(text.size(), backend::max_request_bytes);
+    auto outcome = hand(body_of(text));
+    ASSERT_TRUE(outcome.request);
+    EXPECT_EQ(outcome.request->args.release_message().size(), backend::max_request_bytes);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Placed in the app's page before its own scripts run: the page's only way to the program's commands.
-// Messages travel as JSON text so that the answer is exactly the command's JSON. The message channel
-// itself lives in a script world of its own, present in the top frame only (bridge_world_script.js):
-// no sub-frame can post to it. This part hands each call to it as a document event.
+// Messages travel as JSON text so that the answer is exactly the command's JSON. The way to the commands
+// lives in a script world of its own, present in the top frame only (bridge_world_script.js): no
+// script of the page nor any sub-frame holds its token. This part hands each call to it as a document event.
 (() => {
   const requestEvent = 'tarvek-bridge-request';
   const answerEvent = 'tarvek-bridge-answer';

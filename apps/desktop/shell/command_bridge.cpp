@@ -1,11 +1,10 @@
 #include "apps/desktop/shell/command_bridge.h"
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "apps/desktop/shell/app_config.h"
-#include "apps/desktop/shell/bridge_message.h"
+#include "apps/desktop/shell/bridge_response.h"
 #include "apps/desktop/shell/navigation_policy.h"
 
 namespace tarvek::embedded {
@@ -16,71 +15,41 @@ extern const std::string_view bridge_world_script;
 namespace tarvek::app {
 namespace {
 
-struct Bridge {
-    WebKitWebView* view;
-    CommandHandler handler;
-};
-
-// The page's pending promise: the reply and the script context its answer value is made in.
-struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
-    backend::CommandAnswer answer;
-
-    PendingReply(WebKitScriptMessageReply* from, JSCValue* value)
-        : reply(webkit_script_message_reply_ref(from)),
-          context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))) {}
-    PendingReply(const PendingReply&) = delete;
-    PendingReply& operator=(const PendingReply&) = delete;
-    ~PendingReply() {
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
-    }
-};
-
-void send_reply(const PendingReply& pending) {
-    if (pending.answer.ok) {
-        // The answer travels as its JSON text; the bridge object parses it in the page.
-        JSCValue* value = jsc_value_new_string(pending.context, pending.answer.text.c_str());
-        webkit_script_message_reply_return_value(pending.reply, value);
-        g_object_unref(value);
-    } else {
-        webkit_script_message_reply_return_error_message(pending.reply, pending.answer.text.c_str());
-    }
+void finish(WebKitURISchemeRequest* request, WebKitURISchemeResponse* response) {
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
 }
 
-gboolean send_reply_on_main_thread(gpointer data) {
-    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-    send_reply(*pending);
+// A request waiting for its command's answer; it keeps the request alive until then.
+struct PendingAnswer {
+    WebKitURISchemeRequest* request;
+    backend::CommandAnswer answer;
+};
+
+gboolean send_answer_on_main_thread(gpointer data) {
+    std::unique_ptr<PendingAnswer> pending(static_cast<PendingAnswer*>(data));
+    finish(pending->request, command_answer_response(std::move(pending->answer)));
+    g_object_unref(pending->request);
     return G_SOURCE_REMOVE;
+}
+
+// The responder answers exactly once, perhaps on another thread, and hands the answer to the main loop,
+// which sends it and releases the request there.
+backend::Responder responder_for(WebKitURISchemeRequest* request) {
+    auto* pending = new PendingAnswer{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), {}};
+    return backend::Responder([pending](backend::CommandAnswer answer) {
+        pending->answer = std::move(answer);
+        g_idle_add_full(G_PRIORITY_DEFAULT, send_answer_on_main_thread, pending, nullptr);
+    });
 }
 
 // Only the app's own page may send commands; the navigation lock keeps every other page out of the view.
 bool from_app_page(WebKitWebView* view) {
-    const char* uri = webkit_web_view_get_uri(view);
+    const char* uri = view == nullptr ? nullptr : webkit_web_view_get_uri(view);
     return uri != nullptr && judge_navigation(uri, false) == NavigationVerdict::allow;
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-    auto* bridge = static_cast<Bridge*>(data);
-    auto pending = std::make_unique<PendingReply>(reply, value);
-    if (!from_app_page(bridge->view)) {
-        pending->answer = {false, "Pedido recusado: origem não permitida."};
-        send_reply(*pending);
-        return TRUE;
-    }
-    // The responder answers exactly once, perhaps on a worker thread, and hands the pending reply to the
-    // main loop, which sends it and releases the WebKit objects there.
-    backend::Responder responder([raw = pending.release()](backend::CommandAnswer answer) {
-        raw->answer = std::move(answer);
-        g_main_context_invoke(nullptr, send_reply_on_main_thread, raw);
-    });
-    hand_over_message(value, std::move(responder), bridge->handler);
-    return TRUE;
-}
-
-void add_top_frame_script(WebKitUserContentManager* manager, std::string_view text, const char* world) {
-    const std::string source(text);
+void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source, const char* world) {
     const std::string origin_pattern = std::string(app_origin) + "/*";
     const char* allow_list[] = {origin_pattern.c_str(), nullptr};
     WebKitUserScript* script =
@@ -93,19 +62,43 @@ void add_top_frame_script(WebKitUserContentManager* manager, std::string_view te
     webkit_user_script_unref(script);
 }
 
-// The message channel exists only in this script world, and the only script of that world runs in the
-// app page's top frame: a sub-frame has nothing that could post to it.
+// The token exists only in this script world, and the only script of that world runs in the app page's
+// top frame: neither the page's own scripts nor a sub-frame can read it.
 constexpr const char* bridge_world = "tarvek-bridge";
 
 }  // namespace
 
-void install_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view, CommandHandler handler) {
-    add_top_frame_script(manager, embedded::bridge_user_script, nullptr);
-    add_top_frame_script(manager, embedded::bridge_world_script, bridge_world);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "tarvek", bridge_world);
-    auto* bridge = new Bridge{view, std::move(handler)};
-    g_signal_connect_data(manager, "script-message-with-reply-received::tarvek", G_CALLBACK(on_message), bridge,
-                          [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags{});
+CommandBridge::CommandBridge(CommandHandler handler, std::string token)
+    : token_(std::move(token)), reader_(std::move(handler)) {}
+
+void CommandBridge::install_scripts(WebKitUserContentManager* manager) const {
+    add_top_frame_script(manager, std::string(embedded::bridge_user_script), nullptr);
+    // The world's script is a function of where and how to send; the token is plain hex.
+    const std::string world_source = "(" + std::string(embedded::bridge_world_script) + ")({address: '" +
+                                     std::string(app_origin) + std::string(bridge_path) + "', header: '" +
+                                     bridge_token_header + std::string("', token: '") + token_ + "'});";
+    add_top_frame_script(manager, world_source, bridge_world);
+}
+
+BridgeVerdict CommandBridge::admit(const char* method, SoupMessageHeaders* headers, bool app_page) const {
+    const char* token =
+        headers == nullptr ? nullptr : soup_message_headers_get_one(headers, bridge_token_header);
+    const BridgeVerdict verdict = judge_bridge_request(method, token, token_);
+    if (verdict == BridgeVerdict::accept && !app_page) return BridgeVerdict::refuse;
+    return verdict;
+}
+
+void CommandBridge::handle(WebKitURISchemeRequest* request) {
+    const BridgeVerdict verdict =
+        admit(webkit_uri_scheme_request_get_http_method(request), webkit_uri_scheme_request_get_http_headers(request),
+              from_app_page(webkit_uri_scheme_request_get_web_view(request)));
+    if (verdict != BridgeVerdict::accept) {
+        finish(request, refusal_response(verdict == BridgeVerdict::wrong_method));
+        return;
+    }
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    hand_over(body, responder_for(request));
+    if (body != nullptr) g_object_unref(body);  // the reader holds its own reference
 }
 
 }  // namespace tarvek::app

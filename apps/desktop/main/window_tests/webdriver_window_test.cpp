@@ -128,6 +128,129 @@ TEST_F(DrivenWindow, SubFrameCannotPostToTheBridge) {
     EXPECT_EQ(invoke("vault_exists"), nlohmann::json::parse(R"(["ok", false])"));
 }
 
+// Sends one message to the bridge's address from the page's own scripts, which have no token; settles with
+// [status, body] for each of the requests described by arguments[0] ([method, path, headers]).
+constexpr const char* raw_bridge_requests_script =
+    "const done = arguments[1];"
+    "const body = JSON.stringify({ cmd: 'create_vault', args: { name: 'Intruso', masterPassword: 'senha-de-teste' } });"
+    "Promise.all(arguments[0].map(([method, path, headers]) =>"
+    "  fetch(path, method === 'GET' ? { method, headers } : { method, headers, body })"
+    "    .then(async (answer) => [answer.status, await answer.text()], (error) => ['failed', String(error)])))"
+    "  .then(done);";
+
+TEST_F(DrivenWindow, BridgeRefusesRequestsWithoutItsToken) {
+    const auto answers = session_->execute_async(
+        raw_bridge_requests_script,
+        nlohmann::json::array({nlohmann::json::parse(R"([
+            ["POST", "/bridge/command", {}],
+            ["POST", "/bridge/command", {"Tarvek-Bridge-Token": ""}],
+            ["POST", "/bridge/command", {"Tarvek-Bridge-Token": "0000000000000000000000000000000000000000000000000000000000000000"}],
+            ["POST", "tarvek://app/bridge/command", {"Tarvek-Bridge-Token": "tarvek"}]
+        ])")}));
+    ASSERT_TRUE(answers.is_array()) << answers;
+    for (const auto& answer : answers) {
+        EXPECT_EQ(answer, nlohmann::json::parse(R"([403, "Pedido recusado: origem não permitida."])")) << answers;
+    }
+    // None of them created a vault; the page's own bridge object still reaches the commands.
+    EXPECT_EQ(invoke("vault_exists"), nlohmann::json::parse(R"(["ok", false])"));
+}
+
+TEST_F(DrivenWindow, BridgeTakesOnlyPostsToItsAddress) {
+    const auto answers = session_->execute_async(
+        raw_bridge_requests_script,
+        nlohmann::json::array({nlohmann::json::parse(R"([
+            ["GET", "/bridge/command", {}],
+            ["PUT", "/bridge/command", {}],
+            ["POST", "/bridge/command/", {}],
+            ["POST", "/bridge/command?cmd=create_vault", {}],
+            ["POST", "/bridge", {}],
+            ["POST", "/index.html", {}]
+        ])")}));
+    ASSERT_TRUE(answers.is_array()) << answers;
+    ASSERT_EQ(answers.size(), 6u) << answers;
+    EXPECT_EQ(answers[0], nlohmann::json::parse(R"([405, "Pedido recusado: origem não permitida."])"));
+    EXPECT_EQ(answers[1], nlohmann::json::parse(R"([405, "Pedido recusado: origem não permitida."])"));
+    for (int other = 2; other < 5; ++other) EXPECT_EQ(answers[other], nlohmann::json::parse(R"([404, "Not Found"])"));
+    EXPECT_EQ(answers[5][0], 200);  // the page's document, as for a GET
+    EXPECT_EQ(invoke("vault_exists"), nlohmann::json::parse(R"(["ok", false])"));
+}
+
+TEST_F(DrivenWindow, RejectionsKeepTheirTexts) {
+    // Through the page's bridge object, and one message no bridge object writes, sent as its event.
+    const auto answers = session_->execute_async(
+        "const done = arguments[0]; const bridge = window.__TARVEK_BRIDGE__;"
+        "const settle = (promise) => promise.then((value) => ['ok', value], (error) => ['err', typeof error, error]);"
+        "const raw = new Promise((resolve) => {"
+        "  document.addEventListener('tarvek-bridge-answer', (event) => {"
+        "    const answer = JSON.parse(event.detail);"
+        "    if (answer.id === -7) resolve(['err', typeof answer.error, answer.error]);"
+        "  });"
+        "  document.dispatchEvent(new CustomEvent('tarvek-bridge-request', { detail: JSON.stringify({ id: -7, text: 'vault_exists' }) }));"
+        "});"
+        "Promise.all([settle(bridge.invoke('Vault_exists', {})), settle(bridge.invoke('save_vault', {})),"
+        "  settle(bridge.invoke('unlock_vault', { masterPassword: 'çã' })), raw]).then(done);");
+    EXPECT_EQ(answers, nlohmann::json::parse(R"([
+        ["err", "string", "Comando não encontrado: Vault_exists"],
+        ["err", "string", "Argumento inválido para o comando save_vault: chave vault: a chave está ausente"],
+        ["err", "string", "Nenhum cofre encontrado no computador."],
+        ["err", "string", "Pedido inválido: falta o nome do comando."]
+    ])"));
+}
+
+TEST_F(DrivenWindow, MessageInAnotherFormWaitsForTheRunningCommand) {
+    // The name stands second, so only the worker's reading of the whole text finds it: the command still
+    // runs after the vault that was asked for first exists, never beside its creation.
+    const auto answer = session_->execute_async(
+        "const done = arguments[0];"
+        "window.__TARVEK_BRIDGE__.invoke('create_vault', { name: 'Cofre', masterPassword: 'senha-de-teste' });"
+        "document.addEventListener('tarvek-bridge-answer', (event) => {"
+        "  const answer = JSON.parse(event.detail);"
+        "  if (answer.id === -8) done([answer.ok, answer.value]);"
+        "});"
+        "document.dispatchEvent(new CustomEvent('tarvek-bridge-request',"
+        "  { detail: JSON.stringify({ id: -8, text: '{\"args\":{},\"cmd\":\"vault_exists\"}' }) }));");
+    EXPECT_EQ(answer, nlohmann::json::parse(R"([true, "true"])"));
+}
+
+TEST_F(DrivenWindow, RequestOverTheSizeLimitGetsTheRefusal) {
+    const auto answer = session_->execute_async(
+        "const done = arguments[0];"
+        "window.__TARVEK_BRIDGE__.invoke('save_vault', { vault: 'a'.repeat(64 * 1024 * 1024) })"
+        "  .then((value) => done(['ok', value]), (error) => done(['err', typeof error, error]));");
+    EXPECT_EQ(answer, nlohmann::json::parse(R"(["err", "string", "Pedido recusado: maior que o limite de 64 MiB."])"));
+    EXPECT_EQ(invoke("vault_exists"), nlohmann::json::parse(R"(["ok", false])"));
+}
+
+TEST_F(DrivenWindow, CommandsKeepTheOrderOfTheCalls) {
+    // Saves of 10,000 items (about 4 MB) and of none, each followed by a look at the vault in memory (an
+    // import that adds nothing answers it), all sent at once: each look must see the save just before it.
+    // Then a lock and an unlock read the last large vault back whole.
+    const auto outcome = session_->execute_async(
+        "const done = arguments[0]; const bridge = window.__TARVEK_BRIDGE__;"
+        "const fail = (error) => done(['failed', String(error)]);"
+        "bridge.invoke('create_vault', { name: 'Ordem', masterPassword: 'senha-de-teste' }).then((vault) => {"
+        "  const items = Array.from({ length: 10000 }, (_, n) => ({"
+        "    id: `00000000-0000-4000-8000-${n.toString(16).padStart(12, '0')}`, title: `Conta ${n}`,"
+        "    category: 'Login', folder: 'Personal', favorite: false, notes: null, tags: [],"
+        "    data: { Login: { username: `pessoa${n}`, password: `Senha-${n}-forte!`, url: 'https://example.com', totp_secret: null } },"
+        "    created_at: vault.created_at, updated_at: vault.created_at }));"
+        "  const looks = [];"
+        "  for (let k = 1; k <= 5; k += 1) {"
+        "    bridge.invoke('save_vault', { vault: { ...vault, name: `ordem-${k}`, items: k % 2 ? items : [] } }).catch(fail);"
+        "    looks.push(bridge.invoke('import_kaspersky_file', { content: 'nada aqui', targetFolder: 'Personal' })"
+        "      .then(([added, seen]) => [added, seen.name, seen.items.length]));"
+        "  }"
+        "  bridge.invoke('lock_vault', {}).catch(fail);"
+        "  const back = bridge.invoke('unlock_vault', { masterPassword: 'senha-de-teste' }).then((opened) =>"
+        "    [opened.name, opened.items.length, opened.items[9999].title, opened.items[9999].data.Login.password]);"
+        "  return Promise.all([Promise.all(looks), back]).then(done);"
+        "}).catch(fail);");
+    EXPECT_EQ(outcome, nlohmann::json::parse(R"([
+        [[0, "ordem-1", 10000], [0, "ordem-2", 0], [0, "ordem-3", 10000], [0, "ordem-4", 0], [0, "ordem-5", 10000]],
+        ["ordem-5", 10000, "Conta 9999", "Senha-9999-forte!"]
+    ])"));
+}
+
 // A loopback listener that only counts who connects.
 class Listener {
 public:
