@@ -26,6 +26,7 @@
 // JsonRecordCodec. Note: a value built in code from a signed 0 (json(0)) reads as -0, because only
 // "-0" in text parses to a signed zero; build unsigned values (json(0u)).
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -36,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/huge_pages.h"
 #include "core/json/json_error.h"
 #include "core/json/json_messages.h"
 #include "core/json/json_number.h"
@@ -344,6 +346,11 @@ struct JsonCodec<std::vector<T>> {
     static constexpr bool optional = false;
     static JsonStatus read_text(JsonScanner& s, std::vector<T>& out) {
         if (s.peek() != JsonToken::array) return json_text_type_error(s, "a sequence");
+        // Records whose codec gives a usual text size are reserved for from the text left (up to a
+        // bound, so a text of a few huge records asks for no absurd room): a long array is then
+        // neither moved each time it doubles nor spread over fresh pages.
+        if constexpr (requires { JsonCodec<T>::usual_text_size; })
+            reserve_more(out, std::min<std::size_t>(s.remaining() / JsonCodec<T>::usual_text_size, 1 << 17));
         if (auto st = s.begin_array(); !st) return st;
         while (true) {
             auto more = s.next_element();
