@@ -19,4 +19,8 @@ std::string base64_encode(std::span<const std::uint8_t> bytes);
 // character. The empty text gives zero bytes.
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
 
+// The same in text's own buffer, which then holds the bytes; false (text left altered) where
+// base64_decode gives nothing.
+bool base64_decode_in_place(std::string& text);
+
 }  // namespace tarvek::core

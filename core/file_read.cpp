@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "core/huge_pages.h"
+
 namespace tarvek::core {
 
 CoreResult<std::string> read_whole_file(const std::filesystem::path& path) {
@@ -15,7 +17,10 @@ CoreResult<std::string> read_whole_file(const std::filesystem::path& path) {
     // One spare byte: a read that fills it shows the file has grown, and only then is the buffer enlarged.
     std::size_t capacity = (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ? static_cast<std::size_t>(info.st_size) + 1
                                                                                : 64 * 1024;
-    std::string text(capacity, '\0');
+    std::string text;
+    text.reserve(capacity);
+    advise_huge_pages(text.data(), text.capacity());  // before the first touch of the pages
+    text.resize(capacity);
     std::size_t filled = 0;
     while (true) {
         if (filled == text.size()) text.resize(text.size() * 2);

@@ -13,6 +13,7 @@
 #include "core/atomic_file.h"
 #include "core/base64.h"
 #include "core/file_read.h"
+#include "core/json/json_writer.h"
 #include "core/models/vault_json.h"
 #include "core/crypto/aead.h"
 #include "core/crypto/key_derivation.h"
@@ -25,25 +26,6 @@ namespace {
 template <class Buffer>
 void scrub(Buffer& buffer) {
     OPENSSL_cleanse(buffer.data(), buffer.size());
-}
-
-std::span<const std::uint8_t> as_bytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// Decrypts and reads the plaintext; shared by both ways of opening.
-CoreResult<Vault> open_with(const Key& key, const std::vector<std::uint8_t>& nonce,
-                            const std::vector<std::uint8_t>& ciphertext) {
-    auto plaintext = decrypt_data(key, nonce, ciphertext);
-    if (!plaintext) return make_unexpected(std::move(plaintext).error());
-    auto vault = parse_vault_json(as_text(*plaintext));
-    scrub(*plaintext);
-    if (!vault) return make_unexpected(serialization_error(std::move(vault).error()));
-    return std::move(*vault);
 }
 
 bool path_exists(const std::filesystem::path& path) {
@@ -81,37 +63,58 @@ CoreResult<EncryptedVaultEnvelope> seal_vault(const Vault& vault, std::string_vi
 
 CoreResult<EncryptedVaultEnvelope> seal_vault_with_key(const Vault& vault, const Key& key,
                                                        std::span<const std::uint8_t> salt, RandomSource& random) {
-    std::string plaintext = vault_to_json(vault);
-    auto sealed = encrypt_data(key, as_bytes(plaintext), random);
-    scrub(plaintext);
-    if (!sealed) return make_unexpected(std::move(sealed).error());
+    // Encrypted in the text's own buffer (the writer leaves room for the tag), so no plaintext is
+    // copied and the buffer holds only ciphertext once sealed.
+    std::string text = vault_to_json(vault);
+    reserve_json_room(text, tag_size);
+    text.resize(text.size() + tag_size);
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(text.data()), text.size());
+    const auto nonce = encrypt_in_place(key, bytes, random);
+    if (!nonce) {
+        scrub(text);
+        return make_unexpected(nonce.error());
+    }
     return EncryptedVaultEnvelope{
         .version = envelope_format_version,
         .salt = base64_encode(salt),
-        .nonce = base64_encode(sealed->nonce),
-        .ciphertext = base64_encode(sealed->ciphertext),
+        .nonce = base64_encode(*nonce),
+        .ciphertext = base64_encode(bytes),
     };
 }
 
 CoreResult<Vault> open_vault_with_password(const EncryptedVaultEnvelope& envelope, std::string_view master_password) {
-    const auto salt = base64_decode(envelope.salt);
-    if (!salt) return make_unexpected(decryption_failed());
-    const auto nonce = base64_decode(envelope.nonce);
-    if (!nonce) return make_unexpected(decryption_failed());
-    const auto ciphertext = base64_decode(envelope.ciphertext);
-    if (!ciphertext) return make_unexpected(decryption_failed());
-
-    const auto key = derive_key(master_password, *salt);  // wiped when it leaves scope
+    auto decoded = decode_envelope(envelope);
+    if (!decoded) return make_unexpected(std::move(decoded).error());
+    const auto key = derive_key(master_password, decoded->salt);  // wiped when it leaves scope
     if (!key) return make_unexpected(key.error());
-    return open_with(*key, *nonce, *ciphertext);
+    return open_decoded_vault(decoded->nonce, std::move(decoded->ciphertext), *key);
 }
 
 CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, const Key& key) {
     const auto nonce = base64_decode(envelope.nonce);
     if (!nonce) return make_unexpected(decryption_failed());
-    const auto ciphertext = base64_decode(envelope.ciphertext);
-    if (!ciphertext) return make_unexpected(decryption_failed());
-    return open_with(key, *nonce, *ciphertext);
+    std::string ciphertext = envelope.ciphertext;
+    if (!base64_decode_in_place(ciphertext)) return make_unexpected(decryption_failed());
+    return open_decoded_vault(*nonce, std::move(ciphertext), key);
+}
+
+CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
+    auto salt = base64_decode(envelope.salt);
+    if (!salt) return make_unexpected(decryption_failed());
+    auto nonce = base64_decode(envelope.nonce);
+    if (!nonce) return make_unexpected(decryption_failed());
+    if (!base64_decode_in_place(envelope.ciphertext)) return make_unexpected(decryption_failed());
+    return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(envelope.ciphertext)};
+}
+
+CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, std::string ciphertext, const Key& key) {
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(ciphertext.data()), ciphertext.size());
+    const auto length = decrypt_in_place(key, nonce, bytes);
+    if (!length) return make_unexpected(std::move(length).error());
+    auto vault = parse_vault_json(std::string_view(ciphertext).substr(0, *length));
+    scrub(ciphertext);
+    if (!vault) return make_unexpected(serialization_error(std::move(vault).error()));
+    return std::move(*vault);
 }
 
 CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path) {
@@ -145,6 +148,8 @@ CoreResult<void> save_vault_file(const std::filesystem::path& path, const Encryp
     if (auto copied = back_up(path, now); !copied && backup == BackupRule::required)
         return make_unexpected(backup_failed_error(std::move(copied).error()));
     std::string text;
+    // One buffer of the file's size: the ciphertext's Base64 is most of it.
+    reserve_json_room(text, envelope.salt.size() + envelope.nonce.size() + envelope.ciphertext.size() + 128);
     write_envelope_json(envelope, text);
     return write_file_atomically(path, text);
 }

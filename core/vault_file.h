@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/core_error.h"
 #include "core/crypto/key.h"
@@ -39,6 +41,20 @@ CoreResult<Vault> open_vault_with_password(const EncryptedVaultEnvelope& envelop
 // As open_vault_with_password with a key already derived; the salt is not looked at. The key stays
 // its caller's.
 CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, const Key& key);
+
+// An envelope's three byte strings, decoded.
+struct DecodedEnvelope {
+    std::vector<std::uint8_t> salt;
+    std::vector<std::uint8_t> nonce;
+    std::string ciphertext;  // the bytes, decoded in the buffer of their Base64 text
+};
+
+// Fails with DecryptionFailed for the first of salt, nonce and ciphertext that is not Base64.
+CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope);
+
+// As open_vault_with_key, decrypting in the ciphertext's own buffer, which is wiped before it is
+// released; the vault's text was `ciphertext.size() - tag_size` bytes long.
+CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, std::string ciphertext, const Key& key);
 
 // Fails with Io "Arquivo de cofre não encontrado: {path}" when the path cannot be looked up, Io with the
 // system's error when it cannot be read, and Serialization when the text is not an envelope.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/huge_pages.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -52,41 +54,68 @@ CoreResult<EncryptedData> encrypt_data(const Key& key, std::span<const std::uint
                                        RandomSource& random) {
     if (plaintext.size() > gcm_max_plaintext) return make_unexpected(encryption_failed(cipher_refused_text));
     EncryptedData result;
-    random.fill(result.nonce);
+    reserve_more(result.ciphertext, plaintext.size() + tag_size);
+    result.ciphertext.assign(plaintext.begin(), plaintext.end());
     result.ciphertext.resize(plaintext.size() + tag_size);
+    auto nonce = encrypt_in_place(key, result.ciphertext, random);
+    if (!nonce) return make_unexpected(std::move(nonce).error());
+    result.nonce = *nonce;
+    return result;
+}
 
+CoreResult<std::array<std::uint8_t, nonce_size>> encrypt_in_place(const Key& key, std::span<std::uint8_t> data,
+                                                                  RandomSource& random) {
+    if (data.size() < tag_size || data.size() - tag_size > gcm_max_plaintext)
+        return make_unexpected(encryption_failed(cipher_refused_text));
+    const std::size_t length = data.size() - tag_size;
+    std::array<std::uint8_t, nonce_size> nonce{};
+    random.fill(nonce);
+
+    // GCM is a stream mode: each byte is encrypted where it lies.
     CipherContext context(EVP_CIPHER_CTX_new());
     int final_length = 0;
-    const bool ok = context && start(context.get(), true, key, result.nonce.data()) &&
-                    run_updates(context.get(), true, plaintext, result.ciphertext.data()) &&
-                    EVP_EncryptFinal_ex(context.get(), result.ciphertext.data() + plaintext.size(), &final_length) == 1 &&
-                    final_length == 0 &&
+    const bool ok = context && start(context.get(), true, key, nonce.data()) &&
+                    run_updates(context.get(), true, data.first(length), data.data()) &&
+                    EVP_EncryptFinal_ex(context.get(), data.data() + length, &final_length) == 1 && final_length == 0 &&
                     EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(tag_size),
-                                        result.ciphertext.data() + plaintext.size()) == 1;
+                                        data.data() + length) == 1;
     if (!ok) return make_unexpected(encryption_failed(cipher_refused_text));
-    return result;
+    return nonce;
 }
 
 CoreResult<std::vector<std::uint8_t>> decrypt_data(const Key& key, std::span<const std::uint8_t> nonce,
                                                    std::span<const std::uint8_t> ciphertext) {
-    if (nonce.size() != nonce_size || ciphertext.size() < tag_size) return make_unexpected(decryption_failed());
-    const auto body = ciphertext.first(ciphertext.size() - tag_size);
-    std::uint8_t tag[tag_size];
-    std::copy(ciphertext.end() - tag_size, ciphertext.end(), tag);
+    std::vector<std::uint8_t> data;
+    reserve_more(data, ciphertext.size());
+    data.assign(ciphertext.begin(), ciphertext.end());
+    auto opened = decrypt_in_place(key, nonce, data);
+    if (!opened) return make_unexpected(std::move(opened).error());
+    data.resize(*opened);
+    return data;
+}
 
-    std::vector<std::uint8_t> plaintext(body.size());
+CoreResult<std::size_t> decrypt_in_place(const Key& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> data) {
+    if (nonce.size() != nonce_size || data.size() < tag_size) {
+        OPENSSL_cleanse(data.data(), data.size());
+        return make_unexpected(decryption_failed());
+    }
+    const std::size_t body_size = data.size() - tag_size;
+    std::uint8_t tag[tag_size];
+    std::copy(data.end() - tag_size, data.end(), tag);
+
+    // GCM is a stream mode: each byte is decrypted where it lies.
     CipherContext context(EVP_CIPHER_CTX_new());
     int final_length = 0;
     const bool ok = context && start(context.get(), false, key, nonce.data()) &&
-                    run_updates(context.get(), false, body, plaintext.data()) &&
+                    run_updates(context.get(), false, std::span<const std::uint8_t>(data.data(), body_size), data.data()) &&
                     EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag_size), tag) == 1 &&
-                    EVP_DecryptFinal_ex(context.get(), plaintext.data() + body.size(), &final_length) == 1;
+                    EVP_DecryptFinal_ex(context.get(), data.data() + body_size, &final_length) == 1;
     if (!ok) {
         // Unauthenticated bytes never leave this function, not even in freed memory.
-        OPENSSL_cleanse(plaintext.data(), plaintext.size());
+        OPENSSL_cleanse(data.data(), data.size());
         return make_unexpected(decryption_failed());
     }
-    return plaintext;
+    return body_size;
 }
 
 }  // namespace tarvek::core

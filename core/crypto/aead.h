@@ -28,10 +28,17 @@ CoreResult<EncryptedData> encrypt_data(const Key& key, std::span<const std::uint
 // The same with the nonce drawn from `random` (tests feed the published vectors' nonce).
 CoreResult<EncryptedData> encrypt_data(const Key& key, std::span<const std::uint8_t> plaintext,
                                        RandomSource& random);
+// The same in data's own bytes: the plaintext, then tag_size bytes of room for the tag. Returns the
+// nonce; data then holds the ciphertext and its tag.
+CoreResult<std::array<std::uint8_t, nonce_size>> encrypt_in_place(const Key& key, std::span<std::uint8_t> data,
+                                                                  RandomSource& random);
 
 // Fails with DecryptionFailed for a nonce that is not 12 bytes, a ciphertext shorter than the tag, or any
 // authentication failure; the plaintext is handed back only after the tag verified.
 CoreResult<std::vector<std::uint8_t>> decrypt_data(const Key& key, std::span<const std::uint8_t> nonce,
                                                    std::span<const std::uint8_t> ciphertext);
+// The same in the ciphertext's own bytes, which then begin with the plaintext (its length returned, the
+// tag left after it). Fails as decrypt_data does, with the bytes wiped.
+CoreResult<std::size_t> decrypt_in_place(const Key& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> data);
 
 }  // namespace tarvek::core

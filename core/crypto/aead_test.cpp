@@ -71,6 +71,25 @@ TEST(EncryptData, FreshNonceEveryCallAndEachOpensWithItsOwn) {
     EXPECT_EQ(*decrypt_data(key, second->nonce, second->ciphertext), plaintext);
 }
 
+TEST(EncryptInPlace, GivesTheBytesEncryptDataGivesUnderTheSameNonce) {
+    const Key key = key_of(3);
+    const auto plaintext = bytes_of("segredo do cofre, em seu próprio buffer");
+    auto zeros = testing::FakeRandom::repeating(0);
+    const auto sealed = encrypt_data(key, plaintext, zeros);
+    ASSERT_TRUE(sealed.has_value());
+
+    auto data = plaintext;
+    data.resize(plaintext.size() + tag_size);
+    auto more_zeros = testing::FakeRandom::repeating(0);
+    const auto nonce = encrypt_in_place(key, data, more_zeros);
+    ASSERT_TRUE(nonce.has_value());
+    EXPECT_EQ(*nonce, sealed->nonce);
+    EXPECT_EQ(data, sealed->ciphertext);
+
+    std::vector<std::uint8_t> no_room_for_the_tag(tag_size - 1);
+    EXPECT_FALSE(encrypt_in_place(key, no_room_for_the_tag, more_zeros).has_value());
+}
+
 TEST(EncryptData, PlaintextPastTheGcmLimitIsRefusedWithoutAReason) {
     // 2^36 - 31 bytes: one past the limit; mapped, never read.
     const std::size_t size = (std::size_t{1} << 36) - 31;
@@ -120,6 +139,22 @@ TEST_F(DecryptDataRefuses, CiphertextShorterThanTheTag) {
         SCOPED_TRACE(length);
         expect_refused(decrypt_data(key_, sealed_.nonce, std::span(sealed_.ciphertext).first(length)));
     }
+}
+
+TEST_F(DecryptDataRefuses, InPlaceLeavesThePlaintextOrAWipedBuffer) {
+    auto data = sealed_.ciphertext;
+    const auto length = decrypt_in_place(key_, sealed_.nonce, data);
+    ASSERT_TRUE(length.has_value());
+    ASSERT_EQ(*length, plaintext_.size());
+    data.resize(*length);
+    EXPECT_EQ(data, plaintext_);
+
+    // A wrong key decrypts the bytes before the tag fails; none of them may stay.
+    auto refused = sealed_.ciphertext;
+    const auto opened = decrypt_in_place(key_of(10), sealed_.nonce, refused);
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error().kind, CoreErrorKind::decryption_failed);
+    EXPECT_TRUE(std::ranges::all_of(refused, [](std::uint8_t byte) { return byte == 0; }));
 }
 
 struct NonceLength {

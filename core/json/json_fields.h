@@ -28,6 +28,7 @@
 // JsonRecordCodec. Note: a value built in code from a signed 0 (json(0)) reads as -0, because only
 // "-0" in text parses to a signed zero; build unsigned values (json(0u)).
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -38,6 +39,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/huge_pages.h"
 #include "core/json/json_error.h"
 #include "core/json/json_messages.h"
 #include "core/json/json_number.h"
@@ -327,6 +329,11 @@ struct JsonCodec<std::vector<T>> {
     static JsonStatus read(R& reader, std::vector<T>& out) {
         if (reader.peek() != JsonToken::array) return make_unexpected(reader.type_error("a sequence"));
         out.reserve(reader.size_hint());
+        // Text does not say how long an array is: records whose codec gives a usual text size are
+        // reserved for from the text left (up to a bound, so a text of a few huge records asks for no
+        // absurd room), so a long array is neither moved each time it doubles nor spread over fresh pages.
+        if constexpr (requires { JsonCodec<T>::usual_text_size; reader.scanner().remaining(); })
+            reserve_more(out, std::min<std::size_t>(reader.scanner().remaining() / JsonCodec<T>::usual_text_size, 1 << 17));
         return reader.read_array([&](R& element) { return JsonCodec<T>::read(element, out.emplace_back()); });
     }
     static void write(std::string& out, const std::vector<T>& values) {

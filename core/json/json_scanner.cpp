@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/json/json_messages.h"
+#include "core/json/json_plain_run.h"
 #include "core/text/utf8.h"
 
 namespace tarvek::core {
@@ -199,12 +200,7 @@ JsonStatus JsonScanner::read_string(std::string& out) {
     out.clear();
     while (true) {
         // Copy the run of plain ASCII in one go.
-        std::size_t run = pos_;
-        while (run < text_.size()) {
-            const auto c = static_cast<unsigned char>(text_[run]);
-            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-            ++run;
-        }
+        const std::size_t run = pos_ + json_plain_run(text_.substr(pos_));
         out.append(text_.data() + pos_, run - pos_);
         pos_ = run;
         if (pos_ >= text_.size()) return make_unexpected(error_here(std::string(eof_string)));

@@ -79,6 +79,8 @@ public:
     std::size_t depth() const { return depth_; }
     // Bytes consumed so far: where the next call starts reading (before its white space).
     std::size_t offset() const { return pos_; }
+    // Bytes not consumed yet.
+    std::size_t remaining() const { return text_.size() - pos_; }
 
 private:
     void skip_white_space();

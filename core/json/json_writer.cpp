@@ -1,7 +1,12 @@
 #include "core/json/json_writer.h"
 
+#include <openssl/crypto.h>
+
+#include <algorithm>
 #include <charconv>
 
+#include "core/huge_pages.h"
+#include "core/json/json_plain_run.h"
 #include "core/text/utf8.h"
 
 namespace tarvek::core {
@@ -9,8 +14,8 @@ namespace tarvek::core {
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
-
-bool needs_care(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
+// The longest form of one input byte: "\u00xx".
+constexpr std::size_t longest_escape = 6;
 
 void append_escape(std::string& out, unsigned char c) {
     switch (c) {
@@ -30,28 +35,42 @@ void append_escape(std::string& out, unsigned char c) {
 
 }  // namespace
 
+void reserve_json_room(std::string& out, std::size_t more) {
+    const std::size_t need = out.size() + more + json_spare_room;
+    if (need <= out.capacity()) return;
+    std::string larger;
+    larger.reserve(std::max(need, out.capacity() * 2));
+    advise_huge_pages(larger.data(), larger.capacity());  // before the first touch of the pages
+    larger.append(out);
+    OPENSSL_cleanse(out.data(), out.size());
+    out.swap(larger);
+}
+
 void append_json_string(std::string& out, std::string_view text) {
+    // Room for the text as it is and both quotes; each escape below renews it for what is left, so
+    // the plain runs and UTF-8 sequences never make the buffer grow.
+    reserve_json_room(out, text.size() + 2);
     out += '"';
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t run = pos;
-        while (run < text.size() && !needs_care(static_cast<unsigned char>(text[run]))) ++run;
-        out.append(text.data() + pos, run - pos);
-        pos = run;
+        const std::size_t run = json_plain_run(text.substr(pos));
+        out.append(text.data() + pos, run);
+        pos += run;
         if (pos >= text.size()) break;
         const auto c = static_cast<unsigned char>(text[pos]);
-        if (c < 0x80) {
+        if (c >= 0x80) {
+            const std::size_t start = pos;
+            if (decode_utf8_at(text, pos)) {
+                out.append(text.data() + start, pos - start);
+                continue;
+            }
+        }
+        reserve_json_room(out, text.size() - pos + longest_escape + 1);
+        if (c < 0x80)
             append_escape(out, c);
-            ++pos;
-            continue;
-        }
-        const std::size_t start = pos;
-        if (decode_utf8_at(text, pos)) {
-            out.append(text.data() + start, pos - start);
-        } else {
+        else
             out += "\xEF\xBF\xBD";  // U+FFFD for one bad byte
-            ++pos;
-        }
+        ++pos;
     }
     out += '"';
 }

@@ -1,5 +1,7 @@
 #include "core/models/vault_json.h"
 
+#include <algorithm>
+
 #include "core/json/json_fields.h"
 #include "core/models/model_codecs.h"
 
@@ -24,7 +26,10 @@ constexpr JsonRecord<VaultItem> vault_item_record{"VaultItem", vault_item_fields
 }  // namespace
 
 template <>
-struct JsonCodec<VaultItem> : JsonRecordCodec<VaultItem, vault_item_record> {};
+struct JsonCodec<VaultItem> : JsonRecordCodec<VaultItem, vault_item_record> {
+    // About a short login's text: the items array is reserved for the text left divided by it.
+    static constexpr std::size_t usual_text_size = 256;
+};
 
 namespace {
 
@@ -38,14 +43,15 @@ constexpr JsonField<Vault> vault_fields[] = {
 };
 constexpr JsonRecord<Vault> vault_record{"Vault", vault_fields};
 
-// A typical item takes a few hundred bytes; reserving avoids most regrowth of the one buffer.
-constexpr std::size_t bytes_per_item_guess = 384;
+// A typical item takes a few hundred bytes; reserving avoids most regrowth of the one buffer, and
+// room never written costs no memory.
+constexpr std::size_t bytes_per_item_guess = 512;
 
 }  // namespace
 
-std::string vault_to_json(const Vault& vault) {
+std::string vault_to_json(const Vault& vault, std::size_t expected_size) {
     std::string out;
-    out.reserve(256 + vault.items.size() * bytes_per_item_guess);
+    reserve_json_room(out, std::max(expected_size, 256 + vault.items.size() * bytes_per_item_guess));
     write_record(out, vault_record, vault);
     return out;
 }

@@ -13,8 +13,10 @@
 
 namespace tarvek::core {
 
-// Compact JSON, keys in declaration order, every key present (absent optional values as null).
-std::string vault_to_json(const Vault& vault);
+// Compact JSON, keys in declaration order, every key present (absent optional values as null). The
+// buffer is reserved for `expected_size` bytes (e.g. the length of the text the vault was read from)
+// or a guess from the item count, whichever is larger.
+std::string vault_to_json(const Vault& vault, std::size_t expected_size = 0);
 void vault_item_to_json(std::string& out, const VaultItem& item);
 
 // Reads one Vault (object or array form) from strict JSON text, with only white space after it.

@@ -1,5 +1,6 @@
 #include "apps/desktop/backend/commands/vault_commands.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "apps/desktop/backend/store_open_vault.h"
@@ -28,22 +29,52 @@ bool vault_exists(const AppState& state) {
     return !error && std::filesystem::exists(status);
 }
 
-CommandOutcome<core::Vault> unlock_vault(AppState& state, const std::string& master_password) {
+namespace {
+
+// A vault file opened with its password, not yet the open vault.
+struct OpenedFile {
+    core::Key key;
+    std::vector<std::uint8_t> salt;
+    core::Vault vault;
+    std::size_t text_size = 0;  // the length of the vault's JSON text in the file
+};
+
+// The file's envelope with its fields decoded (the same checks, in the same order, as opening with
+// the password); the Base64 texts are released before the derivation.
+core::CoreResult<core::DecodedEnvelope> read_decoded_envelope(const std::filesystem::path& path) {
+    auto envelope = core::load_vault_file(path);
+    if (!envelope) return core::make_unexpected(std::move(envelope).error());
+    return core::decode_envelope(std::move(*envelope));
+}
+
+CommandOutcome<OpenedFile> open_vault_file(const AppState& state, const std::string& master_password) {
     if (!vault_exists(state)) return core::make_unexpected(std::string(no_vault_text));
-    auto envelope = core::load_vault_file(state.vault_path);
-    if (!envelope) return failure(envelope.error());
-
-    // The same checks, in the same order, as opening with the password, before the one derivation.
-    auto salt = core::base64_decode(envelope->salt);
-    if (!salt || !core::base64_decode(envelope->nonce) || !core::base64_decode(envelope->ciphertext))
-        return failure(core::decryption_failed());
-    auto key = core::derive_key(master_password, *salt);
+    auto decoded = read_decoded_envelope(state.vault_path);
+    if (!decoded) return failure(decoded.error());
+    auto key = core::derive_key(master_password, decoded->salt);
     if (!key) return failure(key.error());
-    auto vault = core::open_vault_with_key(*envelope, *key);
+    const std::size_t text_size = decoded->ciphertext.size() - std::min(decoded->ciphertext.size(), core::tag_size);
+    auto vault = core::open_decoded_vault(decoded->nonce, std::move(decoded->ciphertext), *key);
     if (!vault) return failure(vault.error());
+    return OpenedFile{.key = std::move(key).value(), .salt = std::move(decoded->salt), .vault = std::move(vault).value(),
+                      .text_size = text_size};
+}
 
-    core::Vault answer = *vault;
-    store_open_vault(state, std::move(key).value(), std::move(*salt), std::move(vault).value());
+}  // namespace
+
+CommandOutcome<core::Vault> unlock_vault(AppState& state, const std::string& master_password) {
+    auto opened = open_vault_file(state, master_password);
+    if (!opened) return core::make_unexpected(std::move(opened).error());
+    core::Vault answer = opened->vault;
+    store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault));
+    return answer;
+}
+
+CommandOutcome<std::string> unlock_vault_json(AppState& state, const std::string& master_password) {
+    auto opened = open_vault_file(state, master_password);
+    if (!opened) return core::make_unexpected(std::move(opened).error());
+    std::string answer = core::vault_to_json(opened->vault, opened->text_size);
+    store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault));
     return answer;
 }
 

@@ -81,14 +81,16 @@ void BM_UnlockOverDeriveKey(benchmark::State& run) {
 }
 BENCHMARK(BM_UnlockOverDeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// The same through the dispatcher, from the parsed arguments up to the answer text (target: at most 1.15).
+// The same through the dispatcher, from the request's JSON text as the bridge hands it over up to the
+// answer text (target: at most 1.15).
 void BM_UnlockThroughDispatcherOverDeriveKey(benchmark::State& run) {
     Runtime runtime(1, 1);
-    measure_unlock_over_derive(run, [&runtime](AppState& state) {
+    const std::string request = std::string(R"({"cmd":"unlock_vault","args":{"masterPassword":")") + bench_password + "\"}}";
+    measure_unlock_over_derive(run, [&runtime, &request](AppState& state) {
         CommandServices services{.state = state, .runtime = runtime, .url_launcher = system_url_launcher()};
         CommandAnswer answer;
         dispatch_command({.name = "unlock_vault",
-                          .args = nlohmann::json{{"masterPassword", bench_password}},
+                          .args = CommandPayload::message(request, "invalid"),
                           .responder = Responder([&answer](CommandAnswer given) { answer = std::move(given); })},
                          services);
         return answer.ok && !answer.text.empty();

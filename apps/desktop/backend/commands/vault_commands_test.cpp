@@ -4,10 +4,14 @@
 #include <set>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "apps/desktop/backend/commands/import_command.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "core/base64.h"
+#include "core/crypto/aead.h"
+#include "core/crypto/key_derivation.h"
+#include "core/models/vault_json.h"
 #include "core/models/vault_envelope.h"
 #include "core/vault_file.h"
 
@@ -96,6 +100,14 @@ TEST(VaultSessionFlow, CreateLockUnlockSaveUnlockAndCreateOverTheOldVault) {
     auto again = unlock_vault(*state, password);
     ASSERT_TRUE(again.has_value()) << again.error();
     EXPECT_EQ(*again, changed);
+
+    // The command's answer: the same vault as its JSON text, and the same vault kept open.
+    lock_vault(*state);
+    auto answered = unlock_vault_json(*state, password);
+    ASSERT_TRUE(answered.has_value()) << answered.error();
+    EXPECT_EQ(*answered, core::vault_to_json(changed));
+    EXPECT_EQ(*state->unlocked_vault.lock(), changed);
+    EXPECT_EQ(file_opened_with_held_key(*state), changed);
 
     // Creating over the existing vault keeps the old file as a backup that still opens.
     const auto old_bytes = core::testing::read_text(state->vault_path);
@@ -186,6 +198,12 @@ TEST_P(UnlockVaultFailure, KeepsTheOpenVaultAndGivesTheText) {
     EXPECT_TRUE(result.error().starts_with(GetParam().error_prefix)) << result.error();
     EXPECT_EQ(*fixture.state->unlocked_vault.lock(), fixture.vault);
     EXPECT_TRUE(is_open(*fixture.state));
+
+    const auto answered = unlock_vault_json(*fixture.state, "qualquer");
+    ASSERT_FALSE(answered.has_value());
+    EXPECT_EQ(answered.error(), result.error());
+    EXPECT_EQ(*fixture.state->unlocked_vault.lock(), fixture.vault);
+    EXPECT_TRUE(is_open(*fixture.state));
 }
 
 // None of these reaches the key derivation.
@@ -204,6 +222,40 @@ const UnlockFailure unlock_failures[] = {
 
 INSTANTIATE_TEST_SUITE_P(All, UnlockVaultFailure, ::testing::ValuesIn(unlock_failures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file written by another program may hold the vault in any JSON form; the answer is always our own
+// compact form, whether it comes out shorter or longer than the file's text.
+TEST(UnlockVaultJson, AnswersTheCompactFormWhateverFormTheFileHolds) {
+    const core::Vault vault = named_vault("Forma", 40);
+    const auto ours = nlohmann::ordered_json::parse(core::vault_to_json(vault));
+    nlohmann::ordered_json items_as_arrays = nlohmann::ordered_json::array();
+    for (const auto& item : ours["items"]) {
+        nlohmann::ordered_json values = nlohmann::ordered_json::array();
+        for (const auto& [key, value] : item.items()) values.push_back(value);
+        items_as_arrays.push_back(std::move(values));
+    }
+    nlohmann::ordered_json array_form = nlohmann::ordered_json::array();
+    for (const auto& [key, value] : ours.items()) array_form.push_back(key == "items" ? items_as_arrays : value);
+
+    const std::vector<std::uint8_t> salt(16, 7);
+    const auto key = core::derive_key("senha", salt);
+    ASSERT_TRUE(key.has_value());
+    for (const std::string& text : {array_form.dump(), ours.dump(4)}) {
+        core::testing::ScratchFolder dir;
+        const auto state = make_app_state(dir.path());
+        const auto sealed = core::encrypt_data(*key, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        ASSERT_TRUE(sealed.has_value());
+        const core::EncryptedVaultEnvelope envelope{.salt = core::base64_encode(salt),
+                                                    .nonce = core::base64_encode(sealed->nonce),
+                                                    .ciphertext = core::base64_encode(sealed->ciphertext)};
+        ASSERT_TRUE(core::save_vault_file(state->vault_path, envelope).has_value());
+
+        const auto answered = unlock_vault_json(*state, "senha");
+        ASSERT_TRUE(answered.has_value()) << answered.error();
+        EXPECT_EQ(*answered, core::vault_to_json(vault)) << text.substr(0, 80);
+        EXPECT_EQ(*state->unlocked_vault.lock(), vault);
+    }
+}
 
 TEST(UnlockVault, AFolderAtTheVaultPathCountsAsAVaultAndFailsToRead) {
     core::testing::ScratchFolder dir;
