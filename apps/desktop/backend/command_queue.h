@@ -2,40 +2,32 @@
 // CommandQueue: one worker thread that runs requests one at a time in arrival order, so commands
 // never overlap and the front end's thread never waits for a key derivation.
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "apps/desktop/backend/command_request.h"
+#include "apps/desktop/backend/serial_worker.h"
 
 namespace tarvek::backend {
+
+// The answer to a request that arrives once the program is closing.
+inline constexpr const char* shutting_down_text = "O programa está encerrando; o comando não foi executado.";
 
 class CommandQueue {
 public:
     using Handler = std::function<void(CommandRequest)>;
 
-    explicit CommandQueue(Handler handler);
-    CommandQueue(const CommandQueue&) = delete;
-    CommandQueue& operator=(const CommandQueue&) = delete;
-    ~CommandQueue();  // close()
+    explicit CommandQueue(Handler handler) : worker_(std::move(handler)) {}
 
     // Queues the request. After close() the request is rejected at once.
-    void push(CommandRequest request);
+    void push(CommandRequest request) {
+        if (auto refused = worker_.push(std::move(request))) refused->responder.reject(shutting_down_text);
+    }
 
     // Runs what is queued, then stops the worker and joins it. Safe to call twice.
-    void close();
+    void close() { worker_.close(); }
 
 private:
-    void run();
-
-    Handler handler_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<CommandRequest> pending_;  // guarded by mutex_
-    bool closing_ = false;                // guarded by mutex_
-    std::thread worker_;
+    SerialWorker<CommandRequest> worker_;
 };
 
 }  // namespace tarvek::backend

@@ -1,5 +1,6 @@
 #include "apps/desktop/shell/bridge_reader.h"
 
+#include "apps/desktop/backend/command_queue.h"
 #include "apps/desktop/shell/bridge_message.h"
 
 namespace tarvek::app {
@@ -12,36 +13,21 @@ gboolean release_on_main_thread(gpointer body) {
 
 }  // namespace
 
-BridgeReader::BridgeReader(CommandHandler handler) : handler_(std::move(handler)), worker_([this] { run(); }) {}
-
-BridgeReader::~BridgeReader() {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-        ready_.notify_one();
-    }
-    worker_.join();
-}
+BridgeReader::BridgeReader(CommandHandler handler)
+    : handler_(std::move(handler)), worker_([this](Job job) { read(std::move(job)); }) {}
 
 void BridgeReader::push(GInputStream* body, backend::Responder responder) {
     if (body != nullptr) g_object_ref(body);
-    std::lock_guard lock(mutex_);
-    pending_.push_back(Job{body, std::move(responder)});
-    ready_.notify_one();
+    if (auto refused = worker_.push(Job{body, std::move(responder)})) {
+        refused->responder.reject(backend::shutting_down_text);
+        if (body != nullptr) g_idle_add_full(G_PRIORITY_DEFAULT, release_on_main_thread, body, nullptr);
+    }
 }
 
-void BridgeReader::run() {
-    for (;;) {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return closing_ || !pending_.empty(); });
-        if (pending_.empty()) return;  // closing and drained
-        Job job = std::move(pending_.front());
-        pending_.pop_front();
-        lock.unlock();
-        hand_over_message(job.body, std::move(job.responder), handler_);
-        // Posted even when no main loop runs here, so the release never happens on this thread.
-        if (job.body != nullptr) g_idle_add_full(G_PRIORITY_DEFAULT, release_on_main_thread, job.body, nullptr);
-    }
+void BridgeReader::read(Job job) const {
+    hand_over_message(job.body, std::move(job.responder), handler_);
+    // Posted even when no main loop runs here, so the release never happens on this thread.
+    if (job.body != nullptr) g_idle_add_full(G_PRIORITY_DEFAULT, release_on_main_thread, job.body, nullptr);
 }
 
 }  // namespace tarvek::app

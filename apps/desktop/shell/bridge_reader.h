@@ -6,11 +6,7 @@
 
 #include <gio/gio.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-
+#include "apps/desktop/backend/serial_worker.h"
 #include "apps/desktop/shell/shell_options.h"
 
 namespace tarvek::app {
@@ -18,9 +14,7 @@ namespace tarvek::app {
 class BridgeReader {
 public:
     explicit BridgeReader(CommandHandler handler);
-    BridgeReader(const BridgeReader&) = delete;
-    BridgeReader& operator=(const BridgeReader&) = delete;
-    ~BridgeReader();  // reads what is queued, then joins
+    // Destroying it reads what is queued, then joins the thread.
 
     // Takes a reference to `body` (null: no body). The last reference is given back on the main loop:
     // WebKit's body stream holds data that only the main thread may release.
@@ -32,14 +26,10 @@ private:
         backend::Responder responder;
     };
 
-    void run();
+    void read(Job job) const;
 
     CommandHandler handler_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Job> pending_;  // guarded by mutex_
-    bool closing_ = false;     // guarded by mutex_
-    std::thread worker_;
+    backend::SerialWorker<Job> worker_;  // last: its thread uses handler_
 };
 
 }  // namespace tarvek::app
