@@ -70,7 +70,7 @@ CommandResult run_lock_vault(const CommandArgs&, CommandServices& services) {
 CommandResult run_unlock_vault(const CommandArgs& args, CommandServices& services) {
     auto password = args.text("masterPassword");
     if (!password) return core::make_unexpected(std::move(password).error());
-    return unlock_vault_json(services.state, *password);
+    return unlock_vault(services.state, *password);
 }
 
 CommandResult run_save_vault(const CommandArgs& args, CommandServices& services) {

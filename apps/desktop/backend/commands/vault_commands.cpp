@@ -62,15 +62,7 @@ CommandOutcome<OpenedFile> open_vault_file(const AppState& state, const std::str
 
 }  // namespace
 
-CommandOutcome<core::Vault> unlock_vault(AppState& state, const std::string& master_password) {
-    auto opened = open_vault_file(state, master_password);
-    if (!opened) return core::make_unexpected(std::move(opened).error());
-    core::Vault answer = opened->vault;
-    store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault));
-    return answer;
-}
-
-CommandOutcome<std::string> unlock_vault_json(AppState& state, const std::string& master_password) {
+CommandOutcome<std::string> unlock_vault(AppState& state, const std::string& master_password) {
     auto opened = open_vault_file(state, master_password);
     if (!opened) return core::make_unexpected(std::move(opened).error());
     std::string answer = core::vault_to_json(opened->vault, opened->text_size);

@@ -23,11 +23,9 @@ bool vault_exists(const AppState& state);
 
 // Opens the vault file with the password and makes it the open vault (replacing one already open).
 // The key is derived once, after salt, nonce and ciphertext decoded, so every failure keeps its text.
-// On any failure the state is unchanged.
-CommandOutcome<core::Vault> unlock_vault(AppState& state, const std::string& master_password);
-// The same, answering with the vault's JSON text (vault_to_json), written from the opened vault before
-// it is kept: no copy of the vault is made.
-CommandOutcome<std::string> unlock_vault_json(AppState& state, const std::string& master_password);
+// On any failure the state is unchanged. The answer is the vault's JSON text (vault_to_json), written
+// from the opened vault before it is kept: no copy of the vault is made.
+CommandOutcome<std::string> unlock_vault(AppState& state, const std::string& master_password);
 
 // Forgets the open vault: the key is wiped, then the salt and the vault dropped, one lock at a time.
 // The file and the pending phone session are left alone.

@@ -78,7 +78,7 @@ TEST(VaultSessionFlow, CreateLockUnlockSaveUnlockAndCreateOverTheOldVault) {
 
     auto unlocked = unlock_vault(*state, password);
     ASSERT_TRUE(unlocked.has_value()) << unlocked.error();
-    EXPECT_EQ(*unlocked, *created);
+    EXPECT_EQ(*unlocked, core::vault_to_json(*created));
     EXPECT_EQ(*state->vault_salt.lock(), core::base64_decode(envelope_on_disk(*state).salt));
     EXPECT_EQ(file_opened_with_held_key(*state), *created);
 
@@ -99,13 +99,8 @@ TEST(VaultSessionFlow, CreateLockUnlockSaveUnlockAndCreateOverTheOldVault) {
     lock_vault(*state);
     auto again = unlock_vault(*state, password);
     ASSERT_TRUE(again.has_value()) << again.error();
-    EXPECT_EQ(*again, changed);
-
-    // The command's answer: the same vault as its JSON text, and the same vault kept open.
-    lock_vault(*state);
-    auto answered = unlock_vault_json(*state, password);
-    ASSERT_TRUE(answered.has_value()) << answered.error();
-    EXPECT_EQ(*answered, core::vault_to_json(changed));
+    // The answer is the vault's JSON text, and the same vault is kept open.
+    EXPECT_EQ(*again, core::vault_to_json(changed));
     EXPECT_EQ(*state->unlocked_vault.lock(), changed);
     EXPECT_EQ(file_opened_with_held_key(*state), changed);
 
@@ -199,11 +194,6 @@ TEST_P(UnlockVaultFailure, KeepsTheOpenVaultAndGivesTheText) {
     EXPECT_EQ(*fixture.state->unlocked_vault.lock(), fixture.vault);
     EXPECT_TRUE(is_open(*fixture.state));
 
-    const auto answered = unlock_vault_json(*fixture.state, "qualquer");
-    ASSERT_FALSE(answered.has_value());
-    EXPECT_EQ(answered.error(), result.error());
-    EXPECT_EQ(*fixture.state->unlocked_vault.lock(), fixture.vault);
-    EXPECT_TRUE(is_open(*fixture.state));
 }
 
 // None of these reaches the key derivation.
@@ -250,7 +240,7 @@ TEST(UnlockVaultJson, AnswersTheCompactFormWhateverFormTheFileHolds) {
                                                     .ciphertext = core::base64_encode(sealed->ciphertext)};
         ASSERT_TRUE(core::save_vault_file(state->vault_path, envelope).has_value());
 
-        const auto answered = unlock_vault_json(*state, "senha");
+        const auto answered = unlock_vault(*state, "senha");
         ASSERT_TRUE(answered.has_value()) << answered.error();
         EXPECT_EQ(*answered, core::vault_to_json(vault)) << text.substr(0, 80);
         EXPECT_EQ(*state->unlocked_vault.lock(), vault);
