@@ -1,13 +1,11 @@
 #include "core/json/json_writer.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <charconv>
 
-#include "core/huge_pages.h"
 #include "core/json/json_plain_run.h"
 #include "core/text/utf8.h"
+#include "core/wiping_buffer.h"
 
 namespace tarvek::core {
 
@@ -38,12 +36,7 @@ void append_escape(std::string& out, unsigned char c) {
 void reserve_json_room(std::string& out, std::size_t more) {
     const std::size_t need = out.size() + more + json_spare_room;
     if (need <= out.capacity()) return;
-    std::string larger;
-    larger.reserve(std::max(need, out.capacity() * 2));
-    advise_huge_pages(larger.data(), larger.capacity());  // before the first touch of the pages
-    larger.append(out);
-    OPENSSL_cleanse(out.data(), out.size());
-    out.swap(larger);
+    reserve_wiping(out, std::max(need, out.capacity() * 2));
 }
 
 void append_json_string(std::string& out, std::string_view text) {

@@ -3,9 +3,9 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "apps/desktop/request_text/request_limits.h"
+#include "core/wiping_buffer.h"
 
 namespace tarvek::app {
 
@@ -16,10 +16,8 @@ constexpr std::size_t first_buffer = std::size_t{64} << 10;
 
 // A message may hold the whole vault: the buffer it outgrew is wiped before it is freed.
 void grow_wiping(std::string& buffer, std::size_t size) {
-    std::string larger(size, '\0');
-    std::memcpy(larger.data(), buffer.data(), buffer.size());
-    OPENSSL_cleanse(buffer.data(), buffer.size());
-    buffer.swap(larger);
+    core::reserve_wiping(buffer, size);
+    buffer.resize(size);
 }
 
 void discard(std::string& buffer) {

@@ -1,0 +1,19 @@
+#include "core/wiping_buffer.h"
+
+#include <openssl/crypto.h>
+
+#include "core/huge_pages.h"
+
+namespace tarvek::core {
+
+void reserve_wiping(std::string& buffer, std::size_t capacity) {
+    if (capacity <= buffer.capacity()) return;
+    std::string larger;
+    larger.reserve(capacity);
+    advise_huge_pages(larger.data(), larger.capacity());
+    larger.append(buffer);
+    OPENSSL_cleanse(buffer.data(), buffer.size());
+    buffer.swap(larger);
+}
+
+}  // namespace tarvek::core
