@@ -2,19 +2,13 @@
 
 #include <span>
 
+#include "core/text/hex.h"
+
 namespace tarvek::core {
 
 namespace {
 
-constexpr char hex_digits[] = "0123456789abcdef";
 constexpr std::string_view urn_prefix = "urn:uuid:";
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // `offset` is where `text` starts inside the caller's input, so reasons count from its first character.
 Result<Uuid, std::string> parse_digits(std::string_view text, std::size_t offset, bool hyphenated) {
@@ -27,7 +21,7 @@ Result<Uuid, std::string> parse_digits(std::string_view text, std::size_t offset
             if (text[i] != '-') return make_unexpected("invalid group separator at character " + where + ": expected `-`");
             continue;
         }
-        const int value = hex_value(text[i]);
+        const int value = hex_digit_value(text[i]);
         if (value < 0) return make_unexpected("invalid character at character " + where + ": expected a hexadecimal digit");
         id.bytes[nibble / 2] = static_cast<std::uint8_t>(id.bytes[nibble / 2] | (nibble % 2 == 0 ? value << 4 : value));
         ++nibble;
@@ -40,8 +34,7 @@ Result<Uuid, std::string> parse_digits(std::string_view text, std::size_t offset
 void append_uuid(std::string& out, const Uuid& id) {
     for (std::size_t i = 0; i < id.bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += hex_digits[id.bytes[i] >> 4];
-        out += hex_digits[id.bytes[i] & 0x0F];
+        append_hex(out, std::span(id.bytes).subspan(i, 1));
     }
 }
 

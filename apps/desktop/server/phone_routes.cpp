@@ -9,18 +9,12 @@
 #include "core/base64.h"
 #include "core/core_error.h"
 #include "core/crypto/aead.h"
+#include "core/text/hex.h"
 #include "core/text/unicode.h"
 #include "core/vault_file.h"
 
 namespace tarvek::app {
 namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Overwrites bytes that held key material (a decrypted plaintext of the wrong length included).
 void wipe_bytes(std::vector<std::uint8_t>& bytes) {
@@ -75,8 +69,8 @@ std::optional<core::Key> parse_hex_key(std::string_view text) {
     if (digits.size() != 2 * core::key_size) return std::nullopt;
     std::array<std::uint8_t, core::key_size> bytes{};
     for (std::size_t i = 0; i < core::key_size; ++i) {
-        const int high = hex_digit(digits[2 * i]);
-        const int low = hex_digit(digits[2 * i + 1]);
+        const int high = core::hex_digit_value(digits[2 * i]);
+        const int low = core::hex_digit_value(digits[2 * i + 1]);
         if (high < 0 || low < 0) {
             core::wipe_key(bytes);
             return std::nullopt;

@@ -7,19 +7,16 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "core/text/hex.h"
 
 namespace tarvek::app {
 
 std::string new_bridge_token() {
     std::array<std::uint8_t, 32> bytes{};
     core::random_bytes(bytes);
-    constexpr std::string_view digits = "0123456789abcdef";
     std::string token;
     token.reserve(bytes.size() * 2);
-    for (const std::uint8_t byte : bytes) {
-        token += digits[byte >> 4];
-        token += digits[byte & 0x0f];
-    }
+    core::append_hex(token, bytes);
     OPENSSL_cleanse(bytes.data(), bytes.size());
     return token;
 }

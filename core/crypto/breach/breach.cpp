@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/text/hex.h"
 #include "core/text/unicode.h"
 
 namespace tarvek::core {
@@ -19,13 +20,9 @@ HibpHashParts hibp_hash_parts(std::string_view password) {
         std::fputs("SHA-1 failed in the crypto library\n", stderr);
         std::abort();
     }
-    constexpr std::string_view hex = "0123456789ABCDEF";
     std::string text;
     text.reserve(40);
-    for (unsigned int i = 0; i < digest_length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 0x0F];
-    }
+    append_hex(text, std::span(digest.data(), digest_length), HexCase::upper);
     return {.prefix = text.substr(0, 5), .suffix = text.substr(5)};
 }
 

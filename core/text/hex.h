@@ -1,0 +1,18 @@
+#pragma once
+// Hexadecimal digits: bytes written as two digits each, and one digit's value.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tarvek::core {
+
+enum class HexCase { lower, upper };
+
+// Appends two digits per byte, high nibble first.
+void append_hex(std::string& out, std::span<const std::uint8_t> bytes, HexCase letters = HexCase::lower);
+
+// The value of one digit, letters of either case; -1 for any other character.
+int hex_digit_value(char c);
+
+}  // namespace tarvek::core
