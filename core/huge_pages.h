@@ -4,18 +4,59 @@
 // thirteen thousand of them. The advice is a hint only; nothing depends on it being taken.
 
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace tarvek::core {
 
+inline constexpr std::size_t huge_page_size = std::size_t{2} * 1024 * 1024;
+
 // Asks for huge pages under [data, data + bytes) (the whole pages inside it); ignores any refusal.
 void advise_huge_pages(const void* data, std::size_t bytes);
 
-// Reserves room for `more` elements beyond the current ones, and advises huge pages for that room.
+// Whole huge pages on a huge-page boundary, at least `bytes` of them, advised for huge pages: room
+// that starts or ends inside a huge page would be served in 4 KiB pages there. Null when the system
+// has no room. Released only by release_huge_page_room with the same `bytes`.
+void* map_huge_page_room(std::size_t bytes);
+void release_huge_page_room(void* data, std::size_t bytes);
+
+// An allocator whose arrays of a huge page or more are whole huge pages of their own (smaller ones come
+// from the heap), for the containers that grow to many megabytes, such as a vault's items.
 template <class T>
-void reserve_more(std::vector<T>& values, std::size_t more) {
+struct HugePageAllocator {
+    using value_type = T;
+
+    HugePageAllocator() = default;
+    template <class U>
+    HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n < huge_page_size / sizeof(T)) return std::allocator<T>{}.allocate(n);
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        void* room = map_huge_page_room(n * sizeof(T));
+        if (room == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(room);
+    }
+    void deallocate(T* data, std::size_t n) noexcept {
+        if (n < huge_page_size / sizeof(T)) return std::allocator<T>{}.deallocate(data, n);
+        release_huge_page_room(data, n * sizeof(T));
+    }
+
+    template <class U>
+    friend bool operator==(const HugePageAllocator&, const HugePageAllocator<U>&) noexcept {
+        return true;
+    }
+};
+
+// Reserves room for `more` elements beyond the current ones, and advises huge pages for that room
+// (which a HugePageAllocator's room already is).
+template <class T, class A>
+void reserve_more(std::vector<T, A>& values, std::size_t more) {
     values.reserve(values.size() + more);
-    advise_huge_pages(values.data() + values.size(), (values.capacity() - values.size()) * sizeof(T));
+    if constexpr (!std::is_same_v<A, HugePageAllocator<T>>)
+        advise_huge_pages(values.data() + values.size(), (values.capacity() - values.size()) * sizeof(T));
 }
 
 }  // namespace tarvek::core

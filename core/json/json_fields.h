@@ -322,11 +322,11 @@ struct JsonCodec<std::uint32_t> {
     static void write(std::string& out, std::uint32_t value) { append_json_unsigned(out, value); }
 };
 
-template <class T>
-struct JsonCodec<std::vector<T>> {
+template <class T, class A>
+struct JsonCodec<std::vector<T, A>> {
     static constexpr bool optional = false;
     template <JsonReader R>
-    static JsonStatus read(R& reader, std::vector<T>& out) {
+    static JsonStatus read(R& reader, std::vector<T, A>& out) {
         if (reader.peek() != JsonToken::array) return make_unexpected(reader.type_error("a sequence"));
         out.reserve(reader.size_hint());
         // Text does not say how long an array is: records whose codec gives a usual text size are
@@ -336,7 +336,7 @@ struct JsonCodec<std::vector<T>> {
             reserve_more(out, std::min<std::size_t>(reader.scanner().remaining() / JsonCodec<T>::usual_text_size, 1 << 17));
         return reader.read_array([&](R& element) { return JsonCodec<T>::read(element, out.emplace_back()); });
     }
-    static void write(std::string& out, const std::vector<T>& values) {
+    static void write(std::string& out, const std::vector<T, A>& values) {
         out += '[';
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (i > 0) out += ',';

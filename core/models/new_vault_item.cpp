@@ -26,7 +26,7 @@ VaultItem new_vault_item(std::string title, ItemCategory category, VaultFolder f
     return item;
 }
 
-VaultItem& emplace_new_vault_item(std::vector<VaultItem>& items, ItemCategory category, VaultFolder folder,
+VaultItem& emplace_new_vault_item(VaultItems& items, ItemCategory category, VaultFolder folder,
                                   DateTime now, RandomSource& random) {
     VaultItem& item = items.emplace_back();
     start_item(item, category, std::move(folder), now, random);

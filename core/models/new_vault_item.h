@@ -17,7 +17,7 @@ VaultItem new_vault_item(std::string title, ItemCategory category, VaultFolder f
 
 // The same built in place at the end of items, with an empty title and an empty login as payload for
 // the caller to fill: no item is moved.
-VaultItem& emplace_new_vault_item(std::vector<VaultItem>& items, ItemCategory category, VaultFolder folder,
+VaultItem& emplace_new_vault_item(VaultItems& items, ItemCategory category, VaultFolder folder,
                                   DateTime now, RandomSource& random);
 
 // The same, at the current UTC time with the operating system's generator.

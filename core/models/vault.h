@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/huge_pages.h"
 #include "core/uuid.h"
 
 namespace tarvek::core {
@@ -157,11 +158,14 @@ struct VaultItem {
     friend bool operator==(const VaultItem&, const VaultItem&) = default;
 };
 
+// A large vault's items are many megabytes: whole huge pages of their own.
+using VaultItems = std::vector<VaultItem, HugePageAllocator<VaultItem>>;
+
 struct Vault {
     Uuid id;
     std::string name;
     std::uint32_t version = 1;
-    std::vector<VaultItem> items;
+    VaultItems items;
     DateTime created_at;
     DateTime updated_at;
 

@@ -40,7 +40,7 @@ inline ExpectedItem login(std::string title, std::string username, std::string p
 
 // Compares the kind-specific parts; the parts every import sets alike are checked by
 // expect_import_stamp.
-inline void expect_items(const std::vector<VaultItem>& items, const std::vector<ExpectedItem>& expected) {
+inline void expect_items(const VaultItems& items, const std::vector<ExpectedItem>& expected) {
     ASSERT_EQ(items.size(), expected.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE("item " + std::to_string(i));
