@@ -1,7 +1,9 @@
 #include "core/text/utf8.h"
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "core/text/byte_blocks.h"
 
 namespace tarvek::core {
 
@@ -39,18 +41,16 @@ std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos) 
 bool is_valid_utf8(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        // Runs of ASCII, the common case, eight bytes at a time.
-        std::uint64_t word = 0;
-        if (pos + sizeof word <= text.size()) {
-            std::memcpy(&word, text.data() + pos, sizeof word);
-            if ((word & 0x8080808080808080u) == 0) {
-                pos += sizeof word;
+        // Runs of ASCII, the common case, a block at a time.
+        if (pos + byte_blocks::block <= text.size()) {
+            const std::uint32_t high = byte_blocks::high(text.data() + pos);
+            if (high == 0) {
+                pos += byte_blocks::block;
                 continue;
             }
-        }
-        // ASCII bytes of a short tail need no decoding either.
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
+            pos += static_cast<std::size_t>(std::countr_zero(high));
+        } else if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;  // ASCII bytes of a short tail need no decoding either
             continue;
         }
         if (!decode_utf8_at(text, pos)) return false;

@@ -23,16 +23,16 @@ bool valid_by_decoding(std::string_view text) {
     return true;
 }
 
-// ASCII runs are checked eight bytes at a time and short tails byte by byte: a sequence anywhere among
-// them is judged as decoding alone judges it.
+// ASCII runs are checked a block at a time and short tails byte by byte: a sequence anywhere among them
+// is judged as decoding alone judges it.
 TEST(IsValidUtf8, JudgesEachSequenceAtEveryOffsetAmongAscii) {
     const std::string_view sequences[] = {
         "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82", "\xFF", "\x80",
         "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3\x28", "",
     };
     for (const std::string_view sequence : sequences) {
-        for (std::size_t before = 0; before < 18; ++before) {
-            for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{9}}) {
+        for (std::size_t before = 0; before < 34; ++before) {
+            for (const std::size_t after : {0, 1, 7, 9, 15, 17}) {
                 const std::string text = std::string(before, 'a') + std::string(sequence) + std::string(after, 'z');
                 EXPECT_EQ(is_valid_utf8(text), valid_by_decoding(text)) << before << "+" << after;
             }
