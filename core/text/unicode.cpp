@@ -3,15 +3,18 @@
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
+#include "core/text/byte_blocks.h"
 #include "core/text/utf8.h"
 
 namespace tarvek::core {
 
 bool is_white_space(char32_t code_point) { return u_isUWhiteSpace(static_cast<UChar32>(code_point)) != 0; }
 
-std::string_view trim_white_space(std::string_view text) {
+std::string_view detail::trim_white_space_at_ends(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     std::size_t begin = 0;
     while (begin < text.size()) {
@@ -69,8 +72,11 @@ std::string map_case(std::string_view text, CaseFunction function) {
 }
 
 bool is_ascii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    std::size_t pos = 0;
+    for (; pos + byte_blocks::block <= text.size(); pos += byte_blocks::block)
+        if (byte_blocks::high(text.data() + pos) != 0) return false;
+    for (; pos < text.size(); ++pos)
+        if (static_cast<unsigned char>(text[pos]) >= 0x80) return false;
     return true;
 }
 
@@ -84,20 +90,36 @@ std::string to_upper_full(std::string_view text) {
     return is_ascii(text) ? ascii_upper(text) : map_case(text, &ucasemap_utf8ToUpper);
 }
 
-std::string ascii_lower(std::string_view text) {
+namespace {
+
+constexpr std::uint64_t every_byte(std::uint8_t value) { return 0x0101010101010101ull * value; }
+
+// Flips the case bit (0x20) of the bytes from `first` to `last`; every other byte stays.
+std::string fold_ascii_case(std::string_view text, char first, char last) {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::size_t pos = 0;
+    for (; pos + 8 <= out.size(); pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, out.data() + pos, sizeof word);
+        // Per byte, on its low seven bits (no carry crosses a byte): the high bit says ">= first" and
+        // "> last"; bytes that had their own high bit set are no letters.
+        const std::uint64_t low = word & every_byte(0x7F);
+        const std::uint64_t from_first = low + every_byte(static_cast<std::uint8_t>(0x80 - first));
+        const std::uint64_t past_last = low + every_byte(static_cast<std::uint8_t>(0x7F - last));
+        const std::uint64_t letters = from_first & ~past_last & ~word & every_byte(0x80);
+        word ^= letters >> 2;
+        std::memcpy(out.data() + pos, &word, sizeof word);
+    }
+    for (; pos < out.size(); ++pos) {
+        if (out[pos] >= first && out[pos] <= last) out[pos] = static_cast<char>(out[pos] ^ 0x20);
     }
     return out;
 }
 
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
+}  // namespace
+
+std::string ascii_lower(std::string_view text) { return fold_ascii_case(text, 'A', 'Z'); }
+
+std::string ascii_upper(std::string_view text) { return fold_ascii_case(text, 'a', 'z'); }
 
 }  // namespace tarvek::core

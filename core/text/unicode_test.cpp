@@ -13,6 +13,13 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
     EXPECT_EQ(trim_white_space(" \u200b "), "\u200b");            // zero width space is not White_Space
     EXPECT_EQ(trim_white_space(""), "");
     EXPECT_EQ(trim_white_space(" \u0085 "), "");
+    // Only one end to trim, or an end that is not ASCII: the quick look at both ends must not stop there.
+    EXPECT_EQ(trim_white_space("a "), "a");
+    EXPECT_EQ(trim_white_space("\na"), "a");
+    EXPECT_EQ(trim_white_space("a\u00a0"), "a");
+    EXPECT_EQ(trim_white_space("\u2003a"), "a");
+    EXPECT_EQ(trim_white_space("é"), "é");
+    EXPECT_EQ(trim_white_space("x"), "x");
 }
 
 TEST(CaseMapping, UsesFullMappingsIndependentOfLocale) {
@@ -21,6 +28,23 @@ TEST(CaseMapping, UsesFullMappingsIndependentOfLocale) {
     EXPECT_EQ(to_lower_full("I"), "i");  // root locale: no Turkish dotless i
     EXPECT_EQ(ascii_upper("aé"), "Aé");
     EXPECT_EQ(ascii_lower("AÉ"), "aÉ");
+}
+
+// ASCII letters are folded eight bytes at a time: every byte value at every place of a word and of the
+// tail folds as the byte rule folds it, and nothing else changes.
+TEST(AsciiCaseMapping, FoldsEveryByteAtEveryPlace) {
+    const auto rule = [](char c, char first, char last) { return c >= first && c <= last ? static_cast<char>(c ^ 0x20) : c; };
+    for (unsigned value = 0; value < 256; ++value) {
+        for (std::size_t place = 0; place < 19; ++place) {
+            std::string text(19, '.');
+            text[place] = static_cast<char>(value);
+            std::string upper = text, lower = text;
+            upper[place] = rule(text[place], 'a', 'z');
+            lower[place] = rule(text[place], 'A', 'Z');
+            EXPECT_EQ(ascii_upper(text), upper) << value << "@" << place;
+            EXPECT_EQ(ascii_lower(text), lower) << value << "@" << place;
+        }
+    }
 }
 
 TEST(Utf8, RefusesInvalidSequences) {
