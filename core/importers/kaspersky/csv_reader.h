@@ -3,9 +3,9 @@
 // records ending at CR, LF or CRLF, records of any length. Nothing is trimmed.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tarvek::core {
@@ -34,18 +34,15 @@ public:
     CsvRead next(std::vector<std::string_view>& fields);
 
 private:
-    // The field starting at pos_, as a view into the text, or (for a quoted field with "" inside or
-    // text after its closing quote) built in buffer.
-    std::string_view read_field(std::string& buffer, bool& buffered);
-    void read_quoted_rest(std::string& field);
-    std::size_t unquoted_end(std::size_t from) const;
-    bool at_record_end() const;
-    void skip_record_end();
+    // The quoted field starting at pos whose first inner quote, at `quote`, is doubled or followed by
+    // text before the separator: built in field. Returns where the field ends.
+    std::size_t read_built_field(std::size_t pos, std::size_t quote, std::string& field);
 
     std::string_view text_;
     std::size_t pos_ = 0;
-    std::vector<std::string> buffers_;
-    std::vector<std::pair<std::size_t, std::size_t>> buffered_;  // (field, buffer) of the last record
+    std::uint32_t high_ = 0;  // non-zero once the scans of this record met a non-ASCII byte
+    std::vector<std::string> buffers_;       // the fields built, one buffer each
+    std::vector<std::size_t> built_fields_;  // which field of the last record each buffer holds
     std::vector<std::string_view> views_;
 };
 

@@ -76,7 +76,7 @@ TEST(CsvReader, ReusesTheFieldsOfALongerRecord) {
     EXPECT_EQ(reader.next(fields), CsvRead::end);
 }
 
-// The estimate looks at eight bytes at a time: every quote and line end, at every place within a word,
+// The estimate looks at 64 bytes at a time: every quote and line end, at every place within a chunk,
 // must count as the byte-by-byte rule counts it.
 std::size_t estimate_byte_by_byte(std::string_view text) {
     std::size_t lines = 1;
@@ -94,17 +94,17 @@ TEST(CsvRecordEstimate, CountsLineEndsOutsideQuotesAtEveryOffset) {
         "q\"\"\"\"\"\"\"\"\n\"\n", "\r\n\"a\r\nb\"\r\n", "no line end at all",
     };
     for (const std::string_view shape : shapes) {
-        for (std::size_t padding = 0; padding < 17; ++padding) {
+        for (std::size_t padding = 0; padding < 140; ++padding) {
             const std::string text = std::string(padding, 'p') + std::string(shape) + std::string(padding % 5, 's');
             EXPECT_EQ(csv_record_estimate(text), estimate_byte_by_byte(text)) << padding << ": " << shape;
         }
     }
 }
 
-// Fields are found eight bytes at a time too: a separator at any place of a word ends the field there.
+// Fields are found a block at a time too: a separator at any place of a block ends the field there.
 TEST(CsvReader, FindsEachSeparatorAtEveryOffset) {
     for (const std::string_view separator : {",", "\r", "\n", "\r\n"}) {
-        for (std::size_t length = 0; length < 20; ++length) {
+        for (std::size_t length = 0; length < 36; ++length) {
             const std::string first(length, 'f');
             const std::string text = first + std::string(separator) + "second" + std::string(separator) + first;
             const Records expected = separator == "," ? Records{{first, "second", first}}
@@ -137,6 +137,24 @@ TEST(CsvReader, ViewsOfManyBufferedFieldsKeepTheirTexts) {
     ASSERT_EQ(reader.next(fields), CsvRead::record);
     EXPECT_EQ(fields, (std::vector<std::string_view>{"a\"", "b"}));
     EXPECT_EQ(reader.next(fields), CsvRead::end);
+}
+
+// The scans that cut a record also note its non-ASCII bytes, to spare valid ASCII records the UTF-8
+// check: an invalid byte anywhere in any kind of field, in a block or in the tail, still makes the record
+// unreadable, and a valid letter there keeps it readable.
+TEST(CsvReader, SeesANonAsciiByteAnywhereInTheRecord) {
+    const std::string record = "plain,\"quoted\",\"do\"\"ubled\",\"after\"text,\"un\"\"closed";
+    for (std::size_t place = 0; place <= record.size(); ++place) {
+        for (std::size_t padding : {0, 9, 16}) {
+            const std::string head = std::string(padding, 'p') + ",";
+            std::string bad = head + record, good = head + record;
+            bad.insert(head.size() + place, "\xFF");
+            good.insert(head.size() + place, "\xC3\xA9");
+            EXPECT_EQ(read_all(bad), (Records{{"<unreadable>"}})) << place << "+" << padding;
+            ASSERT_EQ(read_all(good).size(), 1u) << place << "+" << padding;
+            EXPECT_NE(read_all(good)[0], std::vector<std::string>{"<unreadable>"}) << place << "+" << padding;
+        }
+    }
 }
 
 // Validity is judged for a record as a whole first, then field by field: a record that is not valid
