@@ -12,25 +12,25 @@ constexpr std::string_view untitled = "Sem Título";
 // The title of a record whose title field is blank and which has no address.
 constexpr std::string_view imported_account = "Conta Importada";
 
-std::optional<std::string_view> field_at(const std::vector<std::string_view>& fields,
-                                         std::optional<std::size_t> column) {
-    if (!column || *column >= fields.size()) return std::nullopt;
-    return trim_white_space(fields[*column]);
+// The trimmed field of the column, or `absent` when there is no such column or the record is too short.
+std::string_view field_or(const std::vector<std::string_view>& fields, std::optional<std::size_t> column,
+                          std::string_view absent) {
+    return column && *column < fields.size() ? trim_white_space(fields[*column]) : absent;
 }
 
 }  // namespace
 
 std::optional<CsvLoginView> csv_login_view(const std::vector<std::string_view>& fields, const CsvColumns& columns) {
     CsvLoginView login;
-    login.title = field_at(fields, columns.title).value_or(untitled);
-    login.username = field_at(fields, columns.username).value_or("");
-    login.password = field_at(fields, columns.password).value_or("");
-    login.url = field_at(fields, columns.address).value_or("");
+    login.title = field_or(fields, columns.title, untitled);
+    login.username = field_or(fields, columns.username, "");
+    login.password = field_or(fields, columns.password, "");
+    login.url = field_or(fields, columns.address, "");
     if (login.title.empty()) {
         if (login.username.empty() && login.password.empty()) return std::nullopt;
         login.title = login.url.empty() ? imported_account : login.url;
     }
-    login.notes = field_at(fields, columns.notes).value_or("");
+    login.notes = field_or(fields, columns.notes, "");
     return login;
 }
 

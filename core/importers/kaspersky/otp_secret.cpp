@@ -1,5 +1,9 @@
 #include "core/importers/kaspersky/otp_secret.h"
 
+#include <bit>
+#include <cstdint>
+
+#include "core/text/byte_blocks.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 
@@ -14,6 +18,16 @@ constexpr std::size_t min_secret_bytes = 8;
 // The length of the leading run without "&" and White_Space characters.
 std::size_t secret_length(std::string_view text) {
     std::size_t pos = 0;
+    // ASCII a block at a time, up to the first '&', white space or non-ASCII byte.
+    for (; pos + byte_blocks::block <= text.size(); pos += byte_blocks::block) {
+        const char* bytes = text.data() + pos;
+        const std::uint32_t stops =
+            byte_blocks::equal(bytes, '&') | byte_blocks::ascii_white_space(bytes) | byte_blocks::high(bytes);
+        if (stops != 0) {
+            pos += static_cast<std::size_t>(std::countr_zero(stops));
+            break;
+        }
+    }
     while (pos < text.size() && text[pos] != '&') {
         if (const auto c = static_cast<unsigned char>(text[pos]); c < 0x80) {
             if (is_ascii_white_space(c)) break;

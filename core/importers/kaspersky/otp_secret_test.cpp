@@ -40,5 +40,21 @@ const Case cases[] = {
 INSTANTIATE_TEST_SUITE_P(All, ExtractOtpSecret, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The secret's ASCII is looked at a block at a time: whatever ends it, at any place of a block or of the
+// tail, ends it there; a letter that is not ASCII goes on to the code-point rule.
+TEST(ExtractOtpSecret, StopsWhereverTheEndFalls) {
+    for (const std::string_view end : {"&", " ", "\t", "\n", "\v", "\f", "\r", "\u00a0", "\u3000"}) {
+        for (std::size_t length = 8; length < 42; ++length) {
+            const std::string secret(length, 'k');
+            EXPECT_EQ(extract_otp_secret("secret=" + secret + std::string(end) + "more"), std::string(length, 'K'))
+                << int(end[0]) << " after " << length;
+        }
+    }
+    for (std::size_t length = 8; length < 42; ++length) {
+        EXPECT_EQ(extract_otp_secret("secret=" + std::string(length, 'k') + "éa b"), std::string(length, 'K') + "ÉA")
+            << length;
+    }
+}
+
 }  // namespace
 }  // namespace tarvek::core
