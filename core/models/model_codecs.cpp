@@ -67,7 +67,7 @@ std::string unit_where_newtype() { return invalid_type_message(found_unit_varian
 
 template <JsonReader R, std::size_t I>
 JsonStatus read_payload(R& reader, ItemData& out) {
-    auto& payload = out.emplace<I>();
+    auto& payload = unboxed(out.emplace<I>());
     return read_record(reader, payload_record(payload), payload);
 }
 
@@ -209,7 +209,12 @@ void JsonCodec<ItemData>::write(std::string& out, const ItemData& value) {
     out += "{\"";
     out += item_category_names[value.index()];
     out += "\":";
-    std::visit([&](const auto& payload) { write_record(out, payload_record(payload), payload); }, value);
+    std::visit(
+        [&](const auto& alternative) {
+            const auto& payload = unboxed(alternative);
+            write_record(out, payload_record(payload), payload);
+        },
+        value);
     out += '}';
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/date_time.h"
 #include "core/huge_pages.h"
+#include "core/models/boxed.h"
 #include "core/uuid.h"
 
 namespace tarvek::core {
@@ -119,9 +120,10 @@ inline std::string_view item_category_name(ItemCategory category) {
     return item_category_names[static_cast<std::size_t>(category)];
 }
 
-// One alternative per ItemCategory, in the same order; the alternative's index is the kind.
-using ItemData = std::variant<LoginPayload, WifiPayload, CreditCardPayload, PersonalDocumentPayload,
-                              SecureNotePayload, AddressPayload, PasskeyPayload, SecureFilePayload>;
+// One alternative per ItemCategory, in the same order; the alternative's index is the kind. The kinds
+// larger than a login are held out of line, so each item is a third smaller.
+using ItemData = std::variant<LoginPayload, WifiPayload, Boxed<CreditCardPayload>, Boxed<PersonalDocumentPayload>,
+                              SecureNotePayload, Boxed<AddressPayload>, Boxed<PasskeyPayload>, Boxed<SecureFilePayload>>;
 
 inline ItemCategory item_data_category(const ItemData& data) { return static_cast<ItemCategory>(data.index()); }
 
