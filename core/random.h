@@ -22,10 +22,11 @@ RandomSource& system_random();
 
 // Hands out the bytes of `source` in order, drawn a batch at a time: one system call per batch instead
 // of one per small draw (an identifier for each of many imported items). Nothing is generated here;
-// the bytes not handed out are wiped. The batch lives inside the object (at most 4 KiB), not on the heap.
+// the bytes not handed out are wiped. The batch lives inside the object (at most 16 KiB), not on the heap:
+// past 16 KiB the system call costs no less per byte.
 class BatchedRandom final : public RandomSource {
 public:
-    static constexpr std::size_t max_batch = 4096;
+    static constexpr std::size_t max_batch = 16384;
 
     explicit BatchedRandom(RandomSource& source, std::size_t batch_size = max_batch)
         : source_(source), batch_(storage_.data(), std::min(batch_size, max_batch)), next_(batch_.size()) {}
