@@ -113,6 +113,7 @@ std::size_t CsvReader::read_built_field(std::size_t pos, std::size_t quote, std:
         if (quote == text_.size()) return quote;  // unterminated: the rest of the text
         pos = quote + 1;
     }
+    if (ends_field(text_, pos)) return pos;
     // Whatever follows the closing quote up to the separator is literal.
     const std::size_t end = unquoted_end(text_, pos, high_);
     field.append(text_.substr(pos, end - pos));
