@@ -4,11 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "core/importers/kaspersky/kaspersky_import.h"
 #include "core/testing/scratch_folder.h"
@@ -42,6 +45,11 @@ void BM_ImportKasperskyCsv(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportKasperskyCsv)->Unit(benchmark::kMillisecond);
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Seconds CPython's csv.reader took over the file (the script beside this file times only the reader),
 // or a negative number when it could not run or read a different number of records.
 double python_csv_seconds(const std::filesystem::path& export_file, int records) {
@@ -60,7 +68,7 @@ void BM_ImportOverPythonCsvReader(benchmark::State& state) {
     const testing::ScratchFolder folder;
     testing::write_text(folder / "export.csv", text);
     const VaultFolder target = VaultFolder::builtin(FolderKind::personal);
-    double import_seconds = 0, python_seconds = 0;
+    std::vector<double> import_seconds, python_seconds;
     {
         // Steady state on both sides: one import first, so this process's heap is already in place,
         // as the reader's is within the script's timed loop.
@@ -72,7 +80,7 @@ void BM_ImportOverPythonCsvReader(benchmark::State& state) {
             const auto start = std::chrono::steady_clock::now();
             Vault vault;
             const std::size_t count = import_kaspersky(text, vault, target);
-            import_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            import_seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             if (count != static_cast<std::size_t>(export_rows)) state.SkipWithError("not every row was imported");
         }
         const double python = python_csv_seconds(folder / "export.csv", export_rows + 1);  // header included
@@ -80,13 +88,20 @@ void BM_ImportOverPythonCsvReader(benchmark::State& state) {
             state.SkipWithError("python3 could not read the export");
             return;
         }
-        python_seconds += python;
+        python_seconds.push_back(python);
     }
-    state.counters["import_ms"] = 1000 * import_seconds / static_cast<double>(state.iterations());
-    state.counters["python_csv_ms"] = 1000 * python_seconds / static_cast<double>(state.iterations());
-    state.counters["import_over_python_csv"] = import_seconds / python_seconds;
+    const double import_sum = std::accumulate(import_seconds.begin(), import_seconds.end(), 0.0);
+    const double python_sum = std::accumulate(python_seconds.begin(), python_seconds.end(), 0.0);
+    state.counters["import_ms"] = 1000 * import_sum / static_cast<double>(state.iterations());
+    state.counters["python_csv_ms"] = 1000 * python_sum / static_cast<double>(state.iterations());
+    state.counters["import_over_python_csv"] = import_sum / python_sum;
+    // On a virtual machine a run now and then takes far longer on either side (memory the host took
+    // back, a busy neighbour); the medians show the two without those runs.
+    state.counters["median_import_ms"] = 1000 * median(import_seconds);
+    state.counters["median_python_csv_ms"] = 1000 * median(python_seconds);
+    state.counters["median_import_over_python_csv"] = median(import_seconds) / median(python_seconds);
 }
-BENCHMARK(BM_ImportOverPythonCsvReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ImportOverPythonCsvReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 }  // namespace
 }  // namespace tarvek::core
