@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text/byte_blocks.h"
+
 namespace tarvek::core {
 namespace {
 
-constexpr std::uint64_t every_byte(std::uint8_t value) { return 0x0101010101010101ull * value; }
+using byte_blocks::every_byte;
 
 // Set high bits mark the bytes that are zero; exact as a test of whether any byte is.
 constexpr std::uint64_t zero_bytes(std::uint64_t v) { return (v - every_byte(0x01)) & ~v & every_byte(0x80); }

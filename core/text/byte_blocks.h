@@ -13,6 +13,9 @@
 
 namespace tarvek::core::byte_blocks {
 
+// A word with every byte set to c, for the scans that work eight bytes at a time.
+constexpr std::uint64_t every_byte(unsigned char c) { return 0x0101010101010101u * c; }
+
 #if defined(__SSE2__)
 inline constexpr std::size_t block = 16;
 
@@ -36,8 +39,6 @@ inline std::uint32_t ascii_white_space(const char* bytes) {
 }
 #else
 inline constexpr std::size_t block = 8;
-
-constexpr std::uint64_t every_byte(unsigned char c) { return 0x0101010101010101u * c; }
 
 inline std::uint64_t load(const char* bytes) {
     std::uint64_t word = 0;

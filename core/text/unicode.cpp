@@ -92,7 +92,7 @@ std::string to_upper_full(std::string_view text) {
 
 namespace {
 
-constexpr std::uint64_t every_byte(std::uint8_t value) { return 0x0101010101010101ull * value; }
+using byte_blocks::every_byte;
 
 // Flips the case bit (0x20) of the bytes from `first` to `last`; every other byte stays.
 std::string fold_ascii_case(std::string_view text, char first, char last) {
