@@ -70,6 +70,4 @@ inline std::uint32_t ascii_white_space(const char* bytes) {
 }
 #endif
 
-inline constexpr std::uint32_t whole_block = (std::uint32_t{1} << block) - 1;
-
 }  // namespace tarvek::core::byte_blocks
