@@ -24,8 +24,7 @@ std::uint8_t sextet(char c) { return decode_table[static_cast<unsigned char>(c)]
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
     std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    advise_huge_pages(out.data(), out.capacity());  // before the first touch of the pages
+    reserve_more(out, (bytes.size() + 2) / 3 * 4);
     out.resize((bytes.size() + 2) / 3 * 4);
     char* to = out.data();
     std::size_t i = 0;

@@ -18,8 +18,7 @@ CoreResult<std::string> read_whole_file(const std::filesystem::path& path) {
     std::size_t capacity = (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ? static_cast<std::size_t>(info.st_size) + 1
                                                                                : 64 * 1024;
     std::string text;
-    text.reserve(capacity);
-    advise_huge_pages(text.data(), text.capacity());  // before the first touch of the pages
+    reserve_more(text, capacity);
     text.resize(capacity);
     std::size_t filled = 0;
     while (true) {

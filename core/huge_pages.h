@@ -50,12 +50,13 @@ struct HugePageAllocator {
     }
 };
 
-// Reserves room for `more` elements beyond the current ones, and advises huge pages for that room
-// (which a HugePageAllocator's room already is).
-template <class T, class A>
-void reserve_more(std::vector<T, A>& values, std::size_t more) {
+// Reserves room in a vector or string for `more` elements beyond the current ones, and advises huge
+// pages for that room before its first touch (a HugePageAllocator's room already is).
+template <class Values>
+void reserve_more(Values& values, std::size_t more) {
+    using T = typename Values::value_type;
     values.reserve(values.size() + more);
-    if constexpr (!std::is_same_v<A, HugePageAllocator<T>>)
+    if constexpr (!std::is_same_v<typename Values::allocator_type, HugePageAllocator<T>>)
         advise_huge_pages(values.data() + values.size(), (values.capacity() - values.size()) * sizeof(T));
 }
 

@@ -9,8 +9,7 @@ namespace tarvek::core {
 void reserve_wiping(std::string& buffer, std::size_t capacity) {
     if (capacity <= buffer.capacity()) return;
     std::string larger;
-    larger.reserve(capacity);
-    advise_huge_pages(larger.data(), larger.capacity());
+    reserve_more(larger, capacity);
     larger.append(buffer);
     OPENSSL_cleanse(buffer.data(), buffer.size());
     buffer.swap(larger);
