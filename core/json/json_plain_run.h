@@ -1,5 +1,5 @@
 #pragma once
-// The bytes a JSON string holds as they are, found eight at a time: the one scan behind both the
+// The bytes a JSON string holds as they are, found a block at a time: the one scan behind both the
 // writer's copying and the scanner's reading of string contents.
 
 #include <cstddef>

@@ -49,7 +49,7 @@ const EscapeCase escape_cases[] = {
     {"InvalidByte", "a\xffz", "\"a\uFFFDz\""},
     {"TruncatedSequence", "a\xe2\x82", "\"a\uFFFD\uFFFD\""},
     {"EncodedSurrogate", "\xed\xa0\x80", "\"\uFFFD\uFFFD\uFFFD\""},
-    // Past eight bytes, where whole words are looked at once.
+    // Longer texts, where a block of bytes is looked at at once.
     {"LongPlain", "abcdefghijklmnopqrstuvwxyz0123456789", "\"abcdefghijklmnopqrstuvwxyz0123456789\""},
     {"QuoteInSecondWord", "abcdefghij\"klmnop", "\"abcdefghij\\\"klmnop\""},
     {"BackslashLastOfAWord", "abcdefg\\hijklmnop", "\"abcdefg\\\\hijklmnop\""},
@@ -76,8 +76,8 @@ TEST(AppendJsonString, LongTextsWithEscapesGrowTheBufferAndReadBack) {
     // Every escape widens the output: a text of only escapes is six times its length.
     std::string text;
     for (int i = 0; i < 3000; ++i) text += (i % 3 == 0) ? '\x01' : (i % 3 == 1) ? 'a' : '\xff';
-    for (const std::size_t eight_byte_offset : {0, 1, 7}) {
-        const std::string shifted = std::string(eight_byte_offset, 'b') + text + "\"tail\"";
+    for (const std::size_t offset : {0, 1, 7, 15}) {
+        const std::string shifted = std::string(offset, 'b') + text + "\"tail\"";
         std::string out = "[";
         append_json_string(out, shifted);
         EXPECT_GE(out.capacity() - out.size(), json_spare_room);

@@ -1,6 +1,6 @@
 #pragma once
 // Bytes looked at a block at a time through masks, bit i standing for byte i of the block: sixteen at a
-// time with SSE2, eight-byte words elsewhere. The scans of CSV text and the UTF-8 check use them.
+// time with SSE2, eight-byte words elsewhere. The scans of CSV and JSON text and the UTF-8 check use them.
 
 #include <bit>
 #include <cstddef>
@@ -37,6 +37,13 @@ inline std::uint32_t ascii_white_space(const char* bytes) {
     const __m128i blanks = _mm_cmpeq_epi8(loaded, _mm_set1_epi8(' '));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(controls, blanks)));
 }
+
+// The bytes of the block at `bytes` that are control characters U+0000 to U+001F.
+inline std::uint32_t controls(const char* bytes) {
+    const __m128i loaded = load(bytes);
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(loaded, _mm_set1_epi8(0x1F)), loaded)));
+}
 #else
 inline constexpr std::size_t block = 8;
 
@@ -66,6 +73,12 @@ inline std::uint32_t ascii_white_space(const char* bytes) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         mask |= static_cast<std::uint32_t>(c == ' ' || (c >= '\t' && c <= '\r')) << i;
     }
+    return mask;
+}
+
+inline std::uint32_t controls(const char* bytes) {
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < block; ++i) mask |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]) < 0x20) << i;
     return mask;
 }
 #endif

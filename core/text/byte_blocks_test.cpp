@@ -21,6 +21,7 @@ TEST(ByteBlocks, MasksMatchTheByteRulesAtEveryPlace) {
             const std::uint32_t bit = std::uint32_t{1} << place;
             EXPECT_EQ(byte_blocks::equal(bytes.data(), ','), value == ',' ? bit : 0) << value << "@" << place;
             EXPECT_EQ(byte_blocks::high(bytes.data()), value >= 0x80 ? bit : 0) << value << "@" << place;
+            EXPECT_EQ(byte_blocks::controls(bytes.data()), value < 0x20 ? bit : 0) << value << "@" << place;
             EXPECT_EQ(byte_blocks::ascii_white_space(bytes.data()),
                       value < 0x80 && is_ascii_white_space(static_cast<unsigned char>(value)) ? bit : 0)
                 << value << "@" << place;
