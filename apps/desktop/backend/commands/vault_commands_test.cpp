@@ -193,7 +193,6 @@ TEST_P(UnlockVaultFailure, KeepsTheOpenVaultAndGivesTheText) {
     EXPECT_TRUE(result.error().starts_with(GetParam().error_prefix)) << result.error();
     EXPECT_EQ(*fixture.state->unlocked_vault.lock(), fixture.vault);
     EXPECT_TRUE(is_open(*fixture.state));
-
 }
 
 // None of these reaches the key derivation.
