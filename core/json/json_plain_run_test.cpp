@@ -7,13 +7,13 @@
 namespace tarvek::core {
 namespace {
 
-// Every byte value at every place of an eight-byte word (and past it): the run ends exactly at the
-// first byte that needs care.
+// Every byte value at every place of two blocks (and past them): the run ends exactly at the first byte
+// that needs care.
 TEST(JsonPlainRun, StopsAtTheFirstByteThatNeedsCareWhereverItSits) {
     for (int value = 0; value < 256; ++value) {
         const auto byte = static_cast<unsigned char>(value);
-        for (std::size_t at = 0; at < 19; ++at) {
-            std::string text(24, 'a');
+        for (std::size_t at = 0; at < 37; ++at) {
+            std::string text(40, 'a');
             text[at] = static_cast<char>(byte);
             const std::size_t expected = json_string_byte_needs_care(byte) ? at : text.size();
             ASSERT_EQ(json_plain_run(text), expected) << "byte " << value << " at " << at;

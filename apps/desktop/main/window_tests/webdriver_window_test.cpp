@@ -175,18 +175,24 @@ TEST_F(DrivenWindow, BridgeTakesOnlyPostsToItsAddress) {
     EXPECT_EQ(invoke("vault_exists"), nlohmann::json::parse(R"(["ok", false])"));
 }
 
+// Defines sendRaw(id, text): sends a message no bridge object writes, as the bridge's request event, and
+// settles with the bridge world's answer event for that id.
+constexpr const char* send_raw_script =
+    "const sendRaw = (id, text) => new Promise((resolve) => {"
+    "  document.addEventListener('tarvek-bridge-answer', (event) => {"
+    "    const answer = JSON.parse(event.detail);"
+    "    if (answer.id === id) resolve(answer);"
+    "  });"
+    "  document.dispatchEvent(new CustomEvent('tarvek-bridge-request', { detail: JSON.stringify({ id, text }) }));"
+    "});";
+
 TEST_F(DrivenWindow, RejectionsKeepTheirTexts) {
     // Through the page's bridge object, and one message no bridge object writes, sent as its event.
     const auto answers = session_->execute_async(
+        std::string(send_raw_script) +
         "const done = arguments[0]; const bridge = window.__TARVEK_BRIDGE__;"
         "const settle = (promise) => promise.then((value) => ['ok', value], (error) => ['err', typeof error, error]);"
-        "const raw = new Promise((resolve) => {"
-        "  document.addEventListener('tarvek-bridge-answer', (event) => {"
-        "    const answer = JSON.parse(event.detail);"
-        "    if (answer.id === -7) resolve(['err', typeof answer.error, answer.error]);"
-        "  });"
-        "  document.dispatchEvent(new CustomEvent('tarvek-bridge-request', { detail: JSON.stringify({ id: -7, text: 'vault_exists' }) }));"
-        "});"
+        "const raw = sendRaw(-7, 'vault_exists').then((answer) => ['err', typeof answer.error, answer.error]);"
         "Promise.all([settle(bridge.invoke('Vault_exists', {})), settle(bridge.invoke('save_vault', {})),"
         "  settle(bridge.invoke('unlock_vault', { masterPassword: 'çã' })), raw]).then(done);");
     EXPECT_EQ(answers, nlohmann::json::parse(R"([
@@ -201,14 +207,10 @@ TEST_F(DrivenWindow, MessageInAnotherFormWaitsForTheRunningCommand) {
     // The name stands second, so only the worker's reading of the whole text finds it: the command still
     // runs after the vault that was asked for first exists, never beside its creation.
     const auto answer = session_->execute_async(
+        std::string(send_raw_script) +
         "const done = arguments[0];"
         "window.__TARVEK_BRIDGE__.invoke('create_vault', { name: 'Cofre', masterPassword: 'senha-de-teste' });"
-        "document.addEventListener('tarvek-bridge-answer', (event) => {"
-        "  const answer = JSON.parse(event.detail);"
-        "  if (answer.id === -8) done([answer.ok, answer.value]);"
-        "});"
-        "document.dispatchEvent(new CustomEvent('tarvek-bridge-request',"
-        "  { detail: JSON.stringify({ id: -8, text: '{\"args\":{},\"cmd\":\"vault_exists\"}' }) }));");
+        "sendRaw(-8, '{\"args\":{},\"cmd\":\"vault_exists\"}').then((answer) => done([answer.ok, answer.value]));");
     EXPECT_EQ(answer, nlohmann::json::parse(R"([true, "true"])"));
 }
 
