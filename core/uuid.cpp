@@ -1,5 +1,6 @@
 #include "core/uuid.h"
 
+#include <optional>
 #include <span>
 
 #include "core/text/hex.h"
@@ -10,19 +11,38 @@ namespace {
 
 constexpr std::string_view urn_prefix = "urn:uuid:";
 
+// The id when every digit and separator is in place: one pass, no reason to build.
+std::optional<Uuid> read_well_formed(std::string_view text, bool hyphenated) {
+    Uuid id;
+    bool ok = true;
+    std::size_t i = 0;
+    for (std::size_t b = 0; b < id.bytes.size(); ++b) {
+        if (hyphenated && (b == 4 || b == 6 || b == 8 || b == 10)) ok &= text[i++] == '-';
+        const int high = hex_digit_value(text[i]);
+        const int low = hex_digit_value(text[i + 1]);
+        i += 2;
+        ok &= (high | low) >= 0;
+        id.bytes[b] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    if (!ok) return std::nullopt;
+    return id;
+}
+
 // `offset` is where `text` starts inside the caller's input, so reasons count from its first character.
 Result<Uuid, std::string> parse_digits(std::string_view text, std::size_t offset, bool hyphenated) {
+    if (const auto id = read_well_formed(text, hyphenated)) return *id;
+    // Not an id: find the first character out of place, to name it.
     Uuid id;
     std::size_t nibble = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool hyphen_slot = hyphenated && (i == 8 || i == 13 || i == 18 || i == 23);
-        const std::string where = std::to_string(offset + i + 1);
+        const auto where = [&] { return std::to_string(offset + i + 1); };
         if (hyphen_slot) {
-            if (text[i] != '-') return make_unexpected("invalid group separator at character " + where + ": expected `-`");
+            if (text[i] != '-') return make_unexpected("invalid group separator at character " + where() + ": expected `-`");
             continue;
         }
         const int value = hex_digit_value(text[i]);
-        if (value < 0) return make_unexpected("invalid character at character " + where + ": expected a hexadecimal digit");
+        if (value < 0) return make_unexpected("invalid character at character " + where() + ": expected a hexadecimal digit");
         id.bytes[nibble / 2] = static_cast<std::uint8_t>(id.bytes[nibble / 2] | (nibble % 2 == 0 ? value << 4 : value));
         ++nibble;
     }

@@ -59,6 +59,30 @@ const FormCase bad_forms[] = {
 INSTANTIATE_TEST_SUITE_P(All, ParseUuidErrors, ::testing::ValuesIn(bad_forms),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each character of each form, spoilt in turn: the reason names that character, counted in the whole input.
+TEST(ParseUuid, ReasonNamesTheFirstCharacterOutOfPlace) {
+    const struct {
+        std::string_view prefix, digits, suffix;
+    } forms[] = {{"", canonical, ""}, {"", "6ba7b8109dad11d180b400c04fd430c8", ""}, {"{", canonical, "}"},
+                 {"urn:uuid:", canonical, ""}};
+    for (const auto& form : forms) {
+        const bool hyphenated = form.digits.size() == 36;
+        for (std::size_t i = 0; i < form.digits.size(); ++i) {
+            std::string text = std::string(form.prefix) + std::string(form.digits) + std::string(form.suffix);
+            const std::size_t at = form.prefix.size() + i;
+            const bool hyphen_slot = hyphenated && (i == 8 || i == 13 || i == 18 || i == 23);
+            text[at] = hyphen_slot ? '0' : 'g';
+            // A second fault further on must not be the one named.
+            if (at + 1 < form.prefix.size() + form.digits.size()) text[at + 1] = 'x';
+            const std::string where = std::to_string(at + 1);
+            EXPECT_EQ(parse_uuid(text).error(),
+                      hyphen_slot ? "invalid group separator at character " + where + ": expected `-`"
+                                  : "invalid character at character " + where + ": expected a hexadecimal digit")
+                << text;
+        }
+    }
+}
+
 TEST(ParseUuid, AcceptsNilAndAnyVersion) {
     EXPECT_EQ(parse_uuid("00000000-0000-0000-0000-000000000000").value(), Uuid{});
     EXPECT_TRUE(parse_uuid("ffffffff-ffff-ffff-ffff-ffffffffffff"));

@@ -4,6 +4,7 @@
 
 #include "core/json/json_messages.h"
 #include "core/json/json_plain_run.h"
+#include "core/text/hex.h"
 #include "core/text/utf8.h"
 
 namespace tarvek::core {
@@ -16,13 +17,6 @@ constexpr std::string_view eof_object = "EOF while parsing an object";
 constexpr std::string_view eof_list = "EOF while parsing a list";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -145,7 +139,7 @@ Result<std::uint32_t, JsonError> JsonScanner::read_hex4() {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
         if (pos_ >= text_.size()) return make_unexpected(error_here(std::string(eof_string)));
-        const int digit = hex_value(text_[pos_]);
+        const int digit = hex_digit_value(text_[pos_]);
         if (digit < 0) return make_unexpected(error_at_next("invalid escape"));
         value = value << 4 | static_cast<std::uint32_t>(digit);
         ++pos_;

@@ -12,11 +12,4 @@ void append_hex(std::string& out, std::span<const std::uint8_t> bytes, HexCase l
     }
 }
 
-int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace tarvek::core

@@ -2,17 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text/hex.h"
 #include "core/text/utf8.h"
 
 namespace tarvek::app {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Bytes of the UTF-8 character that starts with `lead` (the query is valid UTF-8).
 std::size_t character_length(unsigned char lead) {
@@ -39,7 +33,7 @@ std::string decode_form_value(std::string_view value) {
             bool all_hex = true;
             std::size_t taken = 0;
             while (taken < 2 && pos < value.size()) {
-                const int digit = hex_value(value[pos]);
+                const int digit = core::hex_digit_value(value[pos]);
                 if (digit < 0) all_hex = false;
                 byte = byte * 16 + (digit < 0 ? 0 : digit);
                 pos += character_length(static_cast<unsigned char>(value[pos]));
