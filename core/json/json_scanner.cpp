@@ -36,7 +36,7 @@ JsonError JsonScanner::value_error() {
     return error_at_next("expected value");
 }
 
-void JsonScanner::skip_white_space() {
+void JsonScanner::skip_white_space_run() {
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (c == '\n') {

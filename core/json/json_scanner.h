@@ -83,7 +83,12 @@ public:
     std::size_t remaining() const { return text_.size() - pos_; }
 
 private:
-    void skip_white_space();
+    // Compact JSON has no white space between tokens: one look settles most calls.
+    void skip_white_space() {
+        if (pos_ < text_.size() && text_[pos_] > ' ') return;
+        skip_white_space_run();
+    }
+    void skip_white_space_run();
     JsonError error_at(std::size_t offset, std::string message) const;
     JsonStatus enter(char open);
     JsonStatus read_literal(std::string_view literal);
