@@ -65,11 +65,9 @@ public:
     JsonError variant_form_error() { return scanner_.value_error(); }
 
     JsonStatus read_string(std::string& out) { return scanner_.read_string(out); }
-    // The string's text, read into `scratch`.
+    // The string's text: in the input itself when it needs no decoding, else read into `scratch`.
     JsonStatus read_string_view(std::string& scratch, std::string_view& text) {
-        auto st = scanner_.read_string(scratch);
-        text = scratch;
-        return st;
+        return scanner_.read_string_view(scratch, text);
     }
     Result<bool, JsonError> read_bool() { return scanner_.read_bool(); }
     Result<JsonNumber, JsonError> read_number() { return scanner_.read_number(); }

@@ -216,6 +216,23 @@ JsonStatus JsonScanner::read_string(std::string& out) {
     }
 }
 
+JsonStatus JsonScanner::read_string_view(std::string& scratch, std::string_view& view) {
+    skip_white_space();
+    if (pos_ < text_.size() && text_[pos_] == '"') {
+        const std::size_t start = pos_ + 1;
+        const std::size_t end = start + json_plain_run(text_.substr(start));
+        if (end < text_.size() && text_[end] == '"') {
+            view = text_.substr(start, end - start);
+            pos_ = end + 1;
+            return {};
+        }
+    }
+    // Escapes, non-ASCII text or an error: the full reading, from the opening quote again.
+    auto st = read_string(scratch);
+    view = scratch;
+    return st;
+}
+
 Result<JsonNumber, JsonError> JsonScanner::read_number() {
     skip_white_space();
     const std::size_t start = pos_;

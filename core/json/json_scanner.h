@@ -58,6 +58,9 @@ public:
     JsonStatus end_single_member_object();
 
     JsonStatus read_string(std::string& out);
+    // The same string as a view: into the text itself when it holds only plain ASCII (no escape),
+    // else into `scratch`. Valid while both live.
+    JsonStatus read_string_view(std::string& scratch, std::string_view& view);
     Result<JsonNumber, JsonError> read_number();
     Result<bool, JsonError> read_bool();
     JsonStatus read_null();

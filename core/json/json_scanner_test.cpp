@@ -94,6 +94,15 @@ TEST_P(JsonStrings, Unescapes) {
     EXPECT_EQ(out, GetParam().value);
 }
 
+TEST_P(JsonStrings, ViewsTheSameValue) {
+    JsonScanner scanner(GetParam().text);
+    std::string scratch;
+    std::string_view view;
+    ASSERT_TRUE(scanner.read_string_view(scratch, view));
+    EXPECT_EQ(view, GetParam().value);
+    EXPECT_EQ(scanner.remaining(), 0u);
+}
+
 const StringCase string_cases[] = {
     {"Plain", "\"abc\"", "abc"},
     {"Empty", "\"\"", ""},
@@ -106,6 +115,20 @@ const StringCase string_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(All, JsonStrings, ::testing::ValuesIn(string_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A view is no way around the string's checks: the same error, at the same place.
+TEST(JsonScanner, StringViewFailsAsTheReadingDoes) {
+    for (const std::string_view text : {"\"abc", "  \"ab\\", "\"a\x01" "b\"", "\"a\xff" "b\"", "\"\\q\"", "x", "", " \"\\u12\""}) {
+        JsonScanner read(text), viewed(text);
+        std::string out, scratch;
+        std::string_view view;
+        const auto a = read.read_string(out);
+        const auto b = viewed.read_string_view(scratch, view);
+        ASSERT_FALSE(a) << text;
+        ASSERT_FALSE(b) << text;
+        EXPECT_EQ(json_error_text(b.error()), json_error_text(a.error())) << text;
+    }
+}
 
 struct NumberCase {
     std::string_view name;
