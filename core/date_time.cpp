@@ -56,11 +56,11 @@ void append_digits(std::string& out, std::uint64_t value, int width) {
 const std::int64_t min_seconds = days_from_civil(0, 1, 1) * seconds_per_day;
 const std::int64_t max_seconds = days_from_civil(10'000, 1, 1) * seconds_per_day - 1;
 
-const std::string out_of_range = "input is out of range";
-const std::string impossible = "no possible date and time matching input";
-const std::string invalid = "input contains invalid characters";
-const std::string too_short = "premature end of input";
-const std::string trailing = "trailing input";
+constexpr std::string_view out_of_range = "input is out of range";
+constexpr std::string_view impossible = "no possible date and time matching input";
+constexpr std::string_view invalid = "input contains invalid characters";
+constexpr std::string_view too_short = "premature end of input";
+constexpr std::string_view trailing = "trailing input";
 
 class DateTimeReader {
 public:
@@ -100,11 +100,11 @@ public:
     }
 
 private:
-    static Result<DateTime, std::string> fail(const std::string& reason) { return make_unexpected(reason); }
+    static Result<DateTime, std::string> fail(std::string_view reason) { return make_unexpected(std::string(reason)); }
 
     bool at_end() const { return pos_ >= text_.size(); }
 
-    std::string number(int width, std::int64_t& value) {
+    std::string_view number(int width, std::int64_t& value) {
         value = 0;
         for (int i = 0; i < width; ++i) {
             if (at_end()) return too_short;
@@ -116,21 +116,21 @@ private:
         return {};
     }
 
-    std::string field(unsigned& value) {
+    std::string_view field(unsigned& value) {
         std::int64_t v = 0;
         auto e = number(2, v);
         value = static_cast<unsigned>(v);
         return e;
     }
 
-    std::string literal(char expected) {
+    std::string_view literal(char expected) {
         if (at_end()) return too_short;
         if (text_[pos_] != expected) return invalid;
         ++pos_;
         return {};
     }
 
-    std::string fraction(std::uint32_t& nanos) {
+    std::string_view fraction(std::uint32_t& nanos) {
         if (at_end() || text_[pos_] != '.') return {};
         ++pos_;
         int digits = 0;
@@ -145,7 +145,7 @@ private:
         return {};
     }
 
-    std::string utc_offset(std::int64_t& offset) {
+    std::string_view utc_offset(std::int64_t& offset) {
         if (at_end()) return too_short;
         const char c = text_[pos_];
         if (c == 'Z' || c == 'z') {
