@@ -24,7 +24,7 @@ void advise_huge_pages(const void* data, std::size_t bytes) {
     if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void* map_huge_page_room(std::size_t bytes) {
+void* allocate_huge_page_room(std::size_t bytes) {
     const std::size_t size = whole_huge_pages(bytes);
     if (size < bytes) return nullptr;
     void* room = std::aligned_alloc(huge_page_size, size);
@@ -32,6 +32,6 @@ void* map_huge_page_room(std::size_t bytes) {
     return room;
 }
 
-void release_huge_page_room(void* data, std::size_t) { std::free(data); }
+void release_huge_page_room(void* room) { std::free(room); }
 
 }  // namespace tarvek::core

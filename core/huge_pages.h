@@ -18,9 +18,9 @@ void advise_huge_pages(const void* data, std::size_t bytes);
 
 // Whole huge pages on a huge-page boundary, at least `bytes` of them, advised for huge pages: room
 // that starts or ends inside a huge page would be served in 4 KiB pages there. Null when the system
-// has no room. Released only by release_huge_page_room with the same `bytes`.
-void* map_huge_page_room(std::size_t bytes);
-void release_huge_page_room(void* data, std::size_t bytes);
+// has no room. Released only by release_huge_page_room.
+void* allocate_huge_page_room(std::size_t bytes);
+void release_huge_page_room(void* room);
 
 // An allocator whose arrays of a huge page or more are whole huge pages of their own (smaller ones come
 // from the heap), for the containers that grow to many megabytes, such as a vault's items.
@@ -35,13 +35,13 @@ struct HugePageAllocator {
     T* allocate(std::size_t n) {
         if (n < huge_page_size / sizeof(T)) return std::allocator<T>{}.allocate(n);
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        void* room = map_huge_page_room(n * sizeof(T));
+        void* room = allocate_huge_page_room(n * sizeof(T));
         if (room == nullptr) throw std::bad_alloc();
         return static_cast<T*>(room);
     }
     void deallocate(T* data, std::size_t n) noexcept {
         if (n < huge_page_size / sizeof(T)) return std::allocator<T>{}.deallocate(data, n);
-        release_huge_page_room(data, n * sizeof(T));
+        release_huge_page_room(data);
     }
 
     template <class U>
