@@ -24,8 +24,12 @@ struct ConnectSession {
     bool approved = false;
     bool unlocked = false;
     std::uint64_t created_at = 0;  // whole seconds since 1970; 0 for a clock before 1970
+    // Not in the record's JSON. A session serves one pairing or unlocking: `claimed` while a phone's
+    // request is using it, `spent` once one succeeded.
+    bool claimed = false;
+    bool spent = false;
 
-    std::string to_json() const;  // compact, every field in this order
+    std::string to_json() const;  // compact, every record field in this order
 };
 
 struct ConnectStatus {

@@ -9,6 +9,7 @@
 #include <boost/asio/write.hpp>
 
 #include "apps/desktop/server/http_request.h"
+#include "apps/desktop/server/local_peer.h"
 #include "apps/desktop/server/router.h"
 
 namespace tarvek::app {
@@ -18,9 +19,8 @@ using boost::system::error_code;
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(asio::ip::tcp::socket socket, bool peer_loopback, std::shared_ptr<ServerShared> shared)
-        : socket_(std::move(socket)), timer_(socket_.get_executor()), shared_(std::move(shared)),
-          peer_loopback_(peer_loopback) {}
+    Connection(asio::ip::tcp::socket socket, const asio::ip::tcp::endpoint& peer, std::shared_ptr<ServerShared> shared)
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), shared_(std::move(shared)), peer_(peer) {}
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
@@ -70,17 +70,27 @@ private:
             if (error == asio::error::eof && !request_.empty()) return respond();
             return close();
         }
-        if (request_complete(request_)) return respond();
+        if (judge_request(request_, false) != RequestReading::incomplete) return respond();
+        if (request_.size() >= max_request_bytes) return close();  // judge_request refuses before this
         do_read();
+    }
+
+    PeerFacts peer_facts() const {
+        PeerFacts facts{.loopback = is_loopback_address(peer_.address()), .same_user = false};
+        if (!facts.loopback) return facts;
+        error_code error;
+        const auto local = socket_.local_endpoint(error);
+        facts.same_user = !error && peer_is_same_user(local, peer_);
+        return facts;
     }
 
     void respond() {
         shared_->registry.head_read(handle_);
-        RouteAnswer answer;
+        std::optional<std::string> answer;
         try {
             const RouteContext context{.state = *shared_->state, .now = std::chrono::system_clock::now(),
                                        .lan_address = shared_->lan_address, .login_hosts = shared_->login_hosts};
-            answer = answer_request(request_, PeerFacts{.loopback = peer_loopback_}, shared_->phone_page_template, context);
+            answer = answer_request(request_, peer_facts(), shared_->phone_page_template, context);
         } catch (const std::exception&) {
             answer.reset();
         }
@@ -139,7 +149,7 @@ private:
     asio::ip::tcp::socket socket_;
     asio::steady_timer timer_;
     std::shared_ptr<ServerShared> shared_;
-    bool peer_loopback_;
+    asio::ip::tcp::endpoint peer_;
     ConnectionRegistry::Handle handle_{};
     bool registered_ = false;
     bool closed_ = false;
@@ -190,16 +200,8 @@ void close_all_connections(ServerShared& shared) {
     for (const auto& connection : shared.registry.open_connections()) connection->abandon();
 }
 
-bool is_loopback_address(const asio::ip::address& address) {
-    if (address.is_v4()) return address.to_v4().is_loopback();
-    const auto v6 = address.to_v6();
-    if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).is_loopback();
-    return v6.is_loopback();
-}
-
-void start_connection(asio::ip::tcp::socket socket, const asio::ip::address& peer, std::shared_ptr<ServerShared> shared) {
-    const bool loopback = is_loopback_address(peer);
-    std::make_shared<Connection>(std::move(socket), loopback, std::move(shared))->start();
+void start_connection(asio::ip::tcp::socket socket, const asio::ip::tcp::endpoint& peer, std::shared_ptr<ServerShared> shared) {
+    std::make_shared<Connection>(std::move(socket), peer, std::move(shared))->start();
 }
 
 }  // namespace tarvek::app

@@ -1,7 +1,8 @@
 #pragma once
 // One accepted connection of the local server: reads one request (head, then Content-Length bytes,
-// at most max_request_bytes, within a deadline), writes its one answer, shuts its sending side and
-// drains briefly so the peer gets the answer rather than a reset, then closes. Everything it does
+// at most max_request_bytes, within a deadline; a head or body past that is refused, never cut),
+// writes its one answer, shuts its sending side and drains briefly so the peer gets the answer rather
+// than a reset, then closes. Everything it does
 // stays inside it: a failure closes this connection only.
 
 #include <chrono>
@@ -75,15 +76,13 @@ struct ServerShared {
     LoginHostCache login_hosts;
 };
 
-// Whether an address is the computer's own: 127.0.0.0/8, ::1 or ::ffff:127.x.y.z.
-bool is_loopback_address(const boost::asio::ip::address& address);
-
 // Closes every open connection of the server (each on its own executor); pending answers are lost.
 void close_all_connections(ServerShared& shared);
 
-// Serves one accepted socket, whose executor must be a strand (or a context run by one thread). The peer address is a parameter so a test can play a LAN phone over a
-// loopback socket. Returns at once; the connection lives on the socket's executor.
-void start_connection(boost::asio::ip::tcp::socket socket, const boost::asio::ip::address& peer,
+// Serves one accepted socket, whose executor must be a strand (or a context run by one thread). The
+// peer's endpoint is a parameter so a test can play a LAN phone, or a peer the kernel does not know,
+// over a loopback socket. Returns at once; the connection lives on the socket's executor.
+void start_connection(boost::asio::ip::tcp::socket socket, const boost::asio::ip::tcp::endpoint& peer,
                       std::shared_ptr<ServerShared> shared);
 
 }  // namespace tarvek::app

@@ -120,11 +120,13 @@ TEST_F(ExtensionRoutes, PoisonedVaultLockClosesWithoutAnswer) {
     EXPECT_FALSE(routes.raw(local_get("/api/v1/logins?url=a")));
 }
 
-// Who may ask the local-only routes: only the computer itself, not through a web page, and only
-// under a loopback Host.
+// Who may ask the local-only routes: only this user's programs on the computer itself, not through a
+// web page, and only under a loopback Host.
+enum class Peer { this_user, other_user, lan };
+
 struct LocalityCase {
     const char* name;
-    bool loopback_peer;
+    Peer peer;
     const char* headers;
     bool served;
 };
@@ -135,7 +137,8 @@ TEST_P(LocalOnlyRoutes, AnswerOnlyLocalRequests) {
     RouteHarness routes;
     const auto& c = GetParam();
     for (const char* path : {"/api/v1/status", "/api/v1/logins?url=a.com", "/api/v1/connect/session"}) {
-        const auto answer = routes.ask(std::string("GET ") + path + " HTTP/1.1\r\n" + c.headers + "\r\n", c.loopback_peer);
+        const auto answer = routes.ask(std::string("GET ") + path + " HTTP/1.1\r\n" + c.headers + "\r\n", c.peer != Peer::lan,
+                                       c.peer == Peer::this_user);
         if (c.served) {
             EXPECT_EQ(answer.status, 200) << path;
         } else {
@@ -146,18 +149,71 @@ TEST_P(LocalOnlyRoutes, AnswerOnlyLocalRequests) {
 }
 
 const LocalityCase locality_cases[] = {
-    {"extension_without_origin", true, "Host: 127.0.0.1:48520\r\n", true},
-    {"extension_origin", true, "Host: localhost:48520\r\nOrigin: chrome-extension://abcdef\r\n", true},
-    {"lan_phone", false, "Host: 127.0.0.1:48520\r\n", false},
-    {"web_page_https", true, "Host: 127.0.0.1:48520\r\nOrigin: https://evil.example\r\n", false},
-    {"web_page_http", true, "Host: 127.0.0.1:48520\r\nOrigin: http://evil.example\r\n", false},
-    {"null_origin", true, "Host: 127.0.0.1:48520\r\nOrigin: null\r\n", false},
-    {"rebound_host_name", true, "Host: evil.example:48520\r\n", false},
-    {"missing_host", true, "Accept: */*\r\n", false},
-    {"other_port_in_host", true, "Host: 127.0.0.1:1234\r\n", false},
+    {"extension_without_origin", Peer::this_user, "Host: 127.0.0.1:48520\r\n", true},
+    {"extension_origin", Peer::this_user, "Host: localhost:48520\r\nOrigin: chrome-extension://abcdef\r\n", true},
+    {"another_account_on_the_computer", Peer::other_user, "Host: 127.0.0.1:48520\r\n", false},
+    {"another_accounts_extension", Peer::other_user, "Host: 127.0.0.1:48520\r\nOrigin: chrome-extension://abcdef\r\n", false},
+    {"lan_phone", Peer::lan, "Host: 127.0.0.1:48520\r\n", false},
+    {"web_page_https", Peer::this_user, "Host: 127.0.0.1:48520\r\nOrigin: https://evil.example\r\n", false},
+    {"web_page_http", Peer::this_user, "Host: 127.0.0.1:48520\r\nOrigin: http://evil.example\r\n", false},
+    {"null_origin", Peer::this_user, "Host: 127.0.0.1:48520\r\nOrigin: null\r\n", false},
+    {"rebound_host_name", Peer::this_user, "Host: evil.example:48520\r\n", false},
+    {"missing_host", Peer::this_user, "Accept: */*\r\n", false},
+    {"other_port_in_host", Peer::this_user, "Host: 127.0.0.1:1234\r\n", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, LocalOnlyRoutes, ::testing::ValuesIn(locality_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Only the extension may read an answer from a page of its own, and only from the routes it uses:
+// its origin is echoed; nobody else gets a cross-origin header, a wildcard least of all.
+struct CrossOriginCase {
+    const char* name;
+    std::string request;
+    const char* allowed_origin;  // "" for none
+};
+
+class CrossOrigin : public ::testing::TestWithParam<CrossOriginCase> {};
+
+TEST_P(CrossOrigin, EchoesOnlyAnExtensionsOriginOnLocalOnlyRoutes) {
+    RouteHarness routes;
+    const auto answer = routes.ask(GetParam().request);
+    const std::string allowed = GetParam().allowed_origin;
+    EXPECT_EQ(answer.head.find("Access-Control-Allow-Origin: *"), std::string::npos);
+    if (allowed.empty()) {
+        EXPECT_EQ(answer.head.find("Access-Control-"), std::string::npos) << answer.head;
+        EXPECT_EQ(answer.head.find("Vary:"), std::string::npos) << answer.head;
+    } else {
+        EXPECT_NE(answer.head.find("\r\nAccess-Control-Allow-Origin: " + allowed + "\r\nVary: Origin\r\n"), std::string::npos)
+            << answer.head;
+    }
+}
+
+const std::string loopback_host = "Host: 127.0.0.1:48520\r\n";
+
+const CrossOriginCase cross_origin_cases[] = {
+    {"status_for_an_extension", "GET /api/v1/status HTTP/1.1\r\n" + loopback_host + "Origin: chrome-extension://abc\r\n\r\n",
+     "chrome-extension://abc"},
+    {"logins_for_a_firefox_extension",
+     "GET /api/v1/logins?url=a HTTP/1.1\r\n" + loopback_host + "Origin: moz-extension://0a-1b\r\n\r\n", "moz-extension://0a-1b"},
+    {"session_for_an_extension",
+     "GET /api/v1/connect/session HTTP/1.1\r\n" + loopback_host + "Origin: chrome-extension://abc\r\n\r\n",
+     "chrome-extension://abc"},
+    {"status_without_origin", "GET /api/v1/status HTTP/1.1\r\n" + loopback_host + "\r\n", ""},
+    {"status_for_a_web_page", "GET /api/v1/status HTTP/1.1\r\n" + loopback_host + "Origin: http://127.0.0.2:8080\r\n\r\n", ""},
+    {"poll_for_an_extension",
+     "GET /api/v1/connect/poll HTTP/1.1\r\n" + loopback_host + "Origin: chrome-extension://abc\r\n\r\n", ""},
+    {"poll_for_a_web_page", "GET /api/v1/connect/poll HTTP/1.1\r\nOrigin: https://evil.example\r\n\r\n", ""},
+    {"pair_for_a_web_page", phone_post("/api/v1/connect/pair", "{}"), ""},
+    {"phone_page", phone_get("/mobile"), ""},
+    {"unknown_path_for_an_extension", "GET /x HTTP/1.1\r\nOrigin: chrome-extension://abc\r\n\r\n", ""},
+    {"preflight_for_an_extension", "OPTIONS /api/v1/logins HTTP/1.1\r\nOrigin: chrome-extension://abc\r\n\r\n",
+     "chrome-extension://abc"},
+    {"preflight_for_a_web_page", "OPTIONS /api/v1/logins HTTP/1.1\r\nOrigin: http://127.0.0.2:8080\r\n\r\n", ""},
+    {"preflight_of_a_phone_route", "OPTIONS /api/v1/connect/pair HTTP/1.1\r\nOrigin: http://192.168.0.10:48520\r\n\r\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, CrossOrigin, ::testing::ValuesIn(cross_origin_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The local server's answers as whole byte strings: the JSON answer, the phone page answer, the
-// preflight answer and the 404 answer, plus the two JSON forms of their bodies.
+// The local server's answers: what a route hands back (a status, a kind and a body), the one place
+// that turns an answer into bytes with its headers, and the JSON forms of the bodies.
 
 #include <cstdint>
 #include <optional>
@@ -11,19 +11,37 @@
 
 namespace tarvek::app {
 
-// What a route hands back: the bytes to write, or nothing when the connection is closed unanswered
-// (a lock left unusable by an earlier failure).
-using RouteAnswer = std::optional<std::string>;
+enum class AnswerKind { json, phone_page, preflight };
 
-// Status line "HTTP/1.1 {status} OK" (the reason is always OK), JSON type, permissive cross-origin
-// headers, Content-Length in bytes, Connection: close.
-std::string json_answer(std::uint16_t status, std::string_view body);
-// Status 200, HTML type, no Allow-Methods or Allow-Headers lines.
-std::string html_answer(std::string_view page);
-// The fixed 206-byte answer to OPTIONS on any path.
-std::string_view preflight_answer();
+struct HttpAnswer {
+    std::uint16_t status = 200;
+    AnswerKind kind = AnswerKind::json;
+    std::string body;
+    std::string script_nonce;  // the phone page's: the one inline script and style its policy allows
+};
+
+// What a route hands back: the answer, or nothing when the connection is closed unanswered (a lock
+// left unusable by an earlier failure).
+using RouteAnswer = std::optional<HttpAnswer>;
+
+HttpAnswer json_answer(std::uint16_t status, std::string body);
+// The phone page, whose inline script and style carry `script_nonce`.
+HttpAnswer html_answer(std::string page, std::string script_nonce);
+// 204 to a browser extension's OPTIONS for a route it may read.
+HttpAnswer preflight_answer();
 // 404 with {"error": "Endpoint não encontrado"}.
-std::string not_found_answer();
+HttpAnswer not_found_answer();
+// Requests refused before any route sees them: 400 (a head two readers could frame differently), 431
+// (a head that does not end within the limit) and 413 (a body that would pass it).
+HttpAnswer malformed_request_answer();
+HttpAnswer head_too_large_answer();
+HttpAnswer body_too_large_answer();
+
+// The answer's bytes. Status line "HTTP/1.1 {status} OK" (the reason is always OK; 204 says No
+// Content), Content-Length in bytes, Connection: close; JSON answers are never cached or sniffed; the
+// phone page carries its content policy and may not be framed. `allowed_origin`, a browser extension's
+// origin, is echoed with Vary: Origin; without one the answer has no cross-origin header at all.
+std::string answer_bytes(const HttpAnswer& answer, std::optional<std::string_view> allowed_origin);
 
 // A built body: compact, keys in ascending byte order, UTF-8 written as itself.
 std::string compact_json(const nlohmann::json& value);

@@ -8,15 +8,22 @@
 namespace tarvek::app {
 namespace {
 
-struct BodyStart {
-    std::size_t head_end;
-    std::size_t body_begin;
+struct HeadEnd {
+    std::size_t head_end;    // where the head's text ends (before the line end of its last line)
+    std::size_t body_begin;  // after the blank line
 };
 
-// The first CR LF CR LF, else the first LF LF: requests with bare line feeds have a body too.
-std::optional<BodyStart> find_body_start(std::string_view text) {
-    if (const auto at = text.find("\r\n\r\n"); at != std::string_view::npos) return BodyStart{at, at + 4};
-    if (const auto at = text.find("\n\n"); at != std::string_view::npos) return BodyStart{at, at + 2};
+// The first blank line: a line feed followed by a line feed or by CR LF, so heads with bare line feeds
+// end too. Nothing while the blank line has not arrived.
+std::optional<HeadEnd> find_head_end(std::string_view bytes) {
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
+        std::size_t blank = 0;
+        if (bytes.substr(at + 1, 1) == "\n") blank = 2;
+        else if (bytes.substr(at + 1, 2) == "\r\n") blank = 3;
+        if (blank == 0) continue;
+        const std::size_t head_end = at > 0 && bytes[at - 1] == '\r' ? at - 1 : at;
+        return HeadEnd{head_end, at + blank};
+    }
     return std::nullopt;
 }
 
@@ -37,15 +44,34 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A Content-Length that is not a plain decimal number counts as none: nothing more is awaited.
-std::size_t declared_body_length(std::string_view head) {
+// A CR is only ever the first half of a line end: anything else lets two readers cut lines differently.
+bool has_nul_or_bare_cr(std::string_view head) {
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (head[i] == '\0') return true;
+        if (head[i] == '\r' && (i + 1 == head.size() || head[i + 1] != '\n')) return true;
+    }
+    return false;
+}
+
+struct DeclaredLength {
+    bool valid = true;
+    std::optional<std::size_t> length;  // none without a Content-Length; saturated past max_request_bytes
+};
+
+// One plain decimal Content-Length, or none. Two of them, or a body framed by Transfer-Encoding, mean
+// a reader in front of us may have framed the request otherwise: refused.
+DeclaredLength declared_body_length(std::string_view head) {
+    if (!header_values(head, "transfer-encoding").empty()) return {.valid = false, .length = std::nullopt};
     const auto values = header_values(head, "content-length");
-    if (values.empty()) return 0;
+    if (values.empty()) return {.valid = true, .length = std::nullopt};
+    if (values.size() > 1 || values.front().empty()) return {.valid = false, .length = std::nullopt};
+    const std::string_view digits = values.front();
+    for (const char c : digits)
+        if (c < '0' || c > '9') return {.valid = false, .length = std::nullopt};
     std::size_t length = 0;
-    const auto [end, error] = std::from_chars(values.front().data(), values.front().data() + values.front().size(), length);
-    if (error == std::errc::result_out_of_range) return max_request_bytes;
-    if (error != std::errc{} || end != values.front().data() + values.front().size()) return 0;
-    return length;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    if (error == std::errc::result_out_of_range) return {.valid = true, .length = max_request_bytes + 1};
+    return {.valid = true, .length = length};
 }
 
 // The pieces of a line split at runs of Unicode white space.
@@ -88,17 +114,30 @@ std::vector<std::string_view> header_values(std::string_view head, std::string_v
     return values;
 }
 
-bool request_complete(std::string_view bytes) {
-    if (bytes.size() >= max_request_bytes) return true;
-    const auto start = find_body_start(bytes);
-    if (!start) return false;
-    const std::size_t body_length = declared_body_length(bytes.substr(0, start->head_end));
-    return bytes.size() - start->body_begin >= body_length;
+RequestReading judge_request(std::string_view bytes, bool ended) {
+    auto end = find_head_end(bytes);
+    if (!end || end->body_begin > max_request_bytes) {
+        if (bytes.size() >= max_request_bytes || (end && end->body_begin > max_request_bytes))
+            return RequestReading::head_too_large;
+        if (!ended) return RequestReading::incomplete;
+        end = HeadEnd{bytes.size(), bytes.size()};
+    }
+    const std::string_view head = bytes.substr(0, end->body_begin);
+    if (has_nul_or_bare_cr(head)) return RequestReading::malformed;
+    const auto declared = declared_body_length(head);
+    if (!declared.valid) return RequestReading::malformed;
+    const std::size_t length = declared.length.value_or(0);
+    if (length > max_request_bytes - end->body_begin) return RequestReading::body_too_large;
+    // A body cut short by a half-close is what the peer sent; its JSON then does not parse.
+    if (ended || bytes.size() - end->body_begin >= length) return RequestReading::complete;
+    return RequestReading::incomplete;
 }
 
 std::optional<HttpRequest> parse_request(std::string_view bytes) {
-    const std::string text = core::sanitize_utf8(bytes.substr(0, max_request_bytes));
-    std::string_view line = std::string_view(text).substr(0, text.find('\n'));
+    bytes = bytes.substr(0, max_request_bytes);
+    const auto end = find_head_end(bytes).value_or(HeadEnd{bytes.size(), bytes.size()});
+    const std::string head = core::sanitize_utf8(bytes.substr(0, end.head_end));
+    std::string_view line = std::string_view(head).substr(0, head.find('\n'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const auto pieces = split_white_space(line);
     if (pieces.size() < 2) return std::nullopt;
@@ -109,12 +148,11 @@ std::optional<HttpRequest> parse_request(std::string_view bytes) {
     const auto question = target.find('?');
     request.path = target.substr(0, question);
     if (question != std::string_view::npos) request.query = target.substr(question + 1);
-    if (const auto start = find_body_start(text)) {
-        request.head = text.substr(0, start->head_end);
-        request.body = text.substr(start->body_begin);
-    } else {
-        request.head = text;
-    }
+    std::string_view body = bytes.substr(end.body_begin);
+    if (const auto declared = declared_body_length(bytes.substr(0, end.body_begin)); declared.length)
+        body = body.substr(0, *declared.length);
+    request.body = core::sanitize_utf8(body);
+    request.head = head;
     return request;
 }
 

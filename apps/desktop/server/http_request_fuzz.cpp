@@ -10,10 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarvek::app;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    (void)request_complete(bytes);
+    (void)judge_request(bytes, false);
+    (void)judge_request(bytes, true);
     const auto request = parse_request(bytes);
     if (!request) return 0;
-    (void)origin_is_local(request->head);
+    (void)request_origin(request->head);
     (void)host_is_loopback(request->head, 48520);
     for (const std::string_view name : {"url", "session_id", "session", "mode", "device_secret"}) {
         (void)query_param(request->query, name);

@@ -10,36 +10,89 @@
 namespace tarvek::app {
 namespace {
 
-struct CompleteCase {
-    const char* name;
-    std::string bytes;
-    bool complete;
-};
-
-class RequestComplete : public ::testing::TestWithParam<CompleteCase> {};
-
-TEST_P(RequestComplete, StopsReadingAtTheHeadAndItsDeclaredBody) {
-    EXPECT_EQ(request_complete(GetParam().bytes), GetParam().complete);
+// A GET of exactly `size` bytes up to and including its blank line.
+std::string head_of_size(std::size_t size) {
+    const std::string start = "GET /api/v1/connect/poll?pad=";
+    const std::string rest = " HTTP/1.1\r\nHost: 127.0.0.1:48520\r\n\r\n";
+    return start + std::string(size - start.size() - rest.size(), 'A') + rest;
 }
 
-const CompleteCase complete_cases[] = {
-    {"nothing_yet", "", false},
-    {"request_line_only", "GET / HTTP/1.1\r\n", false},
-    {"head_cut_inside_header", "GET / HTTP/1.1\r\nHost: 127.0.0.1", false},
-    {"head_ended_crlf", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", true},
-    {"head_ended_bare_lf", "GET / HTTP/1.1\nHost: x\n\n", true},
-    {"body_shorter_than_declared", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n12345", false},
-    {"body_as_declared", "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\n12345", true},
-    {"length_name_any_case", "POST / HTTP/1.1\r\ncontent-LENGTH:  3 \r\n\r\nabc", true},
-    {"length_counts_bytes", "POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\n\xC3\xA9", true},
-    {"length_not_a_number_awaits_nothing", "POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n", true},
-    {"negative_length_awaits_nothing", "POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", true},
-    {"huge_length_waits_for_the_cap", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\nab", false},
-    {"cap_reached_without_head_end", std::string(max_request_bytes, 'a'), true},
+std::string post_with_length(std::size_t head_and_body) {
+    const std::string head = "POST /api/v1/connect/pair HTTP/1.1\r\nContent-Length: ";
+    std::string length = std::to_string(head_and_body - head.size() - 4);
+    // The length's own digits are part of the head.
+    length = std::to_string(head_and_body - head.size() - 4 - length.size());
+    return head + length + "\r\n\r\n";
+}
+
+struct ReadingCase {
+    const char* name;
+    std::string bytes;
+    bool ended;
+    RequestReading reading;
 };
 
-INSTANTIATE_TEST_SUITE_P(All, RequestComplete, ::testing::ValuesIn(complete_cases),
+class JudgeRequest : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(JudgeRequest, RoutesOnlyWholeHeadsWithOneFraming) {
+    EXPECT_EQ(judge_request(GetParam().bytes, GetParam().ended), GetParam().reading);
+}
+
+using enum RequestReading;
+
+const ReadingCase reading_cases[] = {
+    {"nothing_yet", "", false, incomplete},
+    {"request_line_only", "GET / HTTP/1.1\r\n", false, incomplete},
+    {"head_cut_inside_header", "GET / HTTP/1.1\r\nHost: 127.0.0.1", false, incomplete},
+    {"head_ended_crlf", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", false, complete},
+    {"head_ended_bare_lf", "GET / HTTP/1.1\nHost: x\n\n", false, complete},
+    {"head_ended_lf_then_crlf", "GET / HTTP/1.1\nHost: x\n\r\n", false, complete},
+    {"header_name_any_case", "GET / HTTP/1.1\r\nhOsT: x\r\n\r\n", false, complete},
+    {"body_shorter_than_declared", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n12345", false, incomplete},
+    {"body_as_declared", "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\n12345", false, complete},
+    {"length_name_any_case", "POST / HTTP/1.1\r\ncontent-LENGTH:  3 \r\n\r\nabc", false, complete},
+    {"length_counts_bytes", "POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\n\xC3\xA9", false, complete},
+    {"nul_and_cr_in_the_body_are_its_own", std::string("POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\na\0\r", 41), false, complete},
+    {"length_not_a_number", "POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n", false, malformed},
+    {"length_negative", "POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", false, malformed},
+    {"length_with_sign", "POST / HTTP/1.1\r\nContent-Length: +5\r\n\r\nabcde", false, malformed},
+    {"length_empty", "POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", false, malformed},
+    {"length_list", "POST / HTTP/1.1\r\nContent-Length: 5, 5\r\n\r\nabcde", false, malformed},
+    {"two_lengths_alike", "POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nabcde", false, malformed},
+    {"two_lengths_differing", "POST / HTTP/1.1\r\nContent-Length: 0\r\ncontent-length: 5\r\n\r\nabcde", false, malformed},
+    {"transfer_encoding", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n", false, malformed},
+    {"transfer_encoding_any_case_beside_a_length", "POST / HTTP/1.1\r\nContent-Length: 5\r\ntransfer-ENCODING: identity\r\n\r\nabcde",
+     false, malformed},
+    {"nul_in_a_header", std::string("GET / HTTP/1.1\r\nOrigin: \0https://x\r\n\r\n", 38), false, malformed},
+    {"nul_in_the_request_line", std::string("GET /\0 HTTP/1.1\r\n\r\n", 21), false, malformed},
+    {"bare_cr_in_a_header", "GET / HTTP/1.1\r\nHost: x\rOrigin: https://y\r\n\r\n", false, malformed},
+    {"bare_cr_in_the_request_line", "GET /\r HTTP/1.1\r\n\r\n", false, malformed},
+    {"bare_cr_ending_a_half_closed_head", "GET / HTTP/1.1\r", true, malformed},
+    {"length_huge", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\nab", false, body_too_large},
+    {"head_and_body_of_8192", post_with_length(max_request_bytes), false, incomplete},
+    {"head_and_body_of_8193", post_with_length(max_request_bytes + 1), false, body_too_large},
+    {"head_of_8191", head_of_size(max_request_bytes - 1), false, complete},
+    {"head_of_8192", head_of_size(max_request_bytes), false, complete},
+    {"head_of_8193_as_read", head_of_size(max_request_bytes + 1).substr(0, max_request_bytes), false, head_too_large},
+    {"head_of_8193_whole", head_of_size(max_request_bytes + 1), false, head_too_large},
+    {"head_of_20000_as_read", head_of_size(20000).substr(0, max_request_bytes), false, head_too_large},
+    {"limit_reached_without_a_line_end", std::string(max_request_bytes, 'a'), false, head_too_large},
+    {"limit_reached_even_when_ended", std::string(max_request_bytes, 'a'), true, head_too_large},
+    {"half_closed_head_ends_there", "GET /x HTTP/1.1\r\nHost: a\r\n", true, complete},
+    {"half_closed_body_cut_short", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n12345", true, complete},
+    {"half_closed_head_still_refused_for_two_lengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1", true,
+     malformed},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, JudgeRequest, ::testing::ValuesIn(reading_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JudgeRequest, SizedFixturesHaveTheirSizes) {
+    EXPECT_EQ(head_of_size(max_request_bytes).size(), max_request_bytes);
+    EXPECT_EQ(post_with_length(max_request_bytes + 1).size() +
+                  std::stoul(post_with_length(max_request_bytes + 1).substr(post_with_length(max_request_bytes + 1).rfind(' '))),
+              max_request_bytes + 1);
+}
 
 struct ParseCase {
     const char* name;
@@ -75,7 +128,10 @@ const ParseCase parse_cases[] = {
     {"no_line_feed_at_all", "GET /x", true, "GET", "/x", "", ""},
     {"body_after_crlf_blank_line", "POST /p HTTP/1.1\r\nA: b\r\n\r\n{\"k\":1}", true, "POST", "/p", "", "{\"k\":1}"},
     {"body_after_bare_lf_blank_line", "POST /p HTTP/1.1\nA: b\n\nbody", true, "POST", "/p", "", "body"},
-    {"crlf_separator_wins_over_earlier_lf", "POST /p\n\nfirst\r\n\r\nsecond", true, "POST", "/p", "", "second"},
+    {"first_blank_line_ends_the_head", "POST /p\n\nfirst\r\n\r\nsecond", true, "POST", "/p", "", "first\r\n\r\nsecond"},
+    {"lf_then_crlf_blank_line", "POST /p\nA: b\n\r\nbody", true, "POST", "/p", "", "body"},
+    {"body_is_its_declared_length", "POST /p HTTP/1.1\r\nContent-Length: 2\r\n\r\nabcd", true, "POST", "/p", "", "ab"},
+    {"declared_empty_body", "POST /p HTTP/1.1\r\nContent-Length: 0\r\n\r\nabcd", true, "POST", "/p", "", ""},
     {"target_not_decoded", "GET /a%20b?x=%41 HTTP/1.1\r\n\r\n", true, "GET", "/a%20b", "x=%41", ""},
     {"invalid_utf8_replaced", "GET /\xFF HTTP/1.1\r\n\r\n", true, "GET", "/\xEF\xBF\xBD", "", ""},
     {"unicode_blank_splits", "GET\xE2\x80\x83/x HTTP/1.1\r\n\r\n", true, "GET", "/x", "", ""},
@@ -156,45 +212,58 @@ const RequestParamCase request_param_cases[] = {
 INSTANTIATE_TEST_SUITE_P(All, RequestParam, ::testing::ValuesIn(request_param_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+using Origin = RequestOrigin::Kind;
+
 struct HeadCase {
     const char* name;
     const char* head;
-    bool origin_local;
+    Origin origin;
     bool host_loopback;
+    const char* echoed = "";
 };
 
 class RequestLocality : public ::testing::TestWithParam<HeadCase> {};
 
 TEST_P(RequestLocality, ReadsOriginAndHost) {
-    EXPECT_EQ(origin_is_local(GetParam().head), GetParam().origin_local);
+    const auto origin = request_origin(GetParam().head);
+    EXPECT_EQ(origin.kind, GetParam().origin);
+    EXPECT_EQ(origin.value, GetParam().echoed);
     EXPECT_EQ(host_is_loopback(GetParam().head, 48520), GetParam().host_loopback);
 }
 
 const HeadCase head_cases[] = {
-    {"extension_on_ip", "GET / HTTP/1.1\r\nHost: 127.0.0.1:48520", true, true},
-    {"localhost", "GET / HTTP/1.1\r\nHost: localhost:48520", true, true},
-    {"localhost_upper_case", "GET / HTTP/1.1\r\nHOST: LocalHost:48520", true, true},
-    {"ipv6_loopback", "GET / HTTP/1.1\r\nHost: [::1]:48520", true, true},
-    {"host_trimmed", "GET / HTTP/1.1\r\nHost:   127.0.0.1:48520  ", true, true},
-    {"host_without_port", "GET / HTTP/1.1\r\nHost: 127.0.0.1", true, false},
-    {"host_other_port", "GET / HTTP/1.1\r\nHost: 127.0.0.1:8080", true, false},
-    {"rebinding_name", "GET / HTTP/1.1\r\nHost: evil.example:48520", true, false},
-    {"lan_address", "GET / HTTP/1.1\r\nHost: 192.168.0.10:48520", true, false},
-    {"no_host", "GET / HTTP/1.1\r\nAccept: */*", true, false},
-    {"two_hosts", "GET / HTTP/1.1\r\nHost: 127.0.0.1:48520\r\nHost: evil.example:48520", true, false},
-    {"request_line_is_not_a_header", "Host: 127.0.0.1:48520", true, false},
-    {"chrome_extension", "GET / HTTP/1.1\r\nOrigin: chrome-extension://abc\r\nHost: 127.0.0.1:48520", true, true},
-    {"firefox_extension", "GET / HTTP/1.1\r\norigin: moz-extension://abc\r\nHost: 127.0.0.1:48520", true, true},
-    {"safari_extension", "GET / HTTP/1.1\r\nOrigin: safari-web-extension://a\r\nHost: 127.0.0.1:48520", true, true},
-    {"origin_trimmed", "GET / HTTP/1.1\r\nOrigin:  \t chrome-extension://abc \r\nHost: 127.0.0.1:48520", true, true},
-    {"web_page_https", "GET / HTTP/1.1\r\nOrigin: https://evil.example\r\nHost: 127.0.0.1:48520", false, true},
-    {"web_page_http_upper_name", "GET / HTTP/1.1\r\nORIGIN: http://evil.example\r\nHost: 127.0.0.1:48520", false, true},
-    {"web_page_with_leading_blank", "GET / HTTP/1.1\r\nOrigin:   https://evil.example\r\nHost: 127.0.0.1:48520", false, true},
-    {"null_origin", "GET / HTTP/1.1\r\nOrigin: null\r\nHost: 127.0.0.1:48520", false, true},
-    {"file_origin", "GET / HTTP/1.1\r\nOrigin: file://\r\nHost: 127.0.0.1:48520", false, true},
-    {"empty_origin", "GET / HTTP/1.1\r\nOrigin:\r\nHost: 127.0.0.1:48520", false, true},
-    {"extension_then_web_page", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a\r\nOrigin: https://b\r\nHost: 127.0.0.1:48520", false, true},
-    {"bare_lf_lines", "GET / HTTP/1.1\nOrigin: https://evil.example\nHost: 127.0.0.1:48520", false, true},
+    {"no_origin_on_ip", "GET / HTTP/1.1\r\nHost: 127.0.0.1:48520", Origin::none, true},
+    {"localhost", "GET / HTTP/1.1\r\nHost: localhost:48520", Origin::none, true},
+    {"localhost_upper_case", "GET / HTTP/1.1\r\nHOST: LocalHost:48520", Origin::none, true},
+    {"ipv6_loopback", "GET / HTTP/1.1\r\nHost: [::1]:48520", Origin::none, true},
+    {"host_trimmed", "GET / HTTP/1.1\r\nHost:   127.0.0.1:48520  ", Origin::none, true},
+    {"host_without_port", "GET / HTTP/1.1\r\nHost: 127.0.0.1", Origin::none, false},
+    {"host_other_port", "GET / HTTP/1.1\r\nHost: 127.0.0.1:8080", Origin::none, false},
+    {"rebinding_name", "GET / HTTP/1.1\r\nHost: evil.example:48520", Origin::none, false},
+    {"lan_address", "GET / HTTP/1.1\r\nHost: 192.168.0.10:48520", Origin::none, false},
+    {"no_host", "GET / HTTP/1.1\r\nAccept: */*", Origin::none, false},
+    {"two_hosts", "GET / HTTP/1.1\r\nHost: 127.0.0.1:48520\r\nHost: evil.example:48520", Origin::none, false},
+    {"request_line_is_not_a_header", "Host: 127.0.0.1:48520", Origin::none, false},
+    {"chrome_extension", "GET / HTTP/1.1\r\nOrigin: chrome-extension://abc\r\nHost: 127.0.0.1:48520", Origin::extension, true,
+     "chrome-extension://abc"},
+    {"firefox_extension", "GET / HTTP/1.1\r\norigin: moz-extension://abc\r\nHost: 127.0.0.1:48520", Origin::extension, true,
+     "moz-extension://abc"},
+    {"safari_extension", "GET / HTTP/1.1\r\nOrigin: safari-web-extension://a\r\nHost: 127.0.0.1:48520", Origin::extension,
+     true, "safari-web-extension://a"},
+    {"origin_trimmed", "GET / HTTP/1.1\r\nOrigin:  \t chrome-extension://abc \r\nHost: 127.0.0.1:48520", Origin::extension,
+     true, "chrome-extension://abc"},
+    {"web_page_https", "GET / HTTP/1.1\r\nOrigin: https://evil.example\r\nHost: 127.0.0.1:48520", Origin::web, true},
+    {"web_page_http_upper_name", "GET / HTTP/1.1\r\nORIGIN: http://evil.example\r\nHost: 127.0.0.1:48520", Origin::web, true},
+    {"web_page_with_leading_blank", "GET / HTTP/1.1\r\nOrigin:   https://evil.example\r\nHost: 127.0.0.1:48520", Origin::web, true},
+    {"null_origin", "GET / HTTP/1.1\r\nOrigin: null\r\nHost: 127.0.0.1:48520", Origin::web, true},
+    {"file_origin", "GET / HTTP/1.1\r\nOrigin: file://\r\nHost: 127.0.0.1:48520", Origin::web, true},
+    {"empty_origin", "GET / HTTP/1.1\r\nOrigin:\r\nHost: 127.0.0.1:48520", Origin::web, true},
+    {"extension_then_web_page", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a\r\nOrigin: https://b\r\nHost: 127.0.0.1:48520", Origin::web, true},
+    {"bare_lf_lines", "GET / HTTP/1.1\nOrigin: https://evil.example\nHost: 127.0.0.1:48520", Origin::web, true},
+    {"two_extension_origins", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a\r\nOrigin: chrome-extension://a", Origin::web, false},
+    {"extension_scheme_without_id", "GET / HTTP/1.1\r\nOrigin: chrome-extension://", Origin::web, false},
+    {"extension_with_a_blank_inside", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a b", Origin::web, false},
+    {"extension_with_non_ascii", "GET / HTTP/1.1\r\nOrigin: chrome-extension://\xC3\xA9", Origin::web, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, RequestLocality, ::testing::ValuesIn(head_cases),

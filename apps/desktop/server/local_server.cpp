@@ -1,5 +1,10 @@
 #include "apps/desktop/server/local_server.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -16,29 +21,58 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 using boost::system::error_code;
 
+namespace {
+
+// Asio opens its sockets without close-on-exec; the flag must be there from the socket's first moment,
+// before another thread can start a process.
+void open_close_on_exec(tcp::acceptor& acceptor, const tcp& protocol, error_code& error) {
+    const int fd = ::socket(protocol.family(), SOCK_STREAM | SOCK_CLOEXEC, protocol.protocol());
+    if (fd < 0) {
+        error = error_code(errno, boost::system::system_category());
+        return;
+    }
+    acceptor.assign(protocol, fd, error);
+    if (error) ::close(fd);
+}
+
+}  // namespace
+
 struct LocalServer::Listener : std::enable_shared_from_this<LocalServer::Listener> {
     Listener(asio::io_context& io_context, ServerLimits server_limits)
         : io(io_context), strand(asio::make_strand(io_context)), acceptor(strand), pause(strand), limits(server_limits) {}
 
+    // Accepted by hand with accept4: Asio's accept gives no close-on-exec flag, and a process started
+    // in the meantime (the web view's helpers) would keep the connection open after we close it.
     void accept() {
-        acceptor.async_accept(asio::make_strand(io), [self = shared_from_this()](error_code error, tcp::socket socket) {
-            self->on_accept(error, std::move(socket));
-        });
+        acceptor.async_wait(tcp::acceptor::wait_read, [self = shared_from_this()](error_code error) { self->on_ready(error); });
     }
 
-    void on_accept(error_code error, tcp::socket socket) {
+    void on_ready(error_code error) {
         if (stopped) return;
-        if (error) {
-            pause.expires_after(limits.accept_pause);
-            pause.async_wait([self = shared_from_this()](error_code waited) {
-                if (!waited && !self->stopped) self->accept();
-            });
-            return;
+        if (error) return pause_then_accept();
+        const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) return accept();
+            return pause_then_accept();  // EMFILE and the like would otherwise spin
+        }
+        tcp::socket socket(asio::make_strand(io));
+        error_code assigned;
+        socket.assign(acceptor.local_endpoint().protocol(), fd, assigned);
+        if (assigned) {
+            ::close(fd);
+            return accept();
         }
         error_code peer_error;
         const auto peer = socket.remote_endpoint(peer_error);
-        if (!peer_error) start_connection(std::move(socket), peer.address(), shared);
+        if (!peer_error) start_connection(std::move(socket), peer, shared);
         accept();
+    }
+
+    void pause_then_accept() {
+        pause.expires_after(limits.accept_pause);
+        pause.async_wait([self = shared_from_this()](error_code waited) {
+            if (!waited && !self->stopped) self->accept();
+        });
     }
 
     asio::io_context& io;
@@ -58,10 +92,11 @@ std::unique_ptr<LocalServer> LocalServer::bind(asio::io_context& io, const Serve
     const auto address = asio::ip::make_address(options.address, error);
     if (!error) {
         const tcp::endpoint endpoint(address, options.port);
-        listener->acceptor.open(endpoint.protocol(), error);
+        open_close_on_exec(listener->acceptor, endpoint.protocol(), error);
         if (!error) listener->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
         if (!error) listener->acceptor.bind(endpoint, error);
         if (!error) listener->acceptor.listen(asio::socket_base::max_listen_connections, error);
+        if (!error) listener->acceptor.non_blocking(true, error);
     }
     if (error) {
         backend::log_info("Falha ao iniciar Tarvek Local Server na porta " + std::to_string(options.port) + ": " +

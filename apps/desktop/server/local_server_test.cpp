@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <set>
 #include <sstream>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -18,21 +25,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string not_found =
-    "HTTP/1.1 404 OK\r\nContent-Type: application/json; charset=utf-8\r\nAccess-Control-Allow-Origin: *\r\n"
-    "Access-Control-Allow-Methods: GET, POST, OPTIONS\r\nAccess-Control-Allow-Headers: *\r\nContent-Length: 37\r\n"
-    "Connection: close\r\n\r\n{\"error\": \"Endpoint não encontrado\"}";
-
-const std::string preflight =
-    "HTTP/1.1 204 No Content\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: GET, POST, OPTIONS\r\n"
-    "Access-Control-Allow-Headers: Content-Type, Authorization\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-
+// Every JSON answer: never cached, never sniffed, and no cross-origin header unless one is granted.
 std::string json_bytes(int status, const std::string& body) {
     return "HTTP/1.1 " + std::to_string(status) +
-           " OK\r\nContent-Type: application/json; charset=utf-8\r\nAccess-Control-Allow-Origin: *\r\n"
-           "Access-Control-Allow-Methods: GET, POST, OPTIONS\r\nAccess-Control-Allow-Headers: *\r\nContent-Length: " +
+           " OK\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\n"
+           "X-Content-Type-Options: nosniff\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
+
+const std::string not_found = json_bytes(404, R"({"error": "Endpoint não encontrado"})");
+
+const std::string extension_preflight =
+    "HTTP/1.1 204 No Content\r\nAccess-Control-Allow-Origin: chrome-extension://abc\r\nVary: Origin\r\n"
+    "Access-Control-Allow-Methods: GET, POST, OPTIONS\r\nAccess-Control-Allow-Headers: Content-Type, Authorization\r\n"
+    "Content-Length: 0\r\nConnection: close\r\n\r\n";
 
 const std::string no_session_pairing = json_bytes(400, R"({"success": false, "message": "Sessão de pareamento inválida ou expirada."})");
 
@@ -58,8 +64,12 @@ TEST_P(Wire, RequestBytesGiveAnswerBytes) {
 const std::string pair_body = R"({"session_id":"s","device_id":"d","device_secret":"x"})";
 
 const WireCase wire_cases[] = {
-    {"preflight_any_path", {"OPTIONS /nowhere HTTP/1.1\r\n\r\n"}, preflight},
-    {"preflight_local_only_path_from_anyone", {"OPTIONS /api/v1/logins HTTP/1.1\r\nOrigin: https://x\r\n\r\n"}, preflight},
+    {"preflight_for_an_extension", {"OPTIONS /api/v1/logins HTTP/1.1\r\nOrigin: chrome-extension://abc\r\n\r\n"},
+     extension_preflight},
+    {"preflight_for_a_web_page", {"OPTIONS /api/v1/logins HTTP/1.1\r\nOrigin: https://x\r\n\r\n"}, not_found},
+    {"preflight_without_origin", {"OPTIONS /api/v1/status HTTP/1.1\r\n\r\n"}, not_found},
+    {"preflight_of_a_phone_route_for_an_extension",
+     {"OPTIONS /api/v1/connect/pair HTTP/1.1\r\nOrigin: chrome-extension://abc\r\n\r\n"}, not_found},
     {"other_method", {"DELETE /api/v1/status HTTP/1.1\r\n\r\n"}, not_found},
     {"lower_case_method", {"get /api/v1/connect/poll HTTP/1.1\r\n\r\n"}, not_found},
     {"trailing_slash", {"GET /api/v1/connect/poll/ HTTP/1.1\r\n\r\n"}, not_found},
@@ -113,20 +123,6 @@ TEST(LocalServer, LocalOnlyRouteNeedsTheLoopbackHostWithThePort) {
     EXPECT_EQ(exchange(server.port(), {"GET /api/v1/logins?url=a HTTP/1.1\r\nHost: rebound.example:" +
                                        std::to_string(server.port()) + "\r\n\r\n"}),
               not_found);
-}
-
-TEST(LocalServer, RequestOverTheCapIsReadFromItsFirstBytesAndStillAnswered) {
-    LiveServer server;
-    const auto session = backend::create_connect_session(*server.state, "pair", [] { return std::string("127.0.0.1"); },
-                                                         std::chrono::system_clock::now());
-    const std::string body = "{\"pad\":\"" + std::string(20000, 'x') + "\"}";
-    RawClient client(server.port());
-    client.send("POST /api/v1/connect/approve?session_id=" + session.session_id + " HTTP/1.1\r\nContent-Length: " +
-                std::to_string(body.size()) + "\r\n\r\n");
-    client.send(body);
-    const auto answer = client.read_all();
-    EXPECT_EQ(answer, json_bytes(200, R"({"message":"Desbloqueio autorizado!","success":true})"));
-    EXPECT_FALSE(client.reset()) << "the answer must not be lost to a reset";
 }
 
 TEST(LocalServer, SlowHeadWithinTheDeadlineIsServed) {
@@ -184,6 +180,49 @@ TEST(LocalServer, HalfClosedRequestIsStillAnswered) {
     EXPECT_EQ(split_answer(client.read_all()).status, 200);
 }
 
+// The sockets among a process's descriptors, as their links read ("socket:[inode]").
+std::set<std::string> socket_links(const std::string& fd_folder) {
+    std::set<std::string> links;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fd_folder, error)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind("socket:", 0) == 0) links.insert(target.string());
+    }
+    return links;
+}
+
+std::string socket_link_of(int fd) {
+    struct stat info {};
+    ::fstat(fd, &info);
+    return "socket:[" + std::to_string(info.st_ino) + "]";
+}
+
+// A process this one starts (as the window's web view starts its helpers) must not keep the server's
+// port or a connection open: they would outlive us and hold the port against the next start.
+TEST(LocalServer, AChildProcessHoldsNoSocketOfTheServer) {
+    LiveServer server;
+    RawClient client(server.port());
+    client.send("GET /api/v1/connect/poll HTTP/1.1\r\n");  // an open connection, head unfinished
+    std::set<std::string> servers;
+    for (int i = 0; i < 500 && servers.size() < 2; ++i) {
+        servers = socket_links("/proc/self/fd");
+        servers.erase(socket_link_of(client.fd()));
+        if (servers.size() < 2) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GE(servers.size(), 2u) << "the listener and the accepted connection";
+
+    pid_t child = 0;
+    char sleep_path[] = "/bin/sleep";
+    char seconds[] = "30";
+    char* argv[] = {sleep_path, seconds, nullptr};
+    ASSERT_EQ(::posix_spawn(&child, sleep_path, nullptr, nullptr, argv, environ), 0);
+    const auto inherited = socket_links("/proc/" + std::to_string(child) + "/fd");
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(inherited.contains(socket_link_of(client.fd()))) << "the test's own socket shows the check can see one";
+    for (const auto& link : servers) EXPECT_FALSE(inherited.contains(link)) << link;
+}
+
 // A LAN phone: the connection handler is given the peer address a LAN client would have.
 TEST(Connection, LanPeerGets404ForLocalOnlyRoutesOnly) {
     core::testing::ScratchFolder dir;
@@ -197,7 +236,7 @@ TEST(Connection, LanPeerGets404ForLocalOnlyRoutesOnly) {
         RawClient client(port);
         boost::asio::ip::tcp::socket socket(boost::asio::make_strand(runtime.io_context()));
         acceptor.accept(socket);
-        start_connection(std::move(socket), boost::asio::ip::make_address("192.168.1.20"), shared);
+        start_connection(std::move(socket), {boost::asio::ip::make_address("192.168.1.20"), 50000}, shared);
         client.send(request);
         return client.read_all();
     };
@@ -209,18 +248,6 @@ TEST(Connection, LanPeerGets404ForLocalOnlyRoutesOnly) {
     EXPECT_EQ(split_answer(ask_as_phone("GET /mobile?mode=unlock HTTP/1.1\r\n\r\n")).body, "unlock");
     close_all_connections(*shared);
     runtime.stop();
-}
-
-TEST(Connection, LoopbackAddresses) {
-    using boost::asio::ip::make_address;
-    EXPECT_TRUE(is_loopback_address(make_address("127.0.0.1")));
-    EXPECT_TRUE(is_loopback_address(make_address("127.200.3.4")));
-    EXPECT_TRUE(is_loopback_address(make_address("::1")));
-    EXPECT_TRUE(is_loopback_address(make_address("::ffff:127.0.0.1")));
-    EXPECT_FALSE(is_loopback_address(make_address("192.168.1.20")));
-    EXPECT_FALSE(is_loopback_address(make_address("10.0.0.1")));
-    EXPECT_FALSE(is_loopback_address(make_address("::ffff:192.168.1.20")));
-    EXPECT_FALSE(is_loopback_address(make_address("fe80::1")));
 }
 
 }  // namespace

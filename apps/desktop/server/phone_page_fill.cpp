@@ -38,10 +38,11 @@ std::string escape_script_string(std::string_view text) {
 }
 
 std::string fill_phone_page(std::string_view page_template, const PhonePageValues& values) {
-    const std::array<std::pair<std::string_view, std::string_view>, 3> placeholders = {{
+    const std::array<std::pair<std::string_view, std::string_view>, 4> placeholders = {{
         {"{{SESSION_ID}}", values.session_id},
         {"{{SESSION_MODE}}", values.mode},
         {"{{PAIRED_DEVICE_NAME}}", values.paired_device_name},
+        {"{{SCRIPT_NONCE}}", values.script_nonce},
     }};
     std::string page;
     page.reserve(page_template.size() + 256);

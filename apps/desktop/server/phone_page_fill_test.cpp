@@ -35,20 +35,20 @@ INSTANTIATE_TEST_SUITE_P(All, EscapeScriptString, ::testing::ValuesIn(escape_cas
 
 TEST(FillPhonePage, FillsEachPlaceholderWithItsEscapedValue) {
     const std::string page = fill_phone_page(
-        R"(a="{{SESSION_ID}}";b="{{SESSION_MODE}}";c="{{PAIRED_DEVICE_NAME}}";)",
-        {.session_id = "s\"1", .mode = "pair", .paired_device_name = "Meu <Celular>"});
-    EXPECT_EQ(page, R"(a="s\"1";b="pair";c="Meu \u003cCelular\u003e";)");
+        R"(a="{{SESSION_ID}}";b="{{SESSION_MODE}}";c="{{PAIRED_DEVICE_NAME}}";<script nonce="{{SCRIPT_NONCE}}">)",
+        {.session_id = "s\"1", .mode = "pair", .paired_device_name = "Meu <Celular>", .script_nonce = "bm9uY2U+/w=="});
+    EXPECT_EQ(page, R"(a="s\"1";b="pair";c="Meu \u003cCelular\u003e";<script nonce="bm9uY2U+/w==">)");
 }
 
 TEST(FillPhonePage, ValuesHoldingPlaceholdersAreNotFilledAgain) {
     const std::string page = fill_phone_page(R"("{{SESSION_ID}}" "{{SESSION_MODE}}" "{{PAIRED_DEVICE_NAME}}")",
                                              {.session_id = "{{SESSION_MODE}}", .mode = "{{PAIRED_DEVICE_NAME}}",
-                                              .paired_device_name = "{{SESSION_ID}}"});
+                                              .paired_device_name = "{{SESSION_ID}}", .script_nonce = ""});
     EXPECT_EQ(page, R"("{{SESSION_MODE}}" "{{PAIRED_DEVICE_NAME}}" "{{SESSION_ID}}")");
 }
 
 TEST(FillPhonePage, LeavesOtherBracesAlone) {
-    EXPECT_EQ(fill_phone_page("{{{SESSION_ID}} {{X}} {", {.session_id = "v", .mode = "", .paired_device_name = ""}),
+    EXPECT_EQ(fill_phone_page("{{{SESSION_ID}} {{X}} {", {.session_id = "v", .mode = "", .paired_device_name = "", .script_nonce = ""}),
               "{v {{X}} {");
 }
 

@@ -42,25 +42,57 @@ RouteAnswer built_failure(std::uint16_t status, const std::string& message) {
     return json_answer(status, compact_json({{"message", message}, {"success", false}}));
 }
 
-// Nothing when the lock is unusable; otherwise whether the named session is pending and unexpired.
-std::optional<bool> session_valid(const RouteContext& context, const std::string& session_id) {
-    auto held = context.state.connect_session.lock_unless_poisoned();
-    if (!held) return std::nullopt;
-    const auto& pending = **held;
-    return pending && pending->session_id == session_id && !backend::session_expired(pending->created_at, context.now);
-}
-
-// Sets the flags only on the session the request named: one made in between is left alone.
-bool flag_session(const RouteContext& context, const std::string& session_id, bool unlocked) {
-    auto held = context.state.connect_session.lock_unless_poisoned();
-    if (!held) return false;
-    auto& pending = **held;
-    if (pending && pending->session_id == session_id) {
-        pending->approved = true;
-        if (unlocked) pending->unlocked = true;
+// The named session, taken for one request: pending, unexpired, not spent and not taken by another
+// request at the same moment, so a session serves at most one pairing or unlocking. A claim that ends
+// without success gives the session back.
+class SessionClaim {
+public:
+    SessionClaim(const RouteContext& context, std::string session_id) : context_(context), session_id_(std::move(session_id)) {}
+    SessionClaim(const SessionClaim&) = delete;
+    SessionClaim& operator=(const SessionClaim&) = delete;
+    ~SessionClaim() {
+        if (!held_) return;
+        if (auto held = context_.state.connect_session.lock_unless_poisoned()) {
+            if (auto* session = named(**held)) session->claimed = false;
+        }
     }
-    return true;
-}
+
+    // Nothing when the lock is unusable; otherwise whether the session was taken.
+    std::optional<bool> take() {
+        auto held = context_.state.connect_session.lock_unless_poisoned();
+        if (!held) return std::nullopt;
+        auto* session = named(**held);
+        if (!session || session->claimed || session->spent || backend::session_expired(session->created_at, context_.now))
+            return false;
+        session->claimed = true;
+        held_ = true;
+        return true;
+    }
+
+    // Marks the session's success (only the session this request named: one made in between is left
+    // alone). False when the lock is unusable.
+    bool spend(bool unlocked) {
+        auto held = context_.state.connect_session.lock_unless_poisoned();
+        if (!held) return false;
+        if (auto* session = named(**held)) {
+            session->approved = true;
+            if (unlocked) session->unlocked = true;
+            session->claimed = false;
+            session->spent = true;
+        }
+        held_ = false;
+        return true;
+    }
+
+private:
+    backend::ConnectSession* named(std::optional<backend::ConnectSession>& pending) const {
+        return pending && pending->session_id == session_id_ ? &*pending : nullptr;
+    }
+
+    const RouteContext& context_;
+    std::string session_id_;
+    bool held_ = false;
+};
 
 }  // namespace
 
@@ -90,9 +122,10 @@ RouteAnswer pair_route(const HttpRequest& request, const RouteContext& context) 
     if (session_id.empty() || device_id.empty() || device_secret.text.empty())
         return failure(400, "Parâmetros incompletos para pareamento.");
 
-    const auto valid = session_valid(context, session_id);
-    if (!valid) return std::nullopt;
-    if (!*valid) return failure(400, "Sessão de pareamento inválida ou expirada.");
+    SessionClaim claim(context, session_id);
+    const auto taken = claim.take();
+    if (!taken) return std::nullopt;
+    if (!*taken) return failure(400, "Sessão de pareamento inválida ou expirada.");
 
     std::optional<core::Key> vault_key;
     {
@@ -119,7 +152,7 @@ RouteAnswer pair_route(const HttpRequest& request, const RouteContext& context) 
     if (auto written = backend::write_biometric_slot(context.state.biometric_slot_path, slot); !written)
         return built_failure(500, "Falha ao salvar pareamento: " + core::io_error_cause(written.error().io));
 
-    if (!flag_session(context, session_id, false)) return std::nullopt;
+    if (!claim.spend(false)) return std::nullopt;
     return json_answer(200, compact_json({{"device_name", name}, {"message", "Celular pareado com sucesso!"}, {"success", true}}));
 }
 
@@ -130,9 +163,10 @@ RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context
     if (session_id.empty() || device_id.empty() || device_secret.text.empty())
         return failure(400, "Parâmetros incompletos para desbloqueio.");
 
-    const auto valid = session_valid(context, session_id);
-    if (!valid) return std::nullopt;
-    if (!*valid) return failure(400, "Sessão de desbloqueio expirada ou inexistente.");
+    SessionClaim claim(context, session_id);
+    const auto taken = claim.take();
+    if (!taken) return std::nullopt;
+    if (!*taken) return failure(400, "Sessão de desbloqueio expirada ou inexistente.");
 
     auto slot = backend::read_biometric_slot(context.state.biometric_slot_path);
     if (!slot) {
@@ -169,7 +203,7 @@ RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context
     if (!backend::store_open_vault(context.state, std::move(key), std::move(salt), std::move(vault).value(),
                                    backend::PoisonedLock::give_up))
         return std::nullopt;
-    if (!flag_session(context, session_id, true)) return std::nullopt;
+    if (!claim.spend(true)) return std::nullopt;
     return json_answer(200, compact_json({{"message", "Cofre desbloqueado com sucesso!"}, {"success", true}}));
 }
 

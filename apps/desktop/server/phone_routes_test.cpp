@@ -176,9 +176,51 @@ TEST_F(PhoneRoutes, UnlockOpensTheVaultAsAPasswordUnlockDoes) {
 }
 
 TEST_F(PhoneRoutes, UnlockWithAPairSessionWorks) {
+    ASSERT_EQ(pair(new_session("unlock")).status, 200);
+    EXPECT_EQ(unlock(new_session("pair")).status, 200);
+}
+
+// One session, one success: a page that learnt a session id cannot pair a phone of its own after the
+// user's, nor unlock again with it.
+TEST_F(PhoneRoutes, ASessionServesOnePairingOrUnlocking) {
+    const std::string pair_refused = "Sessão de pareamento inválida ou expirada.";
+    const std::string unlock_refused = "Sessão de desbloqueio expirada ou inexistente.";
+
+    const auto paired = new_session("pair");
+    ASSERT_EQ(pair(paired).status, 200);
+    expect_failure(pair(paired, "phone-2", other_secret), 400, pair_refused);
+    expect_failure(unlock(paired), 400, unlock_refused);
+    EXPECT_EQ(backend::read_biometric_slot(routes.state->biometric_slot_path)->device_id, "phone-1");
+
+    backend::lock_vault(*routes.state);
+    const auto unlocked = new_session("unlock");
+    ASSERT_EQ(unlock(unlocked).status, 200);
+    backend::lock_vault(*routes.state);
+    expect_failure(unlock(unlocked), 400, unlock_refused);
+    expect_failure(pair(unlocked), 400, pair_refused);
+    EXPECT_FALSE(routes.state->unlocked_vault.lock()->has_value());
+    // The session keeps reporting what it served.
+    EXPECT_EQ(routes.ask(phone_get("/api/v1/connect/poll?session_id=" + unlocked)).body,
+              R"({"approved":true,"expired":false,"session_id":")" + unlocked + R"(","unlocked":true})");
+}
+
+TEST_F(PhoneRoutes, AFailedRequestLeavesTheSessionForTheNext) {
     const auto session_id = new_session("pair");
-    ASSERT_EQ(pair(session_id).status, 200);
-    EXPECT_EQ(unlock(session_id).status, 200);
+    expect_failure(pair(session_id, "phone-1", "g" + secret.substr(1)), 400, "Chave secreta do celular em formato inválido.");
+    EXPECT_EQ(pair(session_id).status, 200);
+    backend::lock_vault(*routes.state);
+    const auto unlocking = new_session("unlock");
+    expect_failure(unlock(unlocking, "phone-1", other_secret), 401, "Chave biométrica incorreta ou adulterada.");
+    EXPECT_EQ(unlock(unlocking).status, 200);
+}
+
+TEST_F(PhoneRoutes, TheSessionRouteHandsOutAFreshSessionInPlaceOfASpentOne) {
+    const auto spent = new_session("pair");
+    ASSERT_EQ(pair(spent).status, 200);
+    const auto answer = routes.ask(local_get("/api/v1/connect/session"));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body.find(spent), std::string::npos);
+    EXPECT_NE(pending().session_id, spent);
 }
 
 TEST_F(PhoneRoutes, UnlockFailuresBeforeTheSlot) {
@@ -203,8 +245,8 @@ TEST_F(PhoneRoutes, UnlockFailuresOfTheSlotFile) {
 }
 
 TEST_F(PhoneRoutes, UnlockFailuresOfTheDeviceAndItsKey) {
+    ASSERT_EQ(pair(new_session()).status, 200);
     const auto session_id = new_session();
-    ASSERT_EQ(pair(session_id).status, 200);
     expect_failure(unlock(session_id, "phone-2"), 403, "Acesso negado: este celular não é o mesmo pareado pelo dono.");
     expect_failure(unlock(session_id, "phone-1", secret.substr(1)), 400, "Chave secreta inválida.");
     expect_failure(unlock(session_id, "phone-1", other_secret), 401, "Chave biométrica incorreta ou adulterada.");

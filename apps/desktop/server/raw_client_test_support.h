@@ -35,6 +35,7 @@ public:
     }
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
 
     bool send(const std::string& bytes) {
         std::size_t sent = 0;

@@ -16,16 +16,25 @@ bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view pre
     return text.size() >= prefix.size() && core::ascii_lower(text.substr(0, prefix.size())) == prefix;
 }
 
+// An origin goes back out in a header line: visible ASCII only, so nothing it holds can end that line.
+bool is_visible_ascii(std::string_view text) {
+    for (const char c : text)
+        if (c <= ' ' || c > '~') return false;
+    return true;
+}
+
 }  // namespace
 
-bool origin_is_local(std::string_view head) {
-    for (const std::string_view value : header_values(head, "origin")) {
-        const std::string_view origin = core::trim_white_space(value);
-        bool extension = false;
-        for (const auto scheme : extension_schemes) extension = extension || starts_with_ignoring_ascii_case(origin, scheme);
-        if (!extension) return false;
+RequestOrigin request_origin(std::string_view head) {
+    const auto values = header_values(head, "origin");
+    if (values.empty()) return {};
+    if (values.size() > 1) return {.kind = RequestOrigin::Kind::web, .value = {}};
+    const std::string_view origin = core::trim_white_space(values.front());
+    for (const auto scheme : extension_schemes) {
+        if (starts_with_ignoring_ascii_case(origin, scheme) && origin.size() > scheme.size() && is_visible_ascii(origin))
+            return {.kind = RequestOrigin::Kind::extension, .value = origin};
     }
-    return true;
+    return {.kind = RequestOrigin::Kind::web, .value = {}};
 }
 
 bool host_is_loopback(std::string_view head, std::uint16_t port) {

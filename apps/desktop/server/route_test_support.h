@@ -51,14 +51,16 @@ class RouteHarness {
 public:
     RouteHarness() : state(backend::make_app_state(dir.path())) {}
 
-    SplitAnswer ask(const std::string& request, bool loopback = true) const {
-        const auto bytes = raw(request, loopback);
+    SplitAnswer ask(const std::string& request, bool loopback = true, bool same_user = true) const {
+        const auto bytes = raw(request, loopback, same_user);
         return bytes ? split_answer(*bytes) : SplitAnswer{};
     }
 
-    RouteAnswer raw(const std::string& request, bool loopback = true) const {
+    // A loopback peer is of this user unless told otherwise.
+    std::optional<std::string> raw(const std::string& request, bool loopback = true, bool same_user = true) const {
         const RouteContext context{.state = *state, .now = now, .lan_address = lan, .login_hosts = login_hosts};
-        return answer_request(request, PeerFacts{.loopback = loopback}, page_template, context);
+        return answer_request(request, PeerFacts{.loopback = loopback, .same_user = loopback && same_user}, page_template,
+                              context);
     }
 
     void advance(std::chrono::seconds by) { now += by; }

@@ -9,15 +9,19 @@
 namespace tarvek::app {
 namespace {
 
-bool request_is_local(const HttpRequest& request, PeerFacts peer, const RouteContext& context) {
-    return peer.loopback && origin_is_local(request.head) && host_is_loopback(request.head, context.state.server_port);
+bool is_local_only_path(std::string_view path) {
+    return path == "/api/v1/status" || path == "/api/v1/logins" || path == "/api/v1/connect/session";
 }
 
-RouteAnswer answer_get(const HttpRequest& request, PeerFacts peer, std::string_view page_template,
-                       const RouteContext& context) {
+bool request_is_local(const HttpRequest& request, const RequestOrigin& origin, PeerFacts peer, const RouteContext& context) {
+    return peer.loopback && peer.same_user && origin.kind != RequestOrigin::Kind::web &&
+           host_is_loopback(request.head, context.state.server_port);
+}
+
+RouteAnswer answer_get(const HttpRequest& request, bool local, std::string_view page_template, const RouteContext& context) {
     const std::string_view path = request.path;
-    if (path == "/api/v1/status" || path == "/api/v1/logins" || path == "/api/v1/connect/session") {
-        if (!request_is_local(request, peer, context)) return not_found_answer();
+    if (is_local_only_path(path)) {
+        if (!local) return not_found_answer();
         if (path == "/api/v1/status") return status_route(context);
         if (path == "/api/v1/logins") return logins_route(request.query, context);
         return session_route(context);
@@ -34,16 +38,38 @@ RouteAnswer answer_post(const HttpRequest& request, const RouteContext& context)
     return not_found_answer();
 }
 
+std::optional<HttpAnswer> refusal(RequestReading reading) {
+    switch (reading) {
+    case RequestReading::malformed: return malformed_request_answer();
+    case RequestReading::head_too_large: return head_too_large_answer();
+    case RequestReading::body_too_large: return body_too_large_answer();
+    case RequestReading::incomplete:
+    case RequestReading::complete: break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-RouteAnswer answer_request(std::string_view bytes, PeerFacts peer, std::string_view phone_page_template,
-                           const RouteContext& context) {
+std::optional<std::string> answer_request(std::string_view bytes, PeerFacts peer, std::string_view phone_page_template,
+                                          const RouteContext& context) {
+    if (const auto refused = refusal(judge_request(bytes, true))) return answer_bytes(*refused, std::nullopt);
     const auto request = parse_request(bytes);
     if (!request) return std::nullopt;
-    if (request->method == "OPTIONS") return std::string(preflight_answer());
-    if (request->method == "GET") return answer_get(*request, peer, phone_page_template, context);
-    if (request->method == "POST") return answer_post(*request, context);
-    return not_found_answer();
+
+    const auto origin = request_origin(request->head);
+    // Only the extension reads these routes from a page of its own; nothing else gets a cross-origin grant.
+    std::optional<std::string_view> allowed_origin;
+    if (is_local_only_path(request->path) && origin.kind == RequestOrigin::Kind::extension) allowed_origin = origin.value;
+
+    RouteAnswer answer;
+    if (request->method == "OPTIONS") answer = allowed_origin ? preflight_answer() : not_found_answer();
+    else if (request->method == "GET")
+        answer = answer_get(*request, request_is_local(*request, origin, peer, context), phone_page_template, context);
+    else if (request->method == "POST") answer = answer_post(*request, context);
+    else answer = not_found_answer();
+    if (!answer) return std::nullopt;
+    return answer_bytes(*answer, allowed_origin);
 }
 
 }  // namespace tarvek::app

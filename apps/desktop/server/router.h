@@ -2,6 +2,8 @@
 // The routing table of the local server: from the bytes of one request to the bytes of its answer.
 // No sockets: the connection reads, hands the bytes here and writes what comes back.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "apps/desktop/server/http_answer.h"
@@ -10,14 +12,17 @@
 namespace tarvek::app {
 
 struct PeerFacts {
-    bool loopback = false;  // the peer's address is 127.0.0.0/8 or ::1
+    bool loopback = false;   // the peer's address is 127.0.0.0/8 or ::1
+    bool same_user = false;  // the peer's socket belongs to this program's user account
 };
 
-// The answer to the request in bytes; nothing when the connection is closed unanswered (a request
-// line of fewer than two pieces, a lock left unusable). The status, logins and session routes answer
-// only a loopback peer whose request has no web page's Origin and whose Host names the loopback with
-// the server's port; any other request for them gets the 404 answer.
-RouteAnswer answer_request(std::string_view bytes, PeerFacts peer, std::string_view phone_page_template,
-                           const RouteContext& context);
+// The answer to the request in bytes, which judge_request no longer finds incomplete; nothing when the
+// connection is closed unanswered (a request line of fewer than two pieces, a lock left unusable). A
+// request refused by judge_request gets its refusal and reaches no route. The status, logins and
+// session routes answer only a loopback peer of this user whose request has no web page's Origin and
+// whose Host names the loopback with the server's port; any other request for them gets the 404
+// answer. Only these routes carry a cross-origin header, and only to echo a browser extension's origin.
+std::optional<std::string> answer_request(std::string_view bytes, PeerFacts peer, std::string_view phone_page_template,
+                                          const RouteContext& context);
 
 }  // namespace tarvek::app

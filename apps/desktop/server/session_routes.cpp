@@ -1,9 +1,12 @@
 #include "apps/desktop/server/session_routes.h"
 
+#include <array>
 #include <string>
 #include <system_error>
 
 #include "apps/desktop/backend/slot_file.h"
+#include "core/base64.h"
+#include "core/random.h"
 #include "apps/desktop/server/phone_page_fill.h"
 #include "apps/desktop/server/request_params.h"
 #include "core/uuid.h"
@@ -21,10 +24,19 @@ ConnectSession new_pairing_session(const RouteContext& context, const std::strin
         .approved = false,
         .unlocked = false,
         .created_at = backend::unix_seconds(context.now),
+        .claimed = false,
+        .spent = false,
     };
     session.mobile_url = "http://" + lan_address + ":" + std::to_string(context.state.server_port) +
                          "/mobile?mode=pair&session=" + session.session_id;
     return session;
+}
+
+// A fresh nonce per page: a script injected into one answer cannot reuse another answer's.
+std::string new_script_nonce() {
+    std::array<std::uint8_t, 16> bytes{};
+    core::random_bytes(bytes);
+    return core::base64_encode(bytes);
 }
 
 bool slot_file_exists(const backend::AppState& state) {
@@ -42,7 +54,8 @@ RouteAnswer session_route(const RouteContext& context) {
         if (!held) return std::nullopt;
         const std::string lan_address = context.lan_address();
         auto& pending = **held;
-        if (!pending || backend::session_expired(pending->created_at, context.now))
+        // A spent session serves nothing more: the caller gets a fresh one.
+        if (!pending || pending->spent || backend::session_expired(pending->created_at, context.now))
             pending = new_pairing_session(context, lan_address);
         answer = *pending;
     }
@@ -105,7 +118,10 @@ RouteAnswer phone_page_route(std::string_view query, std::string_view page_templ
             if (auto slot = backend::read_biometric_slot(context.state.biometric_slot_path)) device_name = slot->device_name;
         }
     }
-    return html_answer(fill_phone_page(page_template, {.session_id = session, .mode = mode, .paired_device_name = device_name}));
+    std::string nonce = new_script_nonce();
+    std::string page = fill_phone_page(
+        page_template, {.session_id = session, .mode = mode, .paired_device_name = device_name, .script_nonce = nonce});
+    return html_answer(std::move(page), std::move(nonce));
 }
 
 }  // namespace tarvek::app

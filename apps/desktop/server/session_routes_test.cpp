@@ -100,8 +100,37 @@ TEST_F(SessionRoutes, PhonePageTakesThePendingSessionsMode) {
     const auto page = routes.ask(phone_get("/mobile?mode=unlock&session=" + made.session_id));
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.head.find("Content-Type: text/html; charset=utf-8"), std::string::npos);
-    EXPECT_EQ(page.head.find("Access-Control-Allow-Methods"), std::string::npos);
+    EXPECT_EQ(page.head.find("Access-Control-"), std::string::npos);
     EXPECT_EQ(page.body, R"(S=")" + made.session_id + R"(";M="pair";N="";)");
+}
+
+// The phone page runs only its own inline script and style, talks only to this server, and cannot be
+// framed, cached or made to leak its session link.
+TEST_F(SessionRoutes, PhonePageCarriesItsPolicy) {
+    RouteHarness real;
+    real.page_template = std::string(embedded::phone_page);
+    const auto first = real.ask(phone_get("/mobile?session=abc&mode=unlock"));
+    const auto second = real.ask(phone_get("/mobile?session=abc&mode=unlock"));
+    auto nonce_of = [](const SplitAnswer& page) {
+        const std::string marker = "script-src 'nonce-";
+        const auto at = page.head.find(marker);
+        if (at == std::string::npos) return std::string();
+        return page.head.substr(at + marker.size(), page.head.find('\'', at + marker.size()) - at - marker.size());
+    };
+    const std::string nonce = nonce_of(first);
+    ASSERT_EQ(nonce.size(), 24u) << first.head;
+    EXPECT_NE(nonce_of(second), nonce) << "each page gets a nonce of its own";
+    EXPECT_NE(first.head.find("\r\nContent-Security-Policy: default-src 'none'; script-src 'nonce-" + nonce +
+                              "'; style-src 'nonce-" + nonce +
+                              "'; connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'\r\n"),
+              std::string::npos)
+        << first.head;
+    for (const char* line : {"X-Frame-Options: DENY", "X-Content-Type-Options: nosniff", "Referrer-Policy: no-referrer",
+                             "Cache-Control: no-store"})
+        EXPECT_NE(first.head.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
+    EXPECT_NE(first.body.find("<script nonce=\"" + nonce + "\">"), std::string::npos);
+    EXPECT_NE(first.body.find("<style nonce=\"" + nonce + "\">"), std::string::npos);
+    EXPECT_EQ(first.body.find("{{"), std::string::npos);
 }
 
 TEST_F(SessionRoutes, PhonePageModeFromQueryThenSlotAndVault) {

@@ -22,6 +22,8 @@ ConnectSession create_connect_session(AppState& state, const std::string& mode, 
         .approved = false,
         .unlocked = false,
         .created_at = unix_seconds(now),
+        .claimed = false,
+        .spent = false,
     };
     // The mode goes in unescaped, as the phone page reads it back.
     session.mobile_url = "http://" + address + ":" + std::to_string(state.server_port) + "/mobile?mode=" + mode +

@@ -259,7 +259,8 @@ TEST(UnlockVault, AFolderAtTheVaultPathCountsAsAVaultAndFailsToRead) {
 TEST(LockVault, LeavesTheFileAndThePendingSessionAlone) {
     OpenVaultFixture fixture;
     *fixture.state->connect_session.lock() = ConnectSession{.session_id = "s", .mode = "pair", .mobile_url = "",
-                                                            .approved = true, .unlocked = false, .created_at = 1};
+                                                            .approved = true, .unlocked = false, .created_at = 1,
+                                                            .claimed = false, .spent = false};
     const auto bytes = core::testing::read_text(fixture.state->vault_path);
     lock_vault(*fixture.state);
     lock_vault(*fixture.state);

@@ -1,0 +1,19 @@
+#pragma once
+// Who is at the other end of a connection: the computer itself (a loopback address), and, for a
+// loopback peer, whether its socket belongs to this program's own user account. Every other account
+// on the computer, and a container sharing its network, reach 127.0.0.1 too.
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+namespace tarvek::app {
+
+// Whether an address is the computer's own: 127.0.0.0/8, ::1 or ::ffff:127.x.y.z.
+bool is_loopback_address(const boost::asio::ip::address& address);
+
+// Whether the socket at the peer's end of the connection (`local` being this end) is owned by the
+// user this process runs as, asked of the kernel's socket diagnostics (NETLINK_SOCK_DIAG, matched on
+// both addresses and ports). False when the lookup fails or finds no such socket.
+bool peer_is_same_user(const boost::asio::ip::tcp::endpoint& local, const boost::asio::ip::tcp::endpoint& peer);
+
+}  // namespace tarvek::app
