@@ -12,8 +12,15 @@ const DESKTOP_AGENT = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML
 
 const sessions = useBrowserSessions();
 const phones: Phone[] = [];
+// Every flow runs under the page's own content policy, and nothing it does is refused by it.
 afterEach(async () => {
-  for (const phone of phones.splice(0)) await phone.close();
+  for (const phone of phones.splice(0)) {
+    await phone.close();
+    expect(phone.policyViolations).toEqual([]);
+    for (const policy of phone.pagePolicies) {
+      expect(policy).toMatch(/^default-src 'none'; script-src 'nonce-[A-Za-z0-9+/]{22}=='; style-src 'nonce-[A-Za-z0-9+/]{22}=='; connect-src 'self'; frame-ancestors 'none'/);
+    }
+  }
 });
 
 async function call<T>(host: CommandHost, cmd: string, args: object = {}): Promise<T> {

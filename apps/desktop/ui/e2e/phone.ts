@@ -19,6 +19,10 @@ export type Phone = {
   /** Every call the page made to navigator.credentials.get, with its options. */
   credentialRequests(): Promise<{ timeout?: number; userVerification?: string; challengeLength: number; keys: string[] }[]>;
   storedDevice(): Promise<string | null>;
+  /** What the page's content policy refused so far (a clean run refuses nothing). */
+  policyViolations: string[];
+  /** The content policy of every phone page the server answered. */
+  pagePolicies: string[];
   close(): Promise<void>;
 };
 
@@ -57,6 +61,14 @@ export async function openPhone(browser: Browser, serverPort: number, options: P
     });
   }
   const page = await context.newPage();
+  const policyViolations: string[] = [];
+  const pagePolicies: string[] = [];
+  page.on('console', (message) => {
+    if (message.text().includes('Content Security Policy')) policyViolations.push(message.text());
+  });
+  page.on('response', (response) => {
+    if (new URL(response.url()).pathname === '/mobile') pagePolicies.push(response.headers()['content-security-policy'] ?? '');
+  });
   let authenticator: Phone['authenticator'];
   if (options.authenticator) authenticator = await addPlatformAuthenticator(context, page);
   return {
@@ -66,6 +78,8 @@ export async function openPhone(browser: Browser, serverPort: number, options: P
     authenticator,
     credentialRequests: () => page.evaluate(() => (window as unknown as { __credentialRequests: never[] }).__credentialRequests),
     storedDevice: () => page.evaluate(() => localStorage.getItem('tarvek_paired_device')),
+    policyViolations,
+    pagePolicies,
     close: () => context.close(),
   };
 }
