@@ -27,6 +27,7 @@ public:
     ~ChildProcess();  // terminate()
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Waits for the end; the exit code, or 128 + signal.
     int wait();
     // Asks it to stop (SIGTERM) and waits.
