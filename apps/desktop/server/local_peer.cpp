@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace tarvek::app {
 namespace {
@@ -20,19 +22,34 @@ struct DiagRequest {
     inet_diag_req_v2 body;
 };
 
+// A diagnostics socket per thread, kept open: opening one costs more than the lookup itself. After any
+// answer out of the ordinary it is opened afresh, so nothing left unread can answer a later lookup.
 class NetlinkSocket {
 public:
-    NetlinkSocket() : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+    NetlinkSocket() = default;
     NetlinkSocket(const NetlinkSocket&) = delete;
     NetlinkSocket& operator=(const NetlinkSocket&) = delete;
-    ~NetlinkSocket() {
-        if (fd_ >= 0) ::close(fd_);
+    ~NetlinkSocket() { reset(); }
+
+    int fd() {
+        if (fd_ < 0) fd_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+        return fd_;
     }
-    int fd() const { return fd_; }
+    std::uint32_t next_sequence() { return ++sequence_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
 
 private:
-    int fd_;
+    int fd_ = -1;
+    std::uint32_t sequence_ = 0;
 };
+
+NetlinkSocket& thread_netlink() {
+    thread_local NetlinkSocket netlink;
+    return netlink;
+}
 
 // The address in the 16 bytes diagnostics use: IPv4 in the first four, network order as on the wire.
 void put_address(const asio::ip::address& address, __be32 (&out)[4]) {
@@ -81,36 +98,50 @@ bool is_loopback_address(const asio::ip::address& address) {
     return v6.is_loopback();
 }
 
+namespace {
+
+// The owner's uid of the socket the request names, or nothing.
+std::optional<uid_t> ask_owner(NetlinkSocket& netlink, const DiagRequest& request) {
+    const int fd = netlink.fd();
+    if (fd < 0) return std::nullopt;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) !=
+        static_cast<ssize_t>(sizeof request))
+        return std::nullopt;
+    alignas(nlmsghdr) std::array<char, 8192> answer;
+    const ssize_t received = ::recv(fd, answer.data(), answer.size(), 0);
+    if (received <= 0) return std::nullopt;
+    const auto* header = reinterpret_cast<const nlmsghdr*>(answer.data());
+    // One answer per request: the socket's record, or NLMSG_ERROR when no socket matches.
+    if (!NLMSG_OK(header, static_cast<int>(received)) || header->nlmsg_seq != request.header.nlmsg_seq ||
+        header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+        return std::nullopt;
+    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+    // The kernel matched on the four values; a socket of another pair never answers for this one.
+    const auto& id = request.body.id;
+    if (found->id.idiag_sport != id.idiag_sport || found->id.idiag_dport != id.idiag_dport ||
+        std::memcmp(found->id.idiag_src, id.idiag_src, sizeof id.idiag_src) != 0 ||
+        std::memcmp(found->id.idiag_dst, id.idiag_dst, sizeof id.idiag_dst) != 0)
+        return std::nullopt;
+    return found->idiag_uid;
+}
+
+}  // namespace
+
 bool peer_is_same_user(const asio::ip::tcp::endpoint& local_end, const asio::ip::tcp::endpoint& peer_end) {
     const auto local = unmapped(local_end);
     const auto peer = unmapped(peer_end);
     if (local.address().is_v4() != peer.address().is_v4()) return false;
-    const NetlinkSocket netlink;
-    if (netlink.fd() < 0) return false;
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    const DiagRequest request = owner_request(local, peer);
-    if (::sendto(netlink.fd(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) !=
-        static_cast<ssize_t>(sizeof request))
+    NetlinkSocket& netlink = thread_netlink();
+    DiagRequest request = owner_request(local, peer);
+    request.header.nlmsg_seq = netlink.next_sequence();
+    const auto owner = ask_owner(netlink, request);
+    if (!owner) {
+        netlink.reset();
         return false;
-
-    alignas(nlmsghdr) std::array<char, 8192> answer;
-    const ssize_t received = ::recv(netlink.fd(), answer.data(), answer.size(), 0);
-    if (received <= 0) return false;
-    int left = static_cast<int>(received);
-    for (auto* header = reinterpret_cast<nlmsghdr*>(answer.data()); NLMSG_OK(header, left);
-         header = NLMSG_NEXT(header, left)) {
-        if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY) return false;  // NLMSG_ERROR: no such socket, or refused
-        if (header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return false;
-        const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-        // The kernel matched on the four values; a socket of another pair never answers for this one.
-        if (found->id.idiag_sport != request.body.id.idiag_sport || found->id.idiag_dport != request.body.id.idiag_dport ||
-            std::memcmp(found->id.idiag_src, request.body.id.idiag_src, sizeof found->id.idiag_src) != 0 ||
-            std::memcmp(found->id.idiag_dst, request.body.id.idiag_dst, sizeof found->id.idiag_dst) != 0)
-            return false;
-        return found->idiag_uid == ::geteuid();
     }
-    return false;
+    return *owner == ::geteuid();
 }
 
 }  // namespace tarvek::app
