@@ -40,15 +40,24 @@ HttpReply get(const std::string& url) {
     return reply;
 }
 
-TEST(RunningProgram, AnswersTheExtensionsStatusOnItsPort) {
-    TemporaryFolder folder;
+ChildOptions program_options(const TemporaryFolder& folder) {
     ChildOptions options;
     options.argv = {program_path.string()};
     options.environment["XDG_DATA_HOME"] = (folder.path() / "data").string();
     options.stderr_file = folder.path() / "program.stderr";
-    ChildProcess program(options);
-    ASSERT_FALSE(wait_for_window().empty()) << program.standard_error();
+    return options;
+}
 
+// The program with its window up, over a data folder of its own.
+class RunningProgram : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(wait_for_window().empty()) << program.standard_error(); }
+
+    TemporaryFolder folder;
+    ChildProcess program{program_options(folder)};
+};
+
+TEST_F(RunningProgram, AnswersTheExtensionsStatusOnItsPort) {
     const HttpReply reply = get("http://127.0.0.1:48520/api/v1/status");
     EXPECT_EQ(reply.status, 200) << program.standard_error();
     EXPECT_NE(reply.body.find(R"("app":"Tarvek Passwords","is_unlocked":false)"), std::string::npos) << reply.body;
@@ -103,14 +112,7 @@ bool holds(pid_t pid, const std::string& link) {
 
 // The web view's helper processes must not inherit the port: one that outlived the program would keep
 // the next start from serving.
-TEST(RunningProgram, TheWebViewsHelpersHoldNoSocketOfTheServer) {
-    TemporaryFolder folder;
-    ChildOptions options;
-    options.argv = {program_path.string()};
-    options.environment["XDG_DATA_HOME"] = (folder.path() / "data").string();
-    options.stderr_file = folder.path() / "program.stderr";
-    ChildProcess program(options);
-    ASSERT_FALSE(wait_for_window().empty()) << program.standard_error();
+TEST_F(RunningProgram, TheWebViewsHelpersHoldNoSocketOfTheServer) {
     ASSERT_EQ(get("http://127.0.0.1:48520/api/v1/status").status, 200) << program.standard_error();
 
     const std::string listener = listening_socket_link(48520);
