@@ -20,15 +20,15 @@ bool add_kaspersky_entry(Vault& vault, KasperskySection section, KasperskyEntry&
 
 std::size_t parse_kaspersky_text(std::string_view text, Vault& vault, const VaultFolder& folder, const DateTime& now,
                                  RandomSource& random) {
-    KasperskySection section = KasperskySection::none;
-    KasperskyEntry entry;
+    KasperskyTextState state;
     std::size_t count = 0;
     const auto hand_over = [&] {
-        if (add_kaspersky_entry(vault, section, entry, folder, now, random)) ++count;
+        close_kaspersky_value(state);
+        if (add_kaspersky_entry(vault, state.section, state.entry, folder, now, random)) ++count;
     };
     // A leading byte-order mark would hide the first header or key.
     for_each_kaspersky_line(drop_byte_order_mark(text), [&](std::string_view line) {
-        if (read_kaspersky_line(line, section, entry)) hand_over();
+        if (read_kaspersky_line(line, state)) hand_over();
     });
     hand_over();
     return count;

@@ -1,5 +1,6 @@
 #pragma once
 // The plain-text export: section headers, "Key: value" lines and separators between entries.
+// A comment or note text runs from its key line to the entry's separator, line breaks and all.
 
 #include <cstddef>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "core/importers/kaspersky/kaspersky_text_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -13,7 +14,8 @@ namespace {
 using TextField = std::string KasperskyEntry::*;
 using OptionalField = std::optional<std::string> KasperskyEntry::*;
 
-enum class KeyAction { text, optional_text, comment, valid_thru };
+// comment and note_text open a value that takes the lines after theirs (KasperskyOpenValue).
+enum class KeyAction { text, optional_text, comment, note_text, valid_thru };
 
 struct KeyRule {
     std::string_view key;
@@ -30,6 +32,7 @@ constexpr KeyRule optional_key(std::string_view key, OptionalField field) {
 // No key is the beginning of another, so the first match is the only one.
 const std::array key_rules{
     text_key("Website name: ", &KasperskyEntry::name),
+    text_key("Account name: ", &KasperskyEntry::name),
     text_key("Application: ", &KasperskyEntry::name),
     text_key("Card name: ", &KasperskyEntry::name),
     text_key("Name: ", &KasperskyEntry::name),
@@ -38,7 +41,7 @@ const std::array key_rules{
     text_key("Login name: ", &KasperskyEntry::login),
     text_key("Password: ", &KasperskyEntry::password),
     KeyRule{"Comment: ", KeyAction::comment},
-    text_key("Text: ", &KasperskyEntry::comment),
+    KeyRule{"Text: ", KeyAction::note_text},
     optional_key("One-time password: ", &KasperskyEntry::totp),
     optional_key("Secret key: ", &KasperskyEntry::totp),
     text_key("Cardholder: ", &KasperskyEntry::cardholder),
@@ -87,19 +90,35 @@ void apply_valid_thru(std::string_view value, KasperskyEntry& entry) {
     entry.year = year.size() == 2 ? "20" + std::string(year) : std::string(year);
 }
 
-void apply_comment(std::string_view value, KasperskyEntry& entry) {
-    entry.comment = std::string(value);
-    // A secret key line earlier in the entry is the better source; a later one replaces this.
-    if (!entry.totp) entry.totp = extract_otp_secret(entry.comment);
+constexpr bool opens_value(KeyAction action) { return action == KeyAction::comment || action == KeyAction::note_text; }
+
+// The rule of a trimmed line. A value that runs on may also start on a key line with nothing after
+// its colon ("Comment:"), whose blank the trimming took.
+const KeyRule* find_key_rule(std::string_view line) {
+    for (const auto& rule : key_rules) {
+        if (line.starts_with(rule.key)) return &rule;
+        if (opens_value(rule.action) && line == rule.key.substr(0, rule.key.size() - 1)) return &rule;
+    }
+    return nullptr;
 }
 
-void apply_rule(const KeyRule& rule, std::string_view rest, KasperskyEntry& entry) {
-    const std::string_view value = trim_white_space(rest);
+// The value's first line is the rest of the key line as written (rest is a view into line); the
+// lines up to the separator join it, and close_kaspersky_value trims the ends.
+void open_value(KasperskyOpenValue value, std::string_view line, std::string_view rest, KasperskyTextState& state) {
+    state.entry.comment = std::string(line.substr(static_cast<std::size_t>(rest.data() - line.data())));
+    state.open = value;
+}
+
+// trimmed is a view into line.
+void apply_key(const KeyRule& rule, std::string_view line, std::string_view trimmed, KasperskyTextState& state) {
+    KasperskyEntry& entry = state.entry;
+    const std::string_view rest = trimmed.substr(std::min(rule.key.size(), trimmed.size()));
     switch (rule.action) {
-        case KeyAction::text: entry.*rule.text = std::string(value); break;
-        case KeyAction::optional_text: entry.*rule.optional = std::string(value); break;
-        case KeyAction::comment: apply_comment(value, entry); break;
+        case KeyAction::text: entry.*rule.text = std::string(trim_white_space(rest)); break;
+        case KeyAction::optional_text: entry.*rule.optional = std::string(trim_white_space(rest)); break;
         case KeyAction::valid_thru: apply_valid_thru(rest, entry); break;
+        case KeyAction::comment: open_value(KasperskyOpenValue::comment, line, rest, state); break;
+        case KeyAction::note_text: open_value(KasperskyOpenValue::note_text, line, rest, state); break;
     }
 }
 
@@ -116,25 +135,34 @@ std::optional<KasperskySection> kaspersky_section_header(std::string_view line) 
     return std::nullopt;
 }
 
-bool apply_kaspersky_key_line(std::string_view line, KasperskyEntry& entry) {
-    for (const auto& rule : key_rules) {
-        if (line.starts_with(rule.key)) {
-            apply_rule(rule, line.substr(rule.key.size()), entry);
-            return true;
-        }
+bool read_kaspersky_line(std::string_view line, KasperskyTextState& state) {
+    const std::string_view trimmed = trim_white_space(line);
+    if (trimmed == "---" || trimmed.starts_with("====")) return true;
+    if (state.open != KasperskyOpenValue::none) {
+        // Inside a comment or note text no line is a key or a header.
+        state.entry.comment += '\n';
+        state.entry.comment += line;
+        return false;
     }
+    if (trimmed.size() < min_content_line_bytes) return false;
+    if (const auto header = kaspersky_section_header(trimmed)) {
+        state.section = *header;  // the entry gathered so far stays and takes the new section's kind
+        return false;
+    }
+    if (const KeyRule* rule = find_key_rule(trimmed)) apply_key(*rule, line, trimmed, state);
     return false;
 }
 
-bool read_kaspersky_line(std::string_view line, KasperskySection& section, KasperskyEntry& entry) {
-    if (line == "---" || line.starts_with("====")) return true;
-    if (line.size() < min_content_line_bytes) return false;
-    if (const auto header = kaspersky_section_header(line)) {
-        section = *header;  // the entry gathered so far stays and takes the new section's kind
-        return false;
-    }
-    apply_kaspersky_key_line(line, entry);
-    return false;
+void close_kaspersky_value(KasperskyTextState& state) {
+    if (state.open == KasperskyOpenValue::none) return;
+    std::string& value = state.entry.comment;
+    const std::string_view kept = trim_white_space(value);
+    const auto begin = static_cast<std::size_t>(kept.data() - value.data());
+    value.erase(begin + kept.size()).erase(0, begin);
+    // The whole comment, as the CSV notes are searched; a secret key line earlier in the entry is
+    // the better source.
+    if (state.open == KasperskyOpenValue::comment && !state.entry.totp) state.entry.totp = extract_otp_secret(value);
+    state.open = KasperskyOpenValue::none;
 }
 
 }  // namespace tarvek::core

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,15 +25,16 @@ struct SplitCase {
 
 class KasperskyLines : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(KasperskyLines, SplitsAndTrims) { EXPECT_EQ(lines_of(GetParam().text), GetParam().expected); }
+TEST_P(KasperskyLines, SplitsAtLineBreaks) { EXPECT_EQ(lines_of(GetParam().text), GetParam().expected); }
 
 const SplitCase split_cases[] = {
     {"empty", "", {}},
     {"final_lf_adds_no_line", "a\nb\n", {"a", "b"}},
     {"crlf", "a\r\nb\r\n", {"a", "b"}},
     {"lone_cr_stays_inside", "a\rb\n", {"a\rb"}},
-    {"blank_lines_kept_empty", "\n \n", {"", ""}},
-    {"trimmed", "  Login: x \t\n", {"Login: x"}},
+    {"only_the_cr_before_lf_is_a_break", "a\r\r\nb\r", {"a\r", "b\r"}},
+    {"blank_lines_kept_as_written", "\n \n", {"", " "}},
+    {"blanks_kept", "  Login: x \t\n", {"  Login: x \t"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, KasperskyLines, ::testing::ValuesIn(split_cases),
@@ -95,6 +97,14 @@ std::string field_text(const KasperskyEntry& e, std::string_view field) {
     return {};
 }
 
+// The state after reading the lines, with the open value closed as at a hand-over.
+KasperskyTextState read_lines(std::initializer_list<std::string_view> lines) {
+    KasperskyTextState state;
+    for (const auto line : lines) read_kaspersky_line(line, state);
+    close_kaspersky_value(state);
+    return state;
+}
+
 struct KeyCase {
     std::string_view name;
     friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -106,13 +116,12 @@ struct KeyCase {
 class KasperskyKeyLine : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KasperskyKeyLine, SetsItsField) {
-    KasperskyEntry entry;
-    EXPECT_TRUE(apply_kaspersky_key_line(GetParam().line, entry));
-    EXPECT_EQ(field_text(entry, GetParam().field), GetParam().expected);
+    EXPECT_EQ(field_text(read_lines({GetParam().line}).entry, GetParam().field), GetParam().expected);
 }
 
 const KeyCase key_cases[] = {
     {"website_name", "Website name: Mail", "name", "Mail"},
+    {"account_name", "Account name: Steam", "name", "Steam"},
     {"application", "Application: Chat", "name", "Chat"},
     {"card_name", "Card name: Visa", "name", "Visa"},
     {"name", "Name: Home", "name", "Home"},
@@ -122,6 +131,7 @@ const KeyCase key_cases[] = {
     {"password", "Password: p: w", "password", "p: w"},
     {"comment", "Comment: hello", "comment", "hello"},
     {"text", "Text: body", "comment", "body"},
+    {"comment_value_trimmed", " Comment: \u00a0hello \t", "comment", "hello"},
     {"one_time_password_as_written", "One-time password: abc def", "totp", "=abc def"},
     {"secret_key", "Secret key: jbswy3dp", "totp", "=jbswy3dp"},
     {"cardholder", "Cardholder: Ana", "cardholder", "Ana"},
@@ -152,10 +162,13 @@ INSTANTIATE_TEST_SUITE_P(All, KasperskyKeyLine, ::testing::ValuesIn(key_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KasperskyKeyLine, IgnoresUnknownAndCaseChangedKeys) {
-    for (std::string_view line : {"login: ana", "Login:ana", "Login:", "Username: ana", "Notes here"}) {
-        KasperskyEntry entry;
-        EXPECT_FALSE(apply_kaspersky_key_line(line, entry)) << line;
-        EXPECT_EQ(entry.login, "");
+    for (std::string_view line :
+         {"login: ana", "Login:ana", "Login:", "Username: ana", "Notes here", "Comment:ana", "Text:ana", "comment: ana"}) {
+        KasperskyTextState state;
+        EXPECT_FALSE(read_kaspersky_line(line, state)) << line;
+        EXPECT_EQ(state.entry.login, "") << line;
+        EXPECT_EQ(state.entry.comment, "") << line;
+        EXPECT_EQ(state.open, KasperskyOpenValue::none) << line;
     }
 }
 
@@ -170,12 +183,12 @@ struct ValidThruCase {
 class KasperskyValidThru : public ::testing::TestWithParam<ValidThruCase> {};
 
 TEST_P(KasperskyValidThru, SplitsMonthAndYear) {
-    KasperskyEntry entry;
-    entry.month = "old-month";
-    entry.year = "old-year";
-    apply_kaspersky_key_line(GetParam().line, entry);
-    EXPECT_EQ(entry.month, GetParam().month);
-    EXPECT_EQ(entry.year, GetParam().year);
+    KasperskyTextState state;
+    state.entry.month = "old-month";
+    state.entry.year = "old-year";
+    read_kaspersky_line(GetParam().line, state);
+    EXPECT_EQ(state.entry.month, GetParam().month);
+    EXPECT_EQ(state.entry.year, GetParam().year);
 }
 
 const ValidThruCase valid_thru_cases[] = {
@@ -202,18 +215,26 @@ struct TotpCase {
 class KasperskyTotpPrecedence : public ::testing::TestWithParam<TotpCase> {};
 
 TEST_P(KasperskyTotpPrecedence, KeepsTheRightSecret) {
-    KasperskyEntry entry;
-    for (const auto line : GetParam().lines) apply_kaspersky_key_line(line, entry);
-    EXPECT_EQ(entry.totp, GetParam().expected);
+    KasperskyTextState state;
+    for (const auto line : GetParam().lines) read_kaspersky_line(line, state);
+    close_kaspersky_value(state);
+    EXPECT_EQ(state.entry.totp, GetParam().expected);
 }
 
 const TotpCase totp_cases[] = {
     {"from_comment_upper_cased", {"Comment: secret=jbswy3dpehpk3pxp&a=b"}, "JBSWY3DPEHPK3PXP"},
     {"short_comment_secret_none", {"Comment: secret=abc"}, std::nullopt},
     {"earlier_key_line_wins", {"Secret key: mine", "Comment: secret=jbswy3dpehpk3pxp"}, "mine"},
-    {"later_key_line_replaces", {"Comment: secret=jbswy3dpehpk3pxp", "One-time password: mine"}, "mine"},
-    {"second_comment_does_not_replace", {"Comment: secret=aaaaaaaaaa", "Comment: secret=bbbbbbbbbb"}, "AAAAAAAAAA"},
+    // After a comment every line is comment text, a key line too.
+    {"key_line_after_comment_is_comment_text", {"Comment: secret=jbswy3dpehpk3pxp", "One-time password: mine"},
+     "JBSWY3DPEHPK3PXP"},
+    {"first_secret_of_the_comment", {"Comment: secret=aaaaaaaaaa", "Comment: secret=bbbbbbbbbb"}, "AAAAAAAAAA"},
+    {"secret_on_a_later_comment_line", {"Comment: codes", "", "otpauth://totp/x?secret=jbswy3dpehpk3pxp&a=b"},
+     "JBSWY3DPEHPK3PXP"},
+    {"secret_after_an_empty_comment_key", {"Comment:", "secret=jbswy3dpehpk3pxp"}, "JBSWY3DPEHPK3PXP"},
+    {"secret_cut_at_the_line_end", {"Comment: secret=abcd", "efghijkl"}, std::nullopt},
     {"text_key_gives_no_secret", {"Text: secret=jbswy3dpehpk3pxp"}, std::nullopt},
+    {"text_after_comment_is_comment_text", {"Comment: a", "Text: secret=jbswy3dpehpk3pxp"}, "JBSWY3DPEHPK3PXP"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, KasperskyTotpPrecedence, ::testing::ValuesIn(totp_cases),
@@ -222,36 +243,67 @@ INSTANTIATE_TEST_SUITE_P(All, KasperskyTotpPrecedence, ::testing::ValuesIn(totp_
 struct LineCase {
     std::string_view name;
     friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+    KasperskyOpenValue open_before;
     std::string_view line;
     bool ends_entry;
     KasperskySection section_after;
     std::string login_after;
+    std::string comment_after;  // before the value is closed
+    KasperskyOpenValue open_after;
 };
 
 class ReadKasperskyLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadKasperskyLine, AppliesTheFirstRule) {
-    KasperskySection section = KasperskySection::websites;
-    KasperskyEntry entry;
-    entry.login = "kept";
-    EXPECT_EQ(read_kaspersky_line(GetParam().line, section, entry), GetParam().ends_entry);
-    EXPECT_EQ(section, GetParam().section_after);
-    EXPECT_EQ(entry.login, GetParam().login_after);
+    KasperskyTextState state;
+    state.section = KasperskySection::websites;
+    state.entry.login = "kept";
+    state.open = GetParam().open_before;
+    if (state.open != KasperskyOpenValue::none) state.entry.comment = "first";
+    EXPECT_EQ(read_kaspersky_line(GetParam().line, state), GetParam().ends_entry);
+    EXPECT_EQ(state.section, GetParam().section_after);
+    EXPECT_EQ(state.entry.login, GetParam().login_after);
+    EXPECT_EQ(state.entry.comment, GetParam().comment_after);
+    EXPECT_EQ(state.open, GetParam().open_after);
 }
 
+constexpr auto closed = KasperskyOpenValue::none;
+constexpr auto comment = KasperskyOpenValue::comment;
+constexpr auto note_text = KasperskyOpenValue::note_text;
+constexpr auto websites = KasperskySection::websites;
+
 const LineCase line_cases[] = {
-    {"three_dashes_end", "---", true, KasperskySection::websites, "kept"},
-    {"four_dashes_ignored", "----", false, KasperskySection::websites, "kept"},
-    {"four_equals_end", "====", true, KasperskySection::websites, "kept"},
-    {"equals_with_section_name_keep_section", "==== Notes ====", true, KasperskySection::websites, "kept"},
-    {"short_line_ignored", "Nota", false, KasperskySection::websites, "kept"},
-    {"header_sets_section_keeps_entry", "NOTES", false, KasperskySection::notes, "kept"},
-    {"key_line", "Login: ana", false, KasperskySection::websites, "ana"},
-    {"other_line_ignored", "Something else", false, KasperskySection::websites, "kept"},
+    {"three_dashes_end", closed, "---", true, websites, "kept", "", closed},
+    {"four_dashes_ignored", closed, "----", false, websites, "kept", "", closed},
+    {"four_equals_end", closed, "====", true, websites, "kept", "", closed},
+    {"equals_with_section_name_keep_section", closed, "==== Notes ====", true, websites, "kept", "", closed},
+    {"short_line_ignored", closed, "Nota", false, websites, "kept", "", closed},
+    {"header_sets_section_keeps_entry", closed, "NOTES", false, KasperskySection::notes, "kept", "", closed},
+    {"key_line", closed, "Login: ana", false, websites, "ana", "", closed},
+    {"other_line_ignored", closed, "Something else", false, websites, "kept", "", closed},
+    {"comment_opens_with_the_rest_as_written", closed, "  Comment:  hi \t", false, websites, "kept", " hi \t", comment},
+    {"empty_comment_key_opens", closed, "Comment:", false, websites, "kept", "", comment},
+    {"empty_comment_key_with_blank_opens", closed, "Comment: \r", false, websites, "kept", " \r", comment},
+    {"empty_text_key_opens", closed, "\tText:", false, websites, "kept", "", note_text},
+    {"open_value_takes_a_key_line", comment, "Login: ana", false, websites, "kept", "first\nLogin: ana", comment},
+    {"open_value_takes_a_header", note_text, " Notes", false, websites, "kept", "first\n Notes", note_text},
+    {"open_value_takes_a_short_line_as_written", comment, " ok ", false, websites, "kept", "first\n ok ", comment},
+    {"open_value_takes_a_blank_line", comment, "", false, websites, "kept", "first\n", comment},
+    {"open_value_ends_at_dashes", comment, " --- ", true, websites, "kept", "first", comment},
+    {"open_value_ends_at_equals", note_text, "==== Bank cards", true, websites, "kept", "first", note_text},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ReadKasperskyLine, ::testing::ValuesIn(line_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CloseKasperskyValue, TrimsTheEndsOnly) {
+    KasperskyTextState state;
+    state.open = KasperskyOpenValue::note_text;
+    state.entry.comment = "\u00a0 \n  line 1  \n\n\tline 3\r\n \n\n";
+    close_kaspersky_value(state);
+    EXPECT_EQ(state.entry.comment, "line 1  \n\n\tline 3");
+    EXPECT_EQ(state.open, KasperskyOpenValue::none);
+}
 
 TEST(KasperskyEntry, ResetRestoresTheDefaults) {
     KasperskyEntry entry;

@@ -111,6 +111,73 @@ constexpr std::string_view mixed_export =
     "Street: Av. Central\r\n"
     "Country: Portugal\r\n";
 
+// Comments and note texts run to the separator: every line after the key belongs to them.
+constexpr std::string_view multi_line_note_export =
+    "Notes\n"
+    "Name: Servidor\n"
+    "Text: line 1\n"
+    "line 2\n"
+    "\n"
+    "  line 4, indented  \n"
+    "ok\n"
+    "\n"
+    "\n"
+    "---\n"
+    "Name: Depois\n";
+
+constexpr std::string_view note_with_key_lines_export =
+    "Notes\n"
+    "Name: Acessos\n"
+    "Text: Username: ana\n"
+    "Password: hdwd823gahfb12!sopdf\n"
+    "WEBSITE_NAME: Banco\n"
+    "Website name: Outro\n"
+    "Card number: 4111\n"
+    "Comment: nada\n";
+
+constexpr std::string_view note_with_section_words_export =
+    "Notes\n"
+    "Name: Lista\n"
+    "Text: Websites\n"
+    "Bank cards\n"
+    "  ADDRESSES\n"
+    "====\n"
+    "Name: Ainda uma nota\n";
+
+constexpr std::string_view multi_line_comment_export =
+    "Websites\n"
+    "\n"
+    "Website name: Banco\n"
+    "Website URL: https://banco.example\n"
+    "Login: ana\n"
+    "Password: nova-2025\n"
+    "Comment: changed my password in 2024\n"
+    "Password: old-pw-2019\n"
+    "Login: old-login\n"
+    "codes: otpauth://totp/Banco:ana?secret=jbswy3dpehpk3pxp&issuer=Banco\n"
+    "\n"
+    "---\n"
+    "\n"
+    "Website name: Correio\n"
+    "Login: ana@mail.example\n"
+    "Comment:\n"
+    "\n"
+    "---\n";
+
+constexpr std::string_view other_accounts_export =
+    "Websites\n"
+    "Website name: Mail\n"
+    "Login: ana\n"
+    "---\n"
+    "Other Accounts\n"
+    "Account name: Steam\n"
+    "Login: ana_games\n"
+    "Password: pw\n"
+    "Comment: conta de jogos\n"
+    "---\n"
+    "Account name: Clube\n"
+    "Login: bia\n";
+
 struct Case {
     std::string_view name;
     friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -120,15 +187,30 @@ struct Case {
 
 class ParseKasperskyText : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ParseKasperskyText, AppendsTheEntries) {
+void expect_parsed(std::string_view text, const std::vector<ExpectedItem>& expected) {
     Vault vault = import_test::empty_vault();
     auto random = testing::FakeRandom::counting();
     const VaultFolder folder = VaultFolder::builtin(FolderKind::finance);
-    const std::size_t count = parse_kaspersky_text(GetParam().text, vault, folder, import_test::fixed_now, random);
-    EXPECT_EQ(count, GetParam().expected.size());
-    import_test::expect_items(vault.items, GetParam().expected);
+    const std::size_t count = parse_kaspersky_text(text, vault, folder, import_test::fixed_now, random);
+    EXPECT_EQ(count, expected.size());
+    import_test::expect_items(vault.items, expected);
     for (const auto& item : vault.items) import_test::expect_import_stamp(item, folder);
 }
+
+// Every LF not already after a CR becomes CR LF.
+std::string with_crlf(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+TEST_P(ParseKasperskyText, AppendsTheEntries) { expect_parsed(GetParam().text, GetParam().expected); }
+
+// The CR of a line break is no part of any value, the lines a comment or note text joins included.
+TEST_P(ParseKasperskyText, ReadsCrLfLineEndsAlike) { expect_parsed(with_crlf(GetParam().text), GetParam().expected); }
 
 const Case cases[] = {
     {"websites", websites_export,
@@ -164,6 +246,26 @@ const Case cases[] = {
     {"separator_only", "---\n====\n---", {}},
     {"empty_text", "", {}},
     {"csv_like_text", "name,url,username,password\n", {}},
+    {"multi_line_note", multi_line_note_export,
+     {note("Servidor", "line 1\nline 2\n\n  line 4, indented  \nok"), note("Depois", "")}},
+    {"note_keeps_key_lines", note_with_key_lines_export,
+     {note("Acessos",
+           "Username: ana\nPassword: hdwd823gahfb12!sopdf\nWEBSITE_NAME: Banco\nWebsite name: Outro\n"
+           "Card number: 4111\nComment: nada")}},
+    {"note_keeps_section_words", note_with_section_words_export,
+     {note("Lista", "Websites\nBank cards\n  ADDRESSES"), note("Ainda uma nota", "")}},
+    {"multi_line_comment_keeps_the_login", multi_line_comment_export,
+     {login("Banco", "ana", "nova-2025", "https://banco.example",
+            "changed my password in 2024\nPassword: old-pw-2019\nLogin: old-login\n"
+            "codes: otpauth://totp/Banco:ana?secret=jbswy3dpehpk3pxp&issuer=Banco",
+            "JBSWY3DPEHPK3PXP"),
+      login("Correio", "ana@mail.example", "", "")}},
+    {"comment_at_the_end_of_the_text", "Application: Chat\nLogin: ana\nComment: a\n\nWebsites\n\n\n",
+     {login("Chat", "ana", "", "", "a\n\nWebsites")}},
+    {"empty_text_key_starts_the_note", "Notes\nText:\nfirst\nsecond\n", {note("Nota Segura", "first\nsecond")}},
+    {"other_accounts_named", other_accounts_export,
+     {login("Mail", "ana", "", ""), login("Steam", "ana_games", "pw", "", "conta de jogos"),
+      login("Clube", "bia", "", "")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ParseKasperskyText, ::testing::ValuesIn(cases),
