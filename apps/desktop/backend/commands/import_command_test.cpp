@@ -82,6 +82,49 @@ TEST(ImportKasperskyFile, AddsTheEntriesSavesAndAnswersTheVaultInMemory) {
     EXPECT_EQ(vault_in_file(*fixture.state).items, second->vault.items);
 }
 
+// A plain-text export with Windows line ends: a comment and a note text of several lines, some of
+// which look like keys.
+constexpr const char* multi_line_text_export =
+    "Websites\r\n"
+    "\r\n"
+    "Website name: Banco\r\n"
+    "Website URL: https://banco.example\r\n"
+    "Login: ana\r\n"
+    "Password: nova-2025\r\n"
+    "Comment: changed my password in 2024\r\n"
+    "Password: old-pw-2019\r\n"
+    "Login: old-login\r\n"
+    "\r\n"
+    "---\r\n"
+    "Notes\r\n"
+    "Name: Servidor\r\n"
+    "Text: line 1\r\n"
+    "\r\n"
+    "Password: hdwd823gahfb12!sopdf\r\n"
+    "Websites\r\n"
+    "---\r\n";
+
+TEST(ImportKasperskyFile, PlainTextExportKeepsEveryLineOfCommentsAndNotesInTheFile) {
+    OpenVaultFixture fixture;
+    const auto result = import_kaspersky_file(*fixture.state, multi_line_text_export, "Personal", test_instant());
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->added, 2u);
+    const core::Vault saved = vault_in_file(*fixture.state);
+    EXPECT_EQ(saved, result->vault);
+    ASSERT_EQ(saved.items.size(), fixture.vault.items.size() + 2);
+
+    const core::VaultItem& login = saved.items[saved.items.size() - 2];
+    EXPECT_EQ(login.title, "Banco");
+    EXPECT_EQ(login.data, core::ItemData(core::LoginPayload{.username = "ana", .password = "nova-2025",
+                                                            .url = "https://banco.example", .totp_secret = std::nullopt}));
+    EXPECT_EQ(login.notes, "changed my password in 2024\nPassword: old-pw-2019\nLogin: old-login");
+
+    const core::VaultItem& note = saved.items.back();
+    EXPECT_EQ(note.title, "Servidor");
+    EXPECT_EQ(note.category, core::ItemCategory::secure_note);
+    EXPECT_EQ(note.data, core::ItemData(core::SecureNotePayload{"line 1\n\nPassword: hdwd823gahfb12!sopdf\nWebsites"}));
+}
+
 TEST(ImportKasperskyFile, NothingRecognisedAnswersZeroAndWritesNothing) {
     OpenVaultFixture fixture;
     const auto files_before = files_in(fixture.dir.path());
