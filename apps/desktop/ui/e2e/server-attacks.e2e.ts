@@ -100,7 +100,7 @@ async function learnSessionIds(page: Page, server: string): Promise<string[]> {
       await readFromPage(page, `${server}/api/v1/connect/session`, { headers: { Authorization: 'A'.repeat(pad) } }),
     ]) {
       const found = SESSION_ID.exec(answer);
-      if (found) learnt.add(found[1]);
+      if (found?.[1]) learnt.add(found[1]);
     }
   }
   return [...learnt];
