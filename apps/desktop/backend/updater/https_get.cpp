@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include <sys/socket.h>
+
 #include <curl/curl.h>
 
 namespace tarvek::backend {
@@ -44,6 +46,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return size * count;
 }
 
+// libcurl's own sockets are inheritable: a program started during a transfer (a link opened, the
+// restart after an install) would keep the connection open.
+curl_socket_t open_socket_closed_on_exec(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 void set_options(CURL* curl, const HttpsRequest& request, Transfer& transfer, char* error_buffer) {
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -57,6 +65,7 @@ void set_options(CURL* curl, const HttpsRequest& request, Transfer& transfer, ch
     // Loopback never goes through a proxy from the environment.
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_socket_closed_on_exec);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.limit.count()));
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);

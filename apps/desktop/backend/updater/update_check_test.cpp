@@ -1,9 +1,18 @@
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "apps/desktop/backend/commands/update_commands.h"
+#include "apps/desktop/backend/updater/https_get.h"
 #include "core/testing/scratch_folder.h"
 #include "apps/desktop/backend/updater/testing/tls_test_server.h"
 
@@ -116,6 +125,66 @@ TEST_F(UpdateCheck, NoServerAtAllIsAConnectionFailure) {
     UpdaterSettings settings{.current_version = "1.0.2", .base_url = "https://127.0.0.1:9", .ca_file = {},
                              .signing_key = {}, .check_limit = 6000ms, .download_limit = 60000ms};
     expect_error(check(settings), connect_failed);
+}
+
+std::set<std::string> socket_links(const std::string& fd_folder) {
+    std::set<std::string> links;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fd_folder, error)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind("socket:", 0) == 0) links.insert(target.string());
+    }
+    return links;
+}
+
+// The TCP sockets of this network namespace, named as descriptor links name them ("socket:[inode]").
+std::set<std::string> tcp_socket_links() {
+    std::set<std::string> links;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the column names
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string field;
+            for (int i = 0; i < 10 && fields >> field; ++i) {}
+            links.insert("socket:[" + field + "]");
+        }
+    }
+    return links;
+}
+
+std::set<std::string> only_tcp(const std::set<std::string>& links) {
+    const auto tcp = tcp_socket_links();
+    std::set<std::string> kept;
+    for (const auto& link : links) if (tcp.contains(link)) kept.insert(link);
+    return kept;
+}
+
+// A link opened or a restart started while a check or a lookup is under way must not inherit its connection.
+// (libcurl's internal wake-up socket pair stays inheritable: it has no option for it, and it reaches nothing.)
+TEST(HttpsGet, AProgramStartedDuringATransferHoldsNoSocketOfIt) {
+    core::testing::ScratchFolder dir;
+    TlsTestServer server(dir.path(), [](const std::string&) { return testing::answer(200, std::string(100, 'x')); });
+    std::set<std::string> ours;
+    std::set<std::string> inherited;
+    const auto result = https_get({.url = server.base_url() + "/x", .limit = 6000ms, .ca_file = server.ca_file()},
+                                  [&](std::string_view) -> core::Result<void, std::string> {
+        if (!ours.empty()) return {};
+        ours = only_tcp(socket_links("/proc/self/fd"));
+        pid_t child = 0;
+        char sleep_path[] = "/bin/sleep";
+        char seconds[] = "30";
+        char* argv[] = {sleep_path, seconds, nullptr};
+        if (::posix_spawn(&child, sleep_path, nullptr, nullptr, argv, environ) != 0) return core::make_unexpected("spawn");
+        inherited = only_tcp(socket_links("/proc/" + std::to_string(child) + "/fd"));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return {};
+    });
+    ASSERT_TRUE(result.has_value()) << result.error().text;
+    EXPECT_FALSE(ours.empty()) << "the transfer's socket shows the check can see one";
+    EXPECT_TRUE(inherited.empty()) << *inherited.begin();
 }
 
 TEST(UpdateSettings, AddressesComeFromTheOneBase) {
