@@ -34,7 +34,7 @@ export default function ModalFrame(props: Props) {
   const { icon: Icon, title, subtitle, onClose, children, footer, width = 'md', strongBlur = false, limitHeight = false } = props;
   const titleId = useId();
   return (
-    <div className={`fixed inset-0 z-50 flex items-center justify-center bg-page/80 p-4 ${strongBlur ? 'backdrop-blur-md' : 'backdrop-blur-sm'}`}>
+    <div className={`fixed inset-0 z-50 flex items-center justify-center bg-page/80 p-4 ${strongBlur ? 'backdrop-blur-md' : 'backdrop-blur-xs'}`}>
       <div
         role="dialog"
         aria-modal="true"

@@ -22,9 +22,12 @@ describe('EmergencyKitDialog', () => {
     expect(sheet()).toHaveTextContent('05 de março de 2026');
   });
 
-  it('shows 0 items for an empty vault', () => {
-    render(<EmergencyKitDialog vault={sampleVault()} onClose={vi.fn()} />);
-    expect(sheet()).toHaveTextContent('0 itens salvos');
+  it.each([
+    { items: [], text: '0 itens salvos' },
+    { items: [loginItem('a', 'A')], text: '1 item salvo' },
+  ])('counts $text', ({ items, text }) => {
+    render(<EmergencyKitDialog vault={sampleVault(items)} onClose={vi.fn()} />);
+    expect(sheet()).toHaveTextContent(text);
   });
 
   it('prints the typed password, and the handwriting line again once typing is turned off', () => {

@@ -1,6 +1,7 @@
 import { Eye, EyeOff, FileText, KeyRound, Printer, ShieldAlert } from 'lucide-react';
 import { useState } from 'react';
 import type { Vault } from '../../api/types';
+import { counted } from '../../lib/counted';
 import ModalFrame from '../../ui/ModalFrame';
 
 type Props = {
@@ -90,7 +91,7 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
           </div>
           <div className="rounded-xl border border-slate-200 bg-slate-50 p-4">
             <p className="text-[10px] tracking-wider text-slate-400 uppercase">Total de Itens Protegidos</p>
-            <p className="font-bold">{vault.items.length} itens salvos</p>
+            <p className="font-bold">{counted(vault.items.length, 'item salvo', 'itens salvos')}</p>
           </div>
         </div>
 
