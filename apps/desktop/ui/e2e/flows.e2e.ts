@@ -47,6 +47,15 @@ describe('the page over the real backend', () => {
     }
   });
 
+  it('names no Windows facility this build does not use', async () => {
+    const dist = inject('distDir');
+    const names = (await readdir(join(dist, 'assets'))).filter((name) => /\.(js|css)$/.test(name));
+    const texts = await Promise.all([join(dist, 'index.html'), ...names.map((name) => join(dist, 'assets', name))].map((path) => readFile(path, 'utf8')));
+    for (const claim of ['Windows Hello', 'TPM', 'PIN do Windows']) {
+      expect(texts.filter((text) => text.includes(claim)), claim).toEqual([]);
+    }
+  });
+
   it('creates a vault, locks it, refuses a wrong password and opens with the right one, also after a reload', async () => {
     const { page, host, problems } = await open();
     await page.goto(browser.url());

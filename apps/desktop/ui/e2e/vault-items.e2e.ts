@@ -150,7 +150,7 @@ describe('vault items over the real backend', () => {
         phone: null,
       },
     });
-    expect(byTitle.GitHub!.data).toMatchObject({ Passkey: { rp_id: 'github.com', user_name: 'ana-dev', authenticator_type: 'Windows Hello' } });
+    expect(byTitle.GitHub!.data).toMatchObject({ Passkey: { rp_id: 'github.com', user_name: 'ana-dev', authenticator_type: 'Autenticador do sistema' } });
     expect(byTitle.Alarme!.data).toEqual({ SecureNote: { content: 'Código: 4321\nPortão: 1234' } });
 
     // The list reads them back with their summaries.

@@ -23,7 +23,7 @@ describe('PasskeysView', () => {
     const first = screen.getByRole('button', { name: 'GitHub' });
     expect(within(first).getByText('github.com')).toBeInTheDocument();
     expect(within(first).getByText('ana-dev')).toBeInTheDocument();
-    expect(within(first).getByText('Windows Hello')).toBeInTheDocument();
+    expect(within(first).getByText('Sem senha')).toBeInTheDocument();
     expect(within(first).getByText('WebAuthn / FIDO2')).toBeInTheDocument();
     expect(within(first).getByText('Criada em 09/03/2025')).toBeInTheDocument();
     const second = screen.getByRole('button', { name: 'Sem dados' });
@@ -60,7 +60,7 @@ describe('PasskeysView', () => {
   it('offers the editor from the header and the empty state', () => {
     const { onNewPasskey } = show([]);
     expect(screen.getByText('0 chaves')).toBeInTheDocument();
-    expect(screen.getByText('Como funciona o login por PIN / Windows Hello?')).toBeInTheDocument();
+    expect(screen.getByText('Como funciona o login por PIN ou biometria?')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Registrar Chave' }));
     fireEvent.click(screen.getByRole('button', { name: 'Registrar Passkey Manual' }));
     expect(onNewPasskey).toHaveBeenCalledTimes(2);

@@ -25,7 +25,7 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
       title="Chaves de Acesso (Passkeys)"
       countText={countLabel(passkeys.length, 'chave', 'chaves')}
       countClassName="bg-purple-500/15 text-purple-300"
-      description="Autenticação sem senha (FIDO2 / WebAuthn) acionada diretamente pelo Windows Hello e PIN local."
+      description="Autenticação sem senha (FIDO2 / WebAuthn) acionada pelo autenticador do sistema, com PIN ou biometria."
       searchPlaceholder="Pesquisar passkeys..."
       search={search}
       onSearchChange={setSearch}
@@ -38,12 +38,12 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
           <Laptop size={20} aria-hidden />
         </span>
         <div className="min-w-0 flex-1">
-          <h2 className="text-sm font-bold text-amber-200">Como funciona o login por PIN / Windows Hello?</h2>
+          <h2 className="text-sm font-bold text-amber-200">Como funciona o login por PIN ou biometria?</h2>
           <p className="mt-1 text-xs text-fg-muted">
-            Quando um site (como o Google) pede o seu PIN do Windows, ele está usando o padrão universal{' '}
-            <strong className="text-fg-soft">Passkey</strong>. Sua chave criptográfica fica protegida dentro do chip de
-            segurança da sua máquina (TPM). Ao digitar o PIN ou tocar na digital, seu próprio computador assina a
-            autorização com segurança absoluta.
+            Quando um site (como o Google) pede o PIN ou a digital do seu dispositivo, ele está usando o padrão universal{' '}
+            <strong className="text-fg-soft">Passkey</strong>. A chave criptográfica fica guardada pelo autenticador do
+            sistema (no computador, no celular ou numa chave de segurança). Ao digitar o PIN ou tocar na digital, o
+            autenticador assina a autorização sem que nenhuma senha seja enviada ao site.
           </p>
         </div>
         <span className="flex shrink-0 items-center gap-1.5 rounded-full bg-emerald-500/15 px-3 py-1 text-xs font-semibold text-emerald-300">
@@ -56,7 +56,7 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
         <EmptyToolView
           icon={Fingerprint}
           heading="Nenhuma chave de acesso cadastrada"
-          text="Cadastre suas chaves registradas no Windows Hello ou navegadores para manter seu inventário centralizado no Tarvek."
+          text="Cadastre suas chaves registradas no autenticador do sistema ou em navegadores para manter seu inventário centralizado no Tarvek."
           buttonLabel="Registrar Passkey Manual"
           buttonIconClassName="text-amber-400"
           onButton={onNewPasskey}
@@ -82,7 +82,7 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
                     <p className="truncate text-xs text-fg-muted">{domain}</p>
                   </div>
                   <span className="shrink-0 rounded-full bg-purple-500/15 px-2 py-0.5 text-[10px] font-bold text-purple-300">
-                    Windows Hello
+                    Sem senha
                   </span>
                 </div>
                 <dl className="space-y-1 rounded-xl border border-line bg-page px-4 py-3 text-xs">

@@ -70,7 +70,7 @@ describe('tool screens in the shell', () => {
 
   it.each([
     { entry: 'sidebar', click: () => fireEvent.click(sidebar().getByRole('button', { name: /^Chaves de Acesso/ })) },
-    { entry: 'dashboard', click: () => fireEvent.click(dashboard().getByRole('button', { name: /Windows Hello/ })) },
+    { entry: 'dashboard', click: () => fireEvent.click(dashboard().getByRole('button', { name: /Autenticador do Sistema/ })) },
   ])('the $entry shows the passkeys; a card opens its detail', async ({ click }) => {
     await openWith();
     click();

@@ -36,7 +36,7 @@ describe('Dashboard', () => {
       '0 anotações',
       '0 redes',
       '0 contas com códigos temporários de 30 segundos RFC 6238.',
-      '0 credenciais FIDO2 protegidas no chip TPM com PIN local.',
+      '0 credenciais FIDO2 registradas no seu inventário.',
       'Desbloqueio Biométrico Disponível',
     ]) {
       expect(screen.getByText(text)).toBeInTheDocument();
@@ -60,7 +60,7 @@ describe('Dashboard', () => {
     expect(screen.getByText('2 salvos')).toBeInTheDocument();
     expect(screen.getByText('1 cadastrado')).toBeInTheDocument();
     expect(screen.getByText('1 conta com códigos temporários de 30 segundos RFC 6238.')).toBeInTheDocument();
-    expect(screen.getByText('1 credencial FIDO2 protegida no chip TPM com PIN local.')).toBeInTheDocument();
+    expect(screen.getByText('1 credencial FIDO2 registrada no seu inventário.')).toBeInTheDocument();
     expect(screen.getByText('Diagnóstico: 1 alerta')).toBeInTheDocument();
     expect(screen.getByText('1 alerta')).toBeInTheDocument();
     expect(screen.getByText('Celular Pareado (Wi-Fi)')).toBeInTheDocument();

@@ -94,10 +94,10 @@ export default function DashboardHighlights({
         <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-purple-500/15 text-purple-400">
           <Fingerprint size={20} aria-hidden />
         </span>
-        <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-purple-400">Windows Hello</span>
+        <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-purple-400">Autenticador do Sistema</span>
         <span className="text-lg font-bold text-fg-strong">Chaves de Acesso</span>
         <span className="mt-1 flex-1 text-xs text-fg-muted">
-          {counted(passkeyCount, 'credencial FIDO2 protegida', 'credenciais FIDO2 protegidas')} no chip TPM com PIN local.
+          {counted(passkeyCount, 'credencial FIDO2 registrada', 'credenciais FIDO2 registradas')} no seu inventário.
         </span>
         <span className="mt-3 flex items-center justify-between rounded-xl bg-purple-500/10 px-3 py-2 text-[11px] text-purple-300">
           Sem Senha

@@ -168,10 +168,13 @@ describe('other sections', () => {
     for (const text of texts) expect(screen.getByText(text, { normalizer: (s) => s })).toBeInTheDocument();
   });
 
-  it('passkey without an authenticator type names Windows Hello in its pill', () => {
-    setup(passkey({ authenticator_type: '' }));
-    // Once in the pill, once in the note.
-    expect(screen.getAllByText('Windows Hello')).toHaveLength(2);
+  it.each([
+    { stored: '', pill: 'Autenticador do sistema' },
+    { stored: 'Windows Hello', pill: 'Windows Hello' },
+  ])('passkey with authenticator type "$stored" shows "$pill" in its pill', ({ stored, pill }) => {
+    setup(passkey({ authenticator_type: stored }));
+    expect(screen.getByText(pill)).toBeInTheDocument();
+    expect(screen.getByText('autenticador do sistema')).toBeInTheDocument();
   });
 
   it('document without dates shows no date row', () => {

@@ -127,7 +127,7 @@ describe('buildItem for a new item', () => {
           rp_id: DEFAULT_RP_ID,
           user_name: 'Meu item',
           credential_id: expect.stringMatching(/^new-id-/) as unknown as string,
-          authenticator_type: 'Windows Hello',
+          authenticator_type: 'Autenticador do sistema',
           created_at: '2025-03-04T05:06:07.089Z',
         },
       },

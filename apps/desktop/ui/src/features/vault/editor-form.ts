@@ -1,6 +1,7 @@
 import type { PassphraseOptions, PasswordOptions } from '../../api/types';
 import { kindRules } from './kinds';
 import { orNull } from './kinds/kind';
+import { DEFAULT_AUTHENTICATOR } from './kinds/passkey';
 import { payloadOf } from './select';
 import type { ItemCategory, ItemData, VaultFolder, VaultItem } from './types';
 
@@ -106,7 +107,7 @@ export function initialForm(item: VaultItem | null, initialCategory: ItemCategor
       country: 'Brasil',
       phone: '',
     },
-    passkey: { rpId: '', userName: '', authenticatorType: 'Windows Hello' },
+    passkey: { rpId: '', userName: '', authenticatorType: DEFAULT_AUTHENTICATOR },
     document: { docType: 'CPF', agency: '', number: '', fullName: '', issueDate: '', expirationDate: '' },
     note: { content: '' },
   };

@@ -6,6 +6,8 @@ import { fieldSetter, orElse, type DetailProps, type FieldsProps, type KindRules
 
 /** Stored for a passkey saved with an empty domain field. */
 export const DEFAULT_RP_ID = 'example.com';
+/** Named for a passkey whose authenticator type is empty, and stored for a new one. */
+export const DEFAULT_AUTHENTICATOR = 'Autenticador do sistema';
 
 function PasskeyDetail({ value: p, controls }: DetailProps<PasskeyPayload>) {
   return (
@@ -16,7 +18,7 @@ function PasskeyDetail({ value: p, controls }: DetailProps<PasskeyPayload>) {
           <p className="truncate font-bold text-fg-strong">{p.rp_id}</p>
         </div>
         <span className="shrink-0 rounded-full border border-accent/30 bg-accent/10 px-2.5 py-0.5 text-[11px] text-accent-text">
-          {p.authenticator_type !== '' ? p.authenticator_type : 'Windows Hello'}
+          {p.authenticator_type !== '' ? p.authenticator_type : DEFAULT_AUTHENTICATOR}
         </span>
       </div>
       <DetailField
@@ -26,8 +28,7 @@ function PasskeyDetail({ value: p, controls }: DetailProps<PasskeyPayload>) {
         <span className="block truncate">{p.user_name}</span>
       </DetailField>
       <p className="rounded-xl border border-amber-500/20 bg-amber-500/10 px-3 py-2 text-xs text-amber-200">
-        💡 O login neste serviço é realizado sem senha, autenticado via PIN ou biometria pelo <b>Windows Hello</b> do
-        computador.
+        💡 O login neste serviço é realizado sem senha, autenticado via PIN ou biometria pelo <b>autenticador do sistema</b>.
       </p>
     </div>
   );
@@ -39,7 +40,7 @@ function PasskeyFields({ form, change, readOnly }: FieldsProps) {
   return (
     <div className="space-y-4">
       <p className="rounded-xl border border-amber-500/20 bg-amber-500/10 px-3 py-2 text-xs text-amber-200">
-        Esta entrada representa uma chave criptográfica FIDO2 gerenciada com seu PIN ou digital do <b>Windows Hello</b>.
+        Esta entrada representa uma chave criptográfica FIDO2 gerenciada com seu PIN ou digital pelo <b>autenticador do sistema</b>.
       </p>
       <EditorField label="Site / Domínio (Relying Party) *" placeholder="Ex: google.com, github.com" mono value={form.passkey.rpId} onChange={set('passkey', 'rpId')} {...ro} />
       <EditorField label="Conta / Usuário *" placeholder="voce@exemplo.com" value={form.passkey.userName} onChange={set('passkey', 'userName')} {...ro} />
