@@ -113,6 +113,30 @@ describe('dialogs over the real backend', () => {
     await expect(page.getByRole('button', { name: '1 min' }).getAttribute('aria-pressed')).resolves.toBe('true');
   });
 
+  it('keeps the keyboard inside an open dialog over its blurred backdrop, and gives focus back when it closes', async () => {
+    const session = await browser.open();
+    const { page } = session;
+    await createVault(session);
+    const opener = sidebar(page).getByRole('button', { name: /^Configurações/ });
+    await opener.click();
+    const dialog = page.getByRole('dialog');
+    await dialog.waitFor();
+    const focusInDialog = () => page.evaluate(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) === true);
+    await expect.poll(focusInDialog).toBe(true);
+    // The default backdrop: 4px of blur.
+    await expect(page.evaluate(() => getComputedStyle(document.querySelector('[role="dialog"]')!.parentElement!).backdropFilter)).resolves.toBe('blur(4px)');
+
+    for (const key of ['Tab', 'Shift+Tab']) {
+      for (let press = 0; press < 50; press += 1) {
+        await page.keyboard.press(key);
+        expect(await focusInDialog(), `${key} press ${press + 1}`).toBe(true);
+      }
+    }
+    await dialog.getByRole('button', { name: 'Fechar' }).last().click();
+    await expect(dialog.count()).resolves.toBe(0);
+    await expect.poll(() => opener.evaluate((element) => element === document.activeElement)).toBe(true);
+  });
+
   it('prints the kit alone: the sheet, the typed password or the handwriting line, and none of the controls', async () => {
     const session = await browser.open();
     const { page } = session;

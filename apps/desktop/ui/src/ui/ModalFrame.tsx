@@ -1,5 +1,6 @@
-import { useId, type ReactNode } from 'react';
+import { useId, useRef, type ReactNode } from 'react';
 import { X, type LucideIcon } from 'lucide-react';
+import { useDialogFocus } from './useDialogFocus';
 
 type Props = {
   /** The header's icon tile; none draws the title alone. */
@@ -29,17 +30,24 @@ type Props = {
 
 const widths = { sm: 'max-w-md', md: 'max-w-lg', lg: 'max-w-2xl' } as const;
 
-/** The frame of every dialog. It closes only through its own buttons: no backdrop click, no Escape. */
+/**
+ * The frame of every dialog. It closes only through its own buttons: no backdrop click, no Escape. While
+ * it is open the keyboard stays inside it.
+ */
 export default function ModalFrame(props: Props) {
   const { icon: Icon, title, subtitle, onClose, children, footer, width = 'md', strongBlur = false, limitHeight = false } = props;
   const titleId = useId();
+  const panelRef = useRef<HTMLDivElement>(null);
+  useDialogFocus(panelRef);
   return (
     <div className={`fixed inset-0 z-50 flex items-center justify-center bg-page/80 p-4 ${strongBlur ? 'backdrop-blur-md' : 'backdrop-blur-xs'}`}>
       <div
+        ref={panelRef}
         role="dialog"
+        tabIndex={-1}
         aria-modal="true"
         aria-labelledby={titleId}
-        className={`flex max-h-full w-full ${widths[width]} flex-col overflow-hidden rounded-3xl border border-line bg-surface shadow-2xl`}
+        className={`flex max-h-full w-full ${widths[width]} flex-col overflow-hidden rounded-3xl outline-none border border-line bg-surface shadow-2xl`}
       >
         <header className="flex shrink-0 items-center justify-between gap-4 border-b border-line p-6">
           <div className="flex min-w-0 items-center gap-3">
