@@ -85,7 +85,7 @@ const NEW_ITEMS: NewItem[] = [
     },
   },
   { kind: 'Wi-Fi', title: 'Rede de Casa', fields: { 'Nome da Rede Wi-Fi (SSID)': 'Casa-5G', 'Senha do Wi-Fi': 'wifi-da-casa' } },
-  { kind: 'Cartão', title: 'Nubank', fields: { 'Nome no Cartão': 'ana souza', 'Número do Cartão': '4111 1111 1111 1234', CVV: '123' } },
+  { kind: 'Cartão', title: 'Nubank', fields: { 'Nome no Cartão': 'ana souza', 'Número do Cartão': '4111 1111 1111 1234', Ano: '29', CVV: '123' } },
   {
     kind: 'Endereço',
     title: 'Apartamento',
@@ -130,7 +130,7 @@ describe('vault items over the real backend', () => {
         cardholder_name: 'ANA SOUZA',
         card_number: '4111111111111234',
         expiration_month: '12',
-        expiration_year: '28',
+        expiration_year: '2029',
         cvv: '123',
         brand: 'Cartão Familiar',
         pin: null,
@@ -169,6 +169,13 @@ describe('vault items over the real backend', () => {
 
     const restarted = await restart(session);
     expect(await storedItems(restarted)).toEqual(items);
+  });
+
+  it('keeps a four-digit card year whole', async () => {
+    const session = await openVault();
+    await addItem(session.page, { kind: 'Cartão', title: 'Itaú', fields: { Ano: '2029' } });
+    const [card] = await storedItems(session.page);
+    expect(card!.data).toMatchObject({ CreditCard: { expiration_year: '2029' } });
   });
 
   it('edits an item in place and keeps what the form does not show', async () => {

@@ -46,7 +46,7 @@ describe('buildItem for a new item', () => {
           cardholder_name: 'ANA',
           card_number: '4111111111111234',
           expiration_month: '12',
-          expiration_year: '28',
+          expiration_year: '2028',
           cvv: '12',
           brand: 'Cartão Familiar',
           pin: null,
@@ -69,6 +69,19 @@ describe('buildItem for a new item', () => {
         },
       },
     },
+    ...[
+      { typed: '2029', stored: '2029' },
+      { typed: '29', stored: '2029' },
+      { typed: ' 07 ', stored: '2007' },
+      { typed: '202', stored: '202' },
+    ].map(({ typed, stored }) => ({
+      name: `card: year "${typed}" stored as "${stored}"`,
+      kind: 'CreditCard' as const,
+      change: (f: EditorForm) => (f.card.year = typed),
+      data: {
+        CreditCard: { cardholder_name: '', card_number: '', expiration_month: '12', expiration_year: stored, cvv: '', brand: 'Cartão Familiar', pin: null },
+      },
+    })),
     {
       name: 'address: recipient from title, Brasil, null complement and phone',
       kind: 'Address',
@@ -230,7 +243,7 @@ describe('buildItem for an edited item', () => {
           cardholder_name: 'ANA',
           card_number: '1234',
           expiration_month: '01',
-          expiration_year: '30',
+          expiration_year: '2030',
           cvv: '1',
           brand: 'Visa',
           pin: '0000',

@@ -6,6 +6,9 @@ import { Labelled } from './parts';
 
 const BULLETS = '\u2022\u2022\u2022\u2022 ';
 
+/** A two-digit year is this century's ("29" is 2029), as the importer reads it; anything else is kept as typed. */
+export const fullYear = (typed: string) => (/^\d{2}$/.test(typed.trim()) ? `20${typed.trim()}` : typed);
+
 function CardDetail({ value: c, controls }: DetailProps<CreditCardPayload>) {
   return (
     <div className="space-y-4 rounded-2xl border border-slate-600 bg-gradient-to-br from-slate-800 to-slate-900 p-5">
@@ -43,7 +46,7 @@ function CardFields({ form, change, readOnly }: FieldsProps) {
       <EditorField label="Número do Cartão" placeholder="0000 0000 0000 0000" mono value={form.card.number} onChange={set('card', 'number')} {...ro} />
       <div className="grid grid-cols-3 gap-3">
         <EditorField label="Mês" placeholder="12" maxLength={2} centred value={form.card.month} onChange={set('card', 'month')} {...ro} />
-        <EditorField label="Ano" placeholder="28" maxLength={2} centred value={form.card.year} onChange={set('card', 'year')} {...ro} />
+        <EditorField label="Ano" placeholder="2028" maxLength={4} centred value={form.card.year} onChange={set('card', 'year')} {...ro} />
         <EditorField label="CVV" placeholder="•••" maxLength={4} centred mono masked value={form.card.cvv} onChange={set('card', 'cvv')} {...ro} />
       </div>
     </div>
@@ -75,7 +78,7 @@ export const cardKind: KindRules<CreditCardPayload> = {
         cardholder_name: f.cardholder.trim(),
         card_number: f.number.replace(/\s/g, ''),
         expiration_month: f.month,
-        expiration_year: f.year,
+        expiration_year: fullYear(f.year),
         cvv: f.cvv.trim(),
         // No control for the brand: an edited card keeps the stored one.
         brand: stored ? stored.brand : 'Cartão Familiar',
