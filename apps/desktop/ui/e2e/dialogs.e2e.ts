@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
 import { useBrowserSessions, type Session } from './browser';
+import { greysIn, readPrintedPage, wordBox, type PrintedPage } from './printed-page';
 
 const MASTER = 'senha-mestra-e2e';
 
@@ -146,10 +147,27 @@ describe('dialogs over the real backend', () => {
     await page.setViewportSize({ width: 900, height: 520 });
     await sidebar(page).getByRole('button', { name: 'Kit de Emergência' }).click();
 
+    let printed: PrintedPage;
     const printedText = async (name: string) => {
       const pdf = join(dir, `${name}.pdf`);
-      await page.pdf({ path: pdf, format: 'A4' });
+      // Backgrounds printed too, as a print dialog may be told to.
+      await page.pdf({ path: pdf, format: 'A4', printBackground: true });
+      printed = readPrintedPage(pdf);
       return execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
+    };
+    // Below the sheet's last line (and its padding and border) the paper stays white.
+    const whiteBelowSheet = () => {
+      const last = wordBox(printed, 'passaportes).');
+      const below = greysIn(printed, { xMin: 0, yMin: last.yMax + 40, xMax: printed.width, yMax: printed.height });
+      expect(below.length).toBeGreaterThan(0);
+      expect(below[0], 'darkest grey below the sheet').toBeGreaterThan(245);
+    };
+    // The box holding `word`: light paper just above the line, dark ink on it.
+    const lightBoxWithDarkText = (word: string) => {
+      const box = wordBox(printed, word);
+      const paper = greysIn(printed, { xMin: box.xMin, yMin: box.yMin - 8, xMax: box.xMax, yMax: box.yMin - 2 });
+      expect(paper[Math.floor(paper.length / 2)], `paper around "${word}"`).toBeGreaterThan(230);
+      expect(greysIn(printed, box)[0], `ink of "${word}"`).toBeLessThan(110);
     };
     const sheetTexts = [
       'Kit de Emergência do Cofre',
@@ -175,10 +193,14 @@ describe('dialogs over the real backend', () => {
     const typed = await printedText('typed');
     for (const text of [...sheetTexts, 'cavalo-bateria-42']) expect(typed).toContain(text);
     for (const text of [...controlTexts, 'Escreva a lápis']) expect(typed).not.toContain(text);
+    whiteBelowSheet();
+    lightBoxWithDarkText('cavalo-bateria-42');
 
     await page.getByRole('button', { name: 'Deixar espaço em branco' }).click();
     const blank = await printedText('blank');
     for (const text of [...sheetTexts, '(Escreva a lápis ou caneta aqui)']) expect(blank).toContain(text);
     for (const text of [...controlTexts, 'cavalo-bateria-42']) expect(blank).not.toContain(text);
+    whiteBelowSheet();
+    lightBoxWithDarkText('(Escreva');
   });
 });

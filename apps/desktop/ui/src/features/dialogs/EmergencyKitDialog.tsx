@@ -95,10 +95,10 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
           </div>
         </div>
 
-        <div className="flex flex-col gap-3 rounded-xl bg-slate-800 p-4 text-white">
+        <div className="flex flex-col gap-3 rounded-xl bg-slate-800 p-4 text-white print:border print:border-slate-800 print:bg-white print:text-slate-900">
           <div className="flex items-center justify-between gap-3">
             <span className="flex items-center gap-2 text-xs font-semibold tracking-widest uppercase">
-              <KeyRound size={16} className="text-emerald-400" aria-hidden />
+              <KeyRound size={16} className="text-emerald-400 print:text-emerald-700" aria-hidden />
               Senha Mestra da Casa
             </span>
             <button
@@ -122,11 +122,12 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
               className="input-field font-mono print:hidden"
             />
           )}
-          <div data-slot="kit-password" className="rounded-lg bg-slate-950 px-4 py-3">
+          {/* On paper the box is light, so the family can write the password in it by hand. */}
+          <div data-slot="kit-password" className="rounded-lg bg-slate-950 px-4 py-3 print:border-2 print:border-slate-800 print:bg-white print:py-6">
             {masterPassword !== '' ? (
-              <span className="font-mono tracking-[0.2em] break-all text-emerald-400">{masterPassword}</span>
+              <span className="font-mono tracking-[0.2em] break-all text-emerald-400 print:text-slate-900">{masterPassword}</span>
             ) : (
-              <span className="text-xs text-slate-400 italic">{HANDWRITING_LINE}</span>
+              <span className="text-xs text-slate-400 italic print:text-slate-700">{HANDWRITING_LINE}</span>
             )}
           </div>
         </div>
