@@ -83,6 +83,38 @@ describe('the page over the real backend', () => {
     expect(problems).toEqual([]);
   });
 
+  it('locks at once while a save never answers, leaving no item in the document', async () => {
+    const { page, context } = await open();
+    await page.goto(browser.url());
+    await createVault(page, 'Casa');
+    // From here on the backend never answers a save.
+    await context.route((url) => url.pathname === '/__tarvek-host-call' && url.searchParams.get('cmd') === 'save_vault', () => undefined);
+    await page.getByRole('button', { name: 'Novo Item' }).click();
+    const editor = page.getByRole('dialog', { name: 'Adicionar ao Cofre' });
+    await editor.getByRole('button', { name: 'Nota', exact: true }).click();
+    await editor.getByLabel('Título / Nome do Serviço *').fill('Cofre do Banco');
+    await editor.getByLabel('Conteúdo Criptografado', { exact: true }).fill('segredo-guardado-42');
+    await editor.getByRole('button', { name: 'Salvar no Cofre' }).click();
+    await page.locator('aside').getByRole('button', { name: /^Anotações/ }).click();
+    await page.getByText('Cofre do Banco').first().waitFor();
+
+    await lockButton(page).click();
+    await unlockField(page).waitFor({ timeout: 1000 });
+    const html = await page.content();
+    for (const text of ['Cofre do Banco', 'segredo-guardado-42']) expect(html).not.toContain(text);
+  });
+
+  it('locks on Ctrl+L, as the lock button says', async () => {
+    const { page } = await open();
+    await page.goto(browser.url());
+    await createVault(page, 'Casa');
+    await page.getByRole('heading', { name: /Painel Principal/ }).click();
+    await page.keyboard.press('Control+L');
+    await unlockField(page).waitFor();
+    await unlock(page, MASTER);
+    await lockButton(page).waitFor();
+  });
+
   it('locks itself after five idle minutes, counted from the last activity', async () => {
     const { page } = await open();
     await page.clock.install();

@@ -329,6 +329,51 @@ describe('storing changes', () => {
     expect(api.saveVault).toHaveBeenCalledTimes(2);
   });
 
+  it('leaves the vault at once when a save never answers, and locks again after the next unlock', async () => {
+    const api = await unlockedWith([a, b], { saveVault: vi.fn().mockImplementationOnce(() => new Promise<void>(() => {})) });
+    act(() => shell.actions!.toggleFavorite(a));
+    act(() => shell.actions!.selectItem(a));
+    act(() => void shell.actions!.lock());
+    expect(locked()).toBe(true);
+    expect(screen.queryByTestId('main-layout')).toBeNull();
+    await settle();
+    // The save still holds the backend's key: the lock waits behind it.
+    expect(api.lockVault).not.toHaveBeenCalled();
+
+    fireEvent.change(screen.getByLabelText('Digite sua Senha Mestra para Desbloquear'), { target: { value: 'senha-mestra' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Desbloquear Cofre' }));
+    await settle();
+    expect(shell.state?.selectedItem).toBeNull();
+    await advance(5 * 60_000);
+    expect(locked()).toBe(true);
+  });
+
+  it('locks the backend after a save that failed', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const api = await unlockedWith([a, b], { saveVault: async () => Promise.reject('disco cheio') });
+    act(() => shell.actions!.toggleFavorite(a));
+    await act(() => shell.actions!.lock());
+    expect(locked()).toBe(true);
+    expect(api.lockVault).toHaveBeenCalledTimes(1);
+  });
+
+  it('sends no lock once the vault was opened again before the saves answered', async () => {
+    let finish!: () => void;
+    const api = await unlockedWith([a, b], { saveVault: vi.fn().mockImplementationOnce(() => new Promise<void>((r) => (finish = r))) });
+    act(() => shell.actions!.toggleFavorite(a));
+    let locking!: Promise<void>;
+    act(() => void (locking = shell.actions!.lock()));
+    fireEvent.change(screen.getByLabelText('Digite sua Senha Mestra para Desbloquear'), { target: { value: 'senha-mestra' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Desbloquear Cofre' }));
+    await settle();
+    await act(async () => {
+      finish();
+      await locking;
+    });
+    expect(locked()).toBe(false);
+    expect(api.lockVault).not.toHaveBeenCalled();
+  });
+
   it('takes an imported vault without saving it again and names the count for 4 s', async () => {
     const api = await unlockedWith();
     act(() => shell.actions!.openDialog('import'));
@@ -426,6 +471,42 @@ describe('lock and view state', () => {
     act(() => shell.actions!.setSearchQuery('mail'));
     act(() => shell.actions!.selectView('FAVORITES'));
     expect(shell.state).toMatchObject({ currentView: 'FAVORITES', searchQuery: '' });
+  });
+});
+
+describe('lock shortcut', () => {
+  it.each([
+    { name: 'Ctrl+L', key: { key: 'l', ctrlKey: true } },
+    { name: 'Cmd+L', key: { key: 'L', metaKey: true } },
+  ])('$name locks from anywhere in the unlocked window', async ({ key }) => {
+    const api = createFakeApi();
+    await unlockWith(api);
+    const event = new KeyboardEvent('keydown', { ...key, bubbles: true, cancelable: true });
+    act(() => void screen.getByLabelText('Buscar').dispatchEvent(event));
+    await settle();
+    expect(event.defaultPrevented).toBe(true);
+    expect(locked()).toBe(true);
+    expect(api.lockVault).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    { name: 'L alone', key: { key: 'l' } },
+    { name: 'Ctrl+Shift+L', key: { key: 'L', ctrlKey: true, shiftKey: true } },
+    { name: 'Ctrl+Alt+L', key: { key: 'l', ctrlKey: true, altKey: true } },
+  ])('$name does not lock', async ({ key }) => {
+    const api = createFakeApi();
+    await unlockWith(api);
+    fireEvent.keyDown(window, key);
+    await settle();
+    expect(locked()).toBe(false);
+    expect(api.lockVault).not.toHaveBeenCalled();
+  });
+
+  it('does nothing on the lock screen', async () => {
+    const api = await start();
+    fireEvent.keyDown(window, { key: 'l', ctrlKey: true });
+    await settle();
+    expect(api.lockVault).not.toHaveBeenCalled();
   });
 });
 

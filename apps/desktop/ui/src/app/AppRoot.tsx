@@ -13,6 +13,7 @@ import { CLIPBOARD_CLEARED, DELETE_CONFIRMATION, PAIRING_DONE, PHONE_AUTHORISED,
 import { DIALOGS, type DialogFlags, type DialogName, type FolderFilter, type ShellActions, type ShellState, type ViewId } from './shell-types';
 import { useClipboardClear } from './useClipboardClear';
 import { useIdleLock } from './useIdleLock';
+import { useLockShortcut } from './useLockShortcut';
 import { useNotice } from './useNotice';
 import { useSearchShortcut } from './useSearchShortcut';
 import { useVaultSaver } from './useVaultSaver';
@@ -51,7 +52,8 @@ export default function AppRoot() {
   const searchRef = useRef<HTMLInputElement | null>(null);
   const notice = useNotice();
   const showNotice = notice.show;
-  const locking = useRef(false);
+  // Counts unlocks, so a lock still waiting for its saves knows when the vault was opened again.
+  const openings = useRef(0);
   // The changes made while an import runs, carried over into the vault the import answers.
   const changesDuringImport = useRef<ItemsChange[] | null>(null);
 
@@ -102,22 +104,26 @@ export default function AppRoot() {
   );
 
   const lock = useCallback(async () => {
-    if (locking.current) return;
-    locking.current = true;
-    try {
-      // Saves still queued must reach the backend before it forgets the key.
-      await saver.flush();
-      await api.lockVault();
-      setIsUnlocked(false);
-      holdVault(null);
-      setCurrentView('HOME');
-    } finally {
-      locking.current = false;
-    }
+    if (!vaultRef.current) return;
+    // The page leaves the vault at once, whatever is still on its way to the backend.
+    const opening = openings.current;
+    setIsUnlocked(false);
+    holdVault(null);
+    setSelectedItem(null);
+    setEditingItem(null);
+    // An editor left open would come back without its item.
+    setDialogs((flags) => (flags.editor ? { ...flags, editor: false } : flags));
+    setInitialCategory(null);
+    setCurrentView('HOME');
+    // Saves still queued must reach the backend before it forgets the key; a save that fails
+    // still lets the lock follow. Once the vault was opened again, the backend is the new page's.
+    await saver.flush();
+    if (openings.current === opening) await api.lockVault();
   }, [api, holdVault, saver]);
 
   const unlocked = useCallback(
     (opened: Vault) => {
+      openings.current += 1;
       holdVault(opened);
       setIsUnlocked(true);
       setIsNewUser(false);
@@ -130,6 +136,7 @@ export default function AppRoot() {
   }, []);
 
   useIdleLock(isUnlocked, autoLockMinutes, () => void lock());
+  useLockShortcut(isUnlocked, () => void lock());
   useClipboardClear(() => showNotice(CLIPBOARD_CLEARED, 3000));
   useSearchShortcut(() => setCurrentView((view) => (LIST_LESS_VIEWS.has(view) ? 'ALL' : view)), searchRef);
 
@@ -153,7 +160,9 @@ export default function AppRoot() {
         setDialog('editor', true);
       },
       closeEditor: () => {
-        setDialog('editor', false);
+        // An editor left open would come back without its item.
+    setDialogs((flags) => (flags.editor ? { ...flags, editor: false } : flags));
+    setInitialCategory(null);
         setEditingItem(null);
         setInitialCategory(null);
       },
@@ -162,7 +171,9 @@ export default function AppRoot() {
         storeItems((items) =>
           items.some((i) => i.id === item.id) ? items.map((i) => (i.id === item.id ? item : i)) : [item, ...items],
         );
-        setDialog('editor', false);
+        // An editor left open would come back without its item.
+    setDialogs((flags) => (flags.editor ? { ...flags, editor: false } : flags));
+    setInitialCategory(null);
         setEditingItem(null);
       },
       toggleFavorite: (item) => {
