@@ -46,6 +46,45 @@ const login = (title: string, password: string, totp: string | null = null): Vau
   updated_at: '2026-01-01T00:00:00.000Z',
 });
 
+const passkey = (title: string, rpId: string, userName: string): VaultItem => ({
+  ...login(title, 'x'),
+  category: 'Passkey',
+  data: { Passkey: { rp_id: rpId, user_name: userName, credential_id: randomUUID(), authenticator_type: '', created_at: '2026-01-01T00:00:00.000Z' } },
+});
+
+/**
+ * What does not fit in the shown view: codes on more than one line, pills that wrap, and texts cut
+ * short (or running out of their box) that no tooltip shows in full.
+ */
+function layoutProblems() {
+  // Lines of text: the distinct tops of the text's boxes (icons beside the text left out).
+  const lines = (element: Element) => {
+    const tops: number[] = [];
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      for (const box of range.getClientRects()) {
+        if (box.width > 0 && !tops.some((top) => Math.abs(top - box.top) < 4)) tops.push(box.top);
+      }
+    }
+    return tops.length;
+  };
+  const problems: string[] = [];
+  const main = document.querySelector('[data-slot="main-area"]')!;
+  for (const code of main.querySelectorAll('[aria-label="Código 2FA"]')) {
+    if (lines(code) > 1 || code.scrollWidth > code.clientWidth) problems.push(`code "${code.textContent}" does not fit`);
+  }
+  for (const element of main.querySelectorAll<HTMLElement>('*')) {
+    const text = element.textContent?.trim() ?? '';
+    const ownText = [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent!.trim() !== '');
+    if (!ownText || element.clientWidth === 0) continue;
+    if (element.className.toString().includes('rounded-full') && lines(element) > 1) problems.push(`pill "${text}" wraps`);
+    if (element.scrollWidth > element.clientWidth && element.title !== text) problems.push(`"${text}" is cut`);
+  }
+  return problems;
+}
+
 // Two short passwords, one shared by two logins, two of them breached; one login with a secret.
 const ITEMS = [
   login('Banco', 'abc123'),
@@ -83,6 +122,42 @@ const openHealth = async (page: Page) => {
 };
 
 describe('tool screens over the real backend', () => {
+  it('fits authenticator codes and passkey cards at the smallest and the default window size', async () => {
+    const passkeys = [
+      passkey('Google', 'accounts.google.com', 'ana.souza@gmail.com'),
+      passkey('GitHub', 'github.com', 'ana-dev'),
+      passkey('Conta Microsoft da Família Souza', 'login.microsoftonline.com', 'familia.souza.compartilhada@outlook.com'),
+    ];
+    const withCodes = ['Banco', 'Loja', 'Conta Corrente Empresarial'].map((title) => login(title, 'senha-x-1', SECRET));
+    const { page, problems } = await openVault([...withCodes, ...passkeys]);
+    const dir = await mkdtemp(join(tmpdir(), 'tarvek-e2e-layout-'));
+    try {
+      for (const size of [{ width: 860, height: 580 }, { width: 1080, height: 720 }]) {
+        await page.setViewportSize(size);
+        await page.getByRole('button', { name: /^Autenticador \(2FA\)/ }).click();
+        await page.getByRole('heading', { name: /Autenticador/ }).getByText('3 códigos').waitFor();
+        await expect.poll(() => page.getByLabel('Código 2FA').first().textContent()).toMatch(/^\d{3} \d{3}$/);
+        await page.screenshot({ path: join(dir, `authenticator-${size.width}.png`) });
+        await expect(page.evaluate(layoutProblems), `authenticator at ${size.width}x${size.height}`).resolves.toEqual([]);
+
+        await page.getByRole('button', { name: /^Chaves de Acesso/ }).first().click();
+        await page.getByRole('heading', { name: /Chaves de Acesso/ }).getByText('3 chaves').waitFor();
+        await page.screenshot({ path: join(dir, `passkeys-${size.width}.png`) });
+        await expect(page.evaluate(layoutProblems), `passkeys at ${size.width}x${size.height}`).resolves.toEqual([]);
+      }
+    } finally {
+      await rm(dir, { recursive: true, force: true });
+    }
+    expect(problems).toEqual([]);
+  });
+
+  it('keeps the "1 chave" pill on one line at the default window size', async () => {
+    const { page } = await openVault([passkey('GitHub', 'github.com', 'ana-dev')]);
+    await page.getByRole('button', { name: /^Chaves de Acesso/ }).first().click();
+    await page.getByRole('heading', { name: /Chaves de Acesso/ }).getByText('1 chave', { exact: true }).waitFor();
+    await expect(page.evaluate(layoutProblems)).resolves.toEqual([]);
+  });
+
   it('rates the vault and finds the breached passwords sending only hash prefixes', async () => {
     range.requests.length = 0;
     range.failWith = null;

@@ -97,8 +97,14 @@ function CodeCard({ item, entry, copied, onOpen, onCopy }: CardProps) {
           <KeyRound size={20} aria-hidden />
         </span>
         <div className="min-w-0 flex-1">
-          <p className="truncate font-bold text-fg-strong">{item.title}</p>
-          {username && <p className="truncate text-xs text-fg-muted">{username}</p>}
+          <p title={item.title} className="truncate font-bold text-fg-strong">
+            {item.title}
+          </p>
+          {username && (
+            <p title={username} className="truncate text-xs text-fg-muted">
+              {username}
+            </p>
+          )}
         </div>
         <span
           aria-label="Segundos restantes"
@@ -110,10 +116,11 @@ function CodeCard({ item, entry, copied, onOpen, onCopy }: CardProps) {
           {entry.secondsRemaining}s
         </span>
       </div>
-      <div className="flex items-center justify-between gap-3 rounded-xl border border-line bg-page px-4 py-3">
+      {/* The code stays on one line: its size follows the card's width. */}
+      <div className="@container flex items-center justify-between gap-3 rounded-xl border border-line bg-page px-4 py-3">
         <span
           aria-label="Código 2FA"
-          className="font-mono text-3xl font-extrabold tracking-widest text-cyan-400 select-all"
+          className="font-mono text-[clamp(1.25rem,12cqi,1.875rem)] font-extrabold tracking-widest whitespace-nowrap text-cyan-400 select-all"
           onClick={(event) => event.stopPropagation()}
         >
           {shownCode(entry.code)}

@@ -78,20 +78,26 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
                     <Fingerprint size={20} aria-hidden />
                   </span>
                   <div className="min-w-0 flex-1">
-                    <p className="truncate font-bold text-fg-strong">{item.title}</p>
-                    <p className="truncate text-xs text-fg-muted">{domain}</p>
+                    <p title={item.title} className="truncate font-bold text-fg-strong">
+                      {item.title}
+                    </p>
+                    <p title={domain} className="truncate text-xs text-fg-muted">
+                      {domain}
+                    </p>
                   </div>
-                  <span className="shrink-0 rounded-full bg-purple-500/15 px-2 py-0.5 text-[10px] font-bold text-purple-300">
+                  <span className="shrink-0 rounded-full bg-purple-500/15 px-2 py-0.5 text-[10px] font-bold whitespace-nowrap text-purple-300">
                     Sem senha
                   </span>
                 </div>
                 <dl className="space-y-1 rounded-xl border border-line bg-page px-4 py-3 text-xs">
                   <div className="flex justify-between gap-2">
-                    <dt className="text-fg-faint">Usuário / Conta:</dt>
-                    <dd className="truncate font-semibold text-fg-soft">{account}</dd>
+                    <dt className="shrink-0 text-fg-faint">Usuário / Conta:</dt>
+                    <dd title={account} className="truncate font-semibold text-fg-soft">
+                      {account}
+                    </dd>
                   </div>
                   <div className="flex justify-between gap-2">
-                    <dt className="text-fg-faint">Tipo:</dt>
+                    <dt className="shrink-0 text-fg-faint">Tipo:</dt>
                     <dd className="font-semibold text-fg-soft">WebAuthn / FIDO2</dd>
                   </div>
                 </dl>

@@ -33,7 +33,7 @@ export default function ToolViewFrame(props: Props) {
           <div className="min-w-0">
             <h1 className="flex items-center gap-2 text-xl font-extrabold text-fg-strong">
               {props.title}
-              <span className={`rounded-full px-2 py-0.5 font-mono text-[11px] font-bold ${props.countClassName}`}>
+              <span className={`shrink-0 rounded-full px-2 py-0.5 font-mono text-[11px] font-bold whitespace-nowrap ${props.countClassName}`}>
                 {props.countText}
               </span>
             </h1>
