@@ -7,6 +7,7 @@
 #include "apps/desktop/shell/app_scheme.h"
 #include "apps/desktop/shell/command_bridge.h"
 #include "apps/desktop/shell/navigation_policy.h"
+#include "apps/desktop/shell/script_dialogs.h"
 #include "apps/desktop/shell/web_automation.h"
 
 namespace tarvek::app {
@@ -83,6 +84,7 @@ WebKitWebView* create_app_web_view(const AppContext& context, const ShellOptions
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "create", G_CALLBACK(on_create), const_cast<ShellOptions*>(&options));
+    show_script_dialogs_in_window(view);
     webkit_web_view_load_uri(view, (std::string(app_origin) + "/" + std::string(window_page)).c_str());
     return view;
 }

@@ -130,6 +130,47 @@ TEST_F(PageInWindow, ImportsAnExportFileChosenInTheFileInput) {
     EXPECT_EQ(session_->execute("return document.querySelector('[role=dialog]') === null;"), true);
 }
 
+// The page's alert and confirm become the program's own GTK boxes. While one is open, no WebDriver
+// command is sent (the driver would answer the box itself); the keyboard answers it, as a user would.
+class ScriptDialogInWindow : public PageInWindow {
+protected:
+    // Opens the box from the page, presses `keys` in it, and returns what the page's call gave back.
+    nlohmann::json answer(const std::string& call, const std::vector<std::string>& keys) {
+        session_->execute("window.__answer = undefined; setTimeout(() => { window.__answer = " + call + "; }, 0);");
+        std::vector<std::string> boxes;
+        for (int attempt = 0; attempt < 300 && boxes.empty(); ++attempt) {
+            usleep(100 * 1000);
+            boxes = other_visible_windows();
+        }
+        if (boxes.size() != 1u) {
+            ADD_FAILURE() << "no message box appeared for " << call;
+            return nullptr;
+        }
+        auto title = command_output({"xdotool", "getwindowname", boxes.front()});
+        if (!title.empty() && title.back() == '\n') title.pop_back();
+        EXPECT_EQ(title, "Tarvek Passwords");
+        command_output({"xdotool", "windowfocus", boxes.front()});
+        usleep(200 * 1000);
+        for (const auto& key : keys) command_output({"xdotool", "key", key});
+        for (int attempt = 0; attempt < 100 && !other_visible_windows().empty(); ++attempt) usleep(100 * 1000);
+        EXPECT_TRUE(other_visible_windows().empty()) << "the box stayed open after " << keys.back();
+        return session_->execute("return window.__answer === undefined ? null : window.__answer;");
+    }
+};
+
+TEST_F(ScriptDialogInWindow, ConfirmAnswersTrueOnOkAndFalseOnCancelar) {
+    // "OK" is the default button: Return presses it.
+    EXPECT_EQ(answer("window.confirm('Tem certeza de que deseja excluir este item?')", {"Return"}), true);
+    // Alt+C, the mnemonic of "_Cancelar".
+    EXPECT_EQ(answer("window.confirm('Tem certeza de que deseja excluir este item?')", {"alt+c"}), false);
+    // Closed without a button: no confirmation either.
+    EXPECT_EQ(answer("window.confirm('Tem certeza?')", {"Escape"}), false);
+}
+
+TEST_F(ScriptDialogInWindow, AlertClosesOnOk) {
+    EXPECT_EQ(answer("(window.alert('Por favor, preencha o título do item.'), 'fechado')", {"Return"}), "fechado");
+}
+
 // Under automation WebKit ignores window.print(); the test build hands the page's request to a print
 // operation of the shell's own (web_automation.h), which these tests watch.
 TEST_F(PageInWindow, KitPrintButtonOpensThePrintDialog) {
