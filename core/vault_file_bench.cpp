@@ -40,7 +40,7 @@ void BM_DeriveKey(benchmark::State& state) {
     const std::array<std::uint8_t, 16> salt{};
     for (auto _ : state) benchmark::DoNotOptimize(derive_key("senha mestra", salt));
 }
-BENCHMARK(BM_DeriveKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_SealVault(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(seal_vault(large_vault(), "senha mestra"));

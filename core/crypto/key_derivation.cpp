@@ -35,7 +35,9 @@ CoreResult<Key> derive_key(std::string_view password, std::span<const std::uint8
     context.t_cost = argon2_passes;
     context.m_cost = argon2_memory_kib;
     context.lanes = argon2_lanes;
-    context.threads = 1;  // lanes computed one after the other on this thread
+    // The lanes are independent within each slice, so libargon2 fills them on two threads of its own that
+    // end before argon2_ctx returns; the key is the same as with one.
+    context.threads = argon2_lanes;
     context.version = ARGON2_VERSION_13;
     context.flags = ARGON2_DEFAULT_FLAGS;
 

@@ -37,7 +37,8 @@ struct KnownAnswer {
 
 class DeriveKeyKnownAnswers : public ::testing::TestWithParam<KnownAnswer> {};
 
-// Argon2id v0x13, 65536 KiB, 3 passes, 2 lanes, 32-byte output, salt 00..0f.
+// Argon2id v0x13, 65536 KiB, 3 passes, 2 lanes, 32-byte output, salt 00..0f. The keys were computed
+// with both lanes on one thread: vaults sealed before the lanes ran in parallel must still open.
 TEST_P(DeriveKeyKnownAnswers, MatchesTheReferenceKey) {
     const auto result = derive_key(GetParam().password, salt_00_to_0f());
     ASSERT_TRUE(result.has_value()) << core_error_text(result.error());
@@ -47,6 +48,7 @@ TEST_P(DeriveKeyKnownAnswers, MatchesTheReferenceKey) {
 const KnownAnswer known_answers[] = {
     {"Passphrase", "correct horse battery staple", "c2b1508b0add7887a11a9a96f1a47225cb40bfa06e7570ff73a41418b2a15d61"},
     {"EmptyPassword", "", "4df4de40541286b52fff1ea9f159f9cd3b895981d95f1f20af40fb459a4f412c"},
+    {"Utf8Password", "Senha çá 🔑 forte", "0210c737e50ba06477c0cac98705e443dbeae6cc692751613023f8dde5ad517a"},
 };
 INSTANTIATE_TEST_SUITE_P(All, DeriveKeyKnownAnswers, ::testing::ValuesIn(known_answers),
                          [](const auto& info) { return std::string(info.param.name); });
