@@ -89,7 +89,7 @@ private:
         std::optional<std::string> answer;
         try {
             const RouteContext context{.state = *shared_->state, .now = std::chrono::system_clock::now(),
-                                       .lan_address = shared_->lan_address, .login_hosts = shared_->login_hosts};
+                                       .lan_address = shared_->lan_address};
             answer = answer_request(request_, peer_facts(), shared_->phone_page_template, context);
         } catch (const std::exception&) {
             answer.reset();

@@ -17,7 +17,6 @@
 
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/commands/connect_commands.h"
-#include "apps/desktop/server/login_host_cache.h"
 
 namespace tarvek::app {
 
@@ -73,7 +72,6 @@ struct ServerShared {
     std::string_view phone_page_template;
     ServerLimits limits;
     ConnectionRegistry registry;
-    LoginHostCache login_hosts;
 };
 
 // Closes every open connection of the server (each on its own executor); pending answers are lost.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "apps/desktop/backend/vault_login_index.h"
 #include "apps/desktop/server/request_params.h"
 #include "core/uuid.h"
 
@@ -15,7 +16,7 @@ constexpr std::string_view extension_api_version = "1.0.0";
 RouteAnswer status_route(const RouteContext& context) {
     bool unlocked = false;
     {
-        auto vault = context.state.unlocked_vault.lock_unless_poisoned();
+        auto vault = context.state.unlocked_vault.read_unless_poisoned();
         if (!vault) return std::nullopt;
         unlocked = (*vault)->has_value();
     }
@@ -32,16 +33,20 @@ RouteAnswer status_route(const RouteContext& context) {
 RouteAnswer logins_route(std::string_view query, const RouteContext& context) {
     nlohmann::json body = nlohmann::json::object();
     {
-        auto vault = context.state.unlocked_vault.lock_unless_poisoned();
+        // Readers share the vault: lookups run side by side, and only a command's write waits for them.
+        auto vault = context.state.unlocked_vault.read_unless_poisoned();
         if (!vault) return std::nullopt;
         if (!(*vault)->has_value()) {
             body = {{"is_unlocked", false}, {"matches", nlohmann::json::array()},
                     {"message", "Cofre está bloqueado no computador."}};
         } else {
             const std::string url = query_param(query, "url").value_or(std::string());
+            const auto index = backend::vault_login_index(context.state, *vault);
+            if (!index) return std::nullopt;
+            const core::Vault& open = ***vault;
             nlohmann::json matches = nlohmann::json::array();
-            for (const core::VaultItem* item : context.login_hosts.find(***vault, url))
-                if (auto entry = login_entry_json(*item)) matches.push_back(std::move(*entry));
+            for (const std::size_t position : core::find_indexed_logins(*index, url))
+                if (auto entry = login_entry_json(open.items[position])) matches.push_back(std::move(*entry));
             body = {{"is_unlocked", true}, {"matches", std::move(matches)}};
         }
     }

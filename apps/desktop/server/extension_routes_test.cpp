@@ -4,7 +4,6 @@
 
 #include "apps/desktop/backend/commands/vault_commands.h"
 #include "apps/desktop/server/route_test_support.h"
-#include "core/models/login_lookup.h"
 #include "core/uuid.h"
 
 namespace tarvek::app::testing {
@@ -86,18 +85,6 @@ TEST_F(ExtensionRoutes, KeptHostsFollowChangedAddresses) {
     EXPECT_NE(routes.ask(local_get("/api/v1/logins?url=bank.com")).body.find(R"("title":"B")"), std::string::npos);
 }
 
-TEST(LoginHostCache, FindsWhatTheVaultSearchFinds) {
-    core::Vault vault = backend::named_vault("Casa", 0);
-    for (const char* url : {"https://www.Bank.com/x", "bank.com:8443", "sub.bank.com", "notbank.com", "https://bank.com@evil.com",
-                            "https://[::1]:8080", "", " https://BÁNK.com ", "http://bank.co"})
-        vault.items.push_back(item_of(url, login(url)));
-    LoginHostCache cache;
-    for (const char* asked : {"bank.com", "https://sub.bank.com/a", "evil.com", "[::1]", "báNk.com", "", "bank.co"}) {
-        EXPECT_EQ(cache.find(vault, asked), core::find_logins_for_url(vault, asked)) << asked;
-        EXPECT_EQ(cache.find(vault, asked), core::find_logins_for_url(vault, asked)) << asked;
-    }
-}
-
 TEST_F(ExtensionRoutes, LoginEntryIsNothingForOtherKinds) {
     EXPECT_FALSE(login_entry_json(item_of("n", core::SecureNotePayload{.content = "x"})));
     EXPECT_TRUE(login_entry_json(item_of("l", login("a.com"), core::ItemCategory::secure_note)));
@@ -108,6 +95,20 @@ TEST_F(ExtensionRoutes, SeesTheVaultAsCommandsLeaveIt) {
     EXPECT_NE(routes.ask(local_get("/api/v1/logins?url=site0.example")).body.find("Conta 0"), std::string::npos);
     backend::lock_vault(*routes.state);
     EXPECT_NE(routes.ask(local_get("/api/v1/logins?url=site0.example")).body.find("bloqueado"), std::string::npos);
+}
+
+TEST_F(ExtensionRoutes, TheLoginIndexIsKeptUntilTheVaultChangesAndDroppedByALock) {
+    open(backend::named_vault("Casa", 2));
+    routes.ask(local_get("/api/v1/logins?url=site0.example"));
+    const auto built = routes.state->login_index.read()->index;
+    ASSERT_NE(built, nullptr);
+    routes.ask(local_get("/api/v1/logins?url=site1.example"));
+    EXPECT_EQ(routes.state->login_index.read()->index, built);
+    { auto writer = routes.state->unlocked_vault.lock(); }
+    routes.ask(local_get("/api/v1/logins?url=site1.example"));
+    EXPECT_NE(routes.state->login_index.read()->index, built);
+    backend::lock_vault(*routes.state);
+    EXPECT_EQ(routes.state->login_index.read()->index, nullptr);
 }
 
 TEST_F(ExtensionRoutes, PoisonedVaultLockClosesWithoutAnswer) {

@@ -6,7 +6,6 @@
 
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/commands/connect_commands.h"
-#include "apps/desktop/server/login_host_cache.h"
 
 namespace tarvek::app {
 
@@ -14,7 +13,6 @@ struct RouteContext {
     backend::AppState& state;
     std::chrono::system_clock::time_point now;
     const backend::LanAddress& lan_address;
-    LoginHostCache& login_hosts;  // shared by the server's requests
 };
 
 }  // namespace tarvek::app

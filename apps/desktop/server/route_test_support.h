@@ -58,7 +58,7 @@ public:
 
     // A loopback peer is of this user unless told otherwise.
     std::optional<std::string> raw(const std::string& request, bool loopback = true, bool same_user = true) const {
-        const RouteContext context{.state = *state, .now = now, .lan_address = lan, .login_hosts = login_hosts};
+        const RouteContext context{.state = *state, .now = now, .lan_address = lan};
         return answer_request(request, PeerFacts{.loopback = loopback, .same_user = loopback && same_user}, page_template,
                               context);
     }
@@ -69,7 +69,6 @@ public:
     std::shared_ptr<backend::AppState> state;
     std::chrono::system_clock::time_point now = backend::test_instant();
     backend::LanAddress lan = [] { return std::string(test_lan_address); };
-    mutable LoginHostCache login_hosts;
     std::string page_template = R"(S="{{SESSION_ID}}";M="{{SESSION_MODE}}";N="{{PAIRED_DEVICE_NAME}}";)";
 };
 

@@ -108,7 +108,7 @@ RouteAnswer phone_page_route(std::string_view query, std::string_view page_templ
             mode = query_mode;
         } else if (slot_exists) {
             // Session before vault: the lock order allows holding both.
-            auto vault = context.state.unlocked_vault.lock_unless_poisoned();
+            auto vault = context.state.unlocked_vault.read_unless_poisoned();
             if (!vault) return std::nullopt;
             mode = (*vault)->has_value() ? "pair" : "unlock";
         } else {

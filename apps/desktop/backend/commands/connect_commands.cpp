@@ -45,7 +45,7 @@ ConnectStatus check_connect_status(AppState& state, const std::string& session_i
                          .vault = std::nullopt};
     if (session.unlocked) {
         // Session before vault: the lock order allows holding both here.
-        auto vault = state.unlocked_vault.lock();
+        auto vault = state.unlocked_vault.read();
         status.vault = *vault;
     }
     return status;

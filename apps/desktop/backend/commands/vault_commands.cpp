@@ -73,7 +73,10 @@ CommandOutcome<std::string> unlock_vault(AppState& state, const std::string& mas
 void lock_vault(AppState& state) {
     state.vault_key.lock()->reset();
     state.vault_salt.lock()->reset();
-    state.unlocked_vault.lock()->reset();
+    auto vault = state.unlocked_vault.lock();
+    vault->reset();
+    // The hosts of the closed vault go with it.
+    *state.login_index.lock() = LoginIndexSlot{};
 }
 
 CommandOutcome<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
