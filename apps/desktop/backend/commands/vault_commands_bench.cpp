@@ -1,6 +1,7 @@
 // unlock_vault against one key derivation in the same run (the unlock should cost one derivation:
-// target unlock_over_derive at most 1.10, and at most 1.15 through the dispatcher up to the answer
-// text), and save_vault, all with a 10,000-item vault.
+// target unlock_over_derive at most 1.10 with 10,000 items, also through the dispatcher from the
+// request text up to the answer text, and at most 1.30 there with 50,000 items), and save_vault with
+// 10,000 items.
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +31,9 @@ void BM_OneDeriveKeyForUnlock(benchmark::State& run) {
 }
 BENCHMARK(BM_OneDeriveKeyForUnlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Writes the bench vault's file under the password; its salt, or nothing when that failed.
-std::optional<std::vector<std::uint8_t>> write_bench_vault(const AppState& state) {
-    auto envelope = core::seal_vault(core::testing::sample_vault("Bancada", bench_items), bench_password);
+// Writes the bench vault's file of `items` items under the password; its salt, or nothing when that failed.
+std::optional<std::vector<std::uint8_t>> write_bench_vault(const AppState& state, std::size_t items = bench_items) {
+    auto envelope = core::seal_vault(core::testing::sample_vault("Bancada", items), bench_password);
     if (!envelope || !core::save_vault_file(state.vault_path, *envelope).has_value()) return std::nullopt;
     return core::base64_decode(envelope->salt).value();
 }
@@ -55,10 +56,10 @@ BENCHMARK(BM_UnlockVault)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One derivation and one unlock (`unlock(state)`, true when it succeeded) in every iteration, side by
 // side, so the ratio holds up on a busy machine.
 template <class Unlock>
-void measure_unlock_over_derive(benchmark::State& run, Unlock unlock) {
+void measure_unlock_over_derive(benchmark::State& run, Unlock unlock, std::size_t items = bench_items) {
     core::testing::ScratchFolder dir;
     const auto state = make_app_state(dir.path());
-    const auto salt = write_bench_vault(*state);
+    const auto salt = write_bench_vault(*state, items);
     if (!salt) {
         run.SkipWithError("could not prepare the vault file");
         return;
@@ -82,7 +83,7 @@ void BM_UnlockOverDeriveKey(benchmark::State& run) {
 BENCHMARK(BM_UnlockOverDeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The same through the dispatcher, from the request's JSON text as the bridge hands it over up to the
-// answer text (target: at most 1.15).
+// answer text, with the argument's number of items.
 void BM_UnlockThroughDispatcherOverDeriveKey(benchmark::State& run) {
     Runtime runtime(1, 1);
     const std::string request = std::string(R"({"cmd":"unlock_vault","args":{"masterPassword":")") + bench_password + "\"}}";
@@ -94,9 +95,14 @@ void BM_UnlockThroughDispatcherOverDeriveKey(benchmark::State& run) {
                           .responder = Responder([&answer](CommandAnswer given) { answer = std::move(given); })},
                          services);
         return answer.ok && !answer.text.empty();
-    });
+    }, static_cast<std::size_t>(run.range(0)));
 }
-BENCHMARK(BM_UnlockThroughDispatcherOverDeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_UnlockThroughDispatcherOverDeriveKey)
+    ->Arg(10'000)
+    ->Arg(50'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_SaveVault(benchmark::State& run) {
     OpenVaultFixture fixture(core::testing::sample_vault("Bancada", bench_items));
