@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "core/huge_pages.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -14,6 +16,15 @@ std::string refusal_text(int code) {
     if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
     return text;
 }
+
+// The 64 MiB of blocks on huge pages: faulting them in 4 KiB at a time is a large share of a derivation
+// on a virtual machine. libargon2 wipes the blocks before it hands them back.
+int allocate_blocks(std::uint8_t** memory, std::size_t bytes) {
+    *memory = static_cast<std::uint8_t*>(allocate_huge_page_room(bytes));
+    return *memory == nullptr ? ARGON2_MEMORY_ALLOCATION_ERROR : ARGON2_OK;
+}
+
+void release_blocks(std::uint8_t* memory, std::size_t) { release_huge_page_room(memory); }
 
 }  // namespace
 
@@ -40,6 +51,8 @@ CoreResult<Key> derive_key(std::string_view password, std::span<const std::uint8
     context.threads = argon2_lanes;
     context.version = ARGON2_VERSION_13;
     context.flags = ARGON2_DEFAULT_FLAGS;
+    context.allocate_cbk = allocate_blocks;
+    context.free_cbk = release_blocks;
 
     const int code = argon2_ctx(&context, Argon2_id);
     if (code != ARGON2_OK) return make_unexpected(key_derivation_error(refusal_text(code)));
