@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/json/json_messages.h"
+#include "core/huge_pages.h"
 #include "core/json/json_plain_run.h"
 #include "core/text/hex.h"
 #include "core/text/utf8.h"
@@ -195,6 +196,8 @@ JsonStatus JsonScanner::read_string(std::string& out) {
     while (true) {
         // Copy the run of plain ASCII in one go.
         const std::size_t run = pos_ + json_plain_run(text_.substr(pos_));
+        // A run of megabytes (a vault file's Base64) gets room on huge pages before its first touch.
+        if (run - pos_ >= huge_page_size) reserve_more(out, run - pos_);
         out.append(text_.data() + pos_, run - pos_);
         pos_ = run;
         if (pos_ >= text_.size()) return make_unexpected(error_here(std::string(eof_string)));

@@ -116,6 +116,17 @@ const StringCase string_cases[] = {
 INSTANTIATE_TEST_SUITE_P(All, JsonStrings, ::testing::ValuesIn(string_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs of megabytes, as a vault file's Base64 holds, around escapes and raw UTF-8.
+TEST(JsonScanner, ReadsStringsOfManyMegabytes) {
+    const std::string run(5 * 1024 * 1024 + 3, 'Q');
+    const std::string text = "\"" + run + "\\n" + run + "ç\"";
+    JsonScanner scanner(text);
+    std::string out = "left over";
+    ASSERT_TRUE(scanner.read_string(out));
+    EXPECT_EQ(out, run + "\n" + run + "ç");
+    EXPECT_EQ(scanner.remaining(), 0u);
+}
+
 // A view is no way around the string's checks: the same error, at the same place.
 TEST(JsonScanner, StringViewFailsAsTheReadingDoes) {
     for (const std::string_view text : {"\"abc", "  \"ab\\", "\"a\x01" "b\"", "\"a\xff" "b\"", "\"\\q\"", "x", "", " \"\\u12\""}) {
