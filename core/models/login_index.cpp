@@ -1,6 +1,7 @@
 #include "core/models/login_index.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/models/login_lookup.h"
 
