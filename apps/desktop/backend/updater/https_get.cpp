@@ -8,6 +8,8 @@
 
 #include <curl/curl.h>
 
+#include "apps/desktop/backend/updater/https_failure_text.h"
+
 namespace tarvek::backend {
 
 namespace {
@@ -52,7 +54,7 @@ curl_socket_t open_socket_closed_on_exec(void*, curlsocktype, curl_sockaddr* add
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-void set_options(CURL* curl, const HttpsRequest& request, Transfer& transfer, char* error_buffer) {
+void set_options(CURL* curl, const HttpsRequest& request, Transfer& transfer) {
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
@@ -68,7 +70,6 @@ void set_options(CURL* curl, const HttpsRequest& request, Transfer& transfer, ch
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_socket_closed_on_exec);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.limit.count()));
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
@@ -80,18 +81,18 @@ void set_options(CURL* curl, const HttpsRequest& request, Transfer& transfer, ch
 core::Result<void, HttpsError> https_get(const HttpsRequest& request, const BodySink& sink) {
     init_curl_once();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return core::make_unexpected(HttpsError{HttpsStage::before_body, "libcurl could not start a transfer"});
+    if (!curl) return core::make_unexpected(HttpsError{HttpsStage::before_body, "não foi possível iniciar a conexão"});
 
     Transfer transfer{.sink = &sink, .head_done = false, .sink_error = std::nullopt, .curl = curl.get()};
-    char error_buffer[CURL_ERROR_SIZE] = {};
-    set_options(curl.get(), request, transfer, error_buffer);
+    set_options(curl.get(), request, transfer);
     const CURLcode code = curl_easy_perform(curl.get());
     if (code == CURLE_OK) return {};
 
     const HttpsStage stage = transfer.head_done ? HttpsStage::body : HttpsStage::before_body;
     if (transfer.sink_error) return core::make_unexpected(HttpsError{stage, *transfer.sink_error});
-    std::string text = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
-    return core::make_unexpected(HttpsError{stage, std::move(text)});
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    return core::make_unexpected(HttpsError{stage, https_failure_text(code, status)});
 }
 
 }  // namespace tarvek::backend

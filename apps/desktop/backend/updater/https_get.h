@@ -25,7 +25,7 @@ enum class HttpsStage {
 
 struct HttpsError {
     HttpsStage stage;
-    std::string text;  // libcurl's description, or the sink's own error
+    std::string text;  // the cause in Portuguese (https_failure_text), or the sink's own error
 };
 
 // Receives the body in pieces; an error stops the transfer and becomes the HttpsError's text.

@@ -2,6 +2,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,9 +36,14 @@ protected:
         return answered.get_future().get();
     }
 
-    static void expect_error(const core::Result<std::string, std::string>& result, const std::string& prefix) {
+    // The prefix, then a cause of our own (never libcurl's English text).
+    static void expect_error(const core::Result<std::string, std::string>& result, const std::string& prefix,
+                             const std::string& cause) {
         ASSERT_FALSE(result.has_value()) << result.value();
         EXPECT_EQ(result.error().rfind(prefix, 0), 0u) << result.error();
+        if (!cause.empty()) {
+            EXPECT_EQ(result.error().substr(std::min(prefix.size(), result.error().size())), cause);
+        }
         EXPECT_GT(result.error().size(), prefix.size()) << "no cause after the prefix";
     }
 
@@ -62,16 +68,15 @@ TEST_F(UpdateCheck, AnswersTheUpdateInfoOfTheVersionFile) {
 TEST_F(UpdateCheck, ErrorStatusesFailAsConnectionFailures) {
     for (const int status : {404, 500}) {
         TlsTestServer server(dir_.path(), [status](const std::string&) { return testing::answer(status, "{}"); });
-        const auto result = check(settings_for(server));
-        expect_error(result, connect_failed);
-        EXPECT_NE(result.error().find(std::to_string(status)), std::string::npos) << result.error();
+        expect_error(check(settings_for(server)), connect_failed,
+                     "o servidor respondeu com o status HTTP " + std::to_string(status));
     }
 }
 
 TEST_F(UpdateCheck, BodiesThatAreNotOneJsonValueAreInvalid) {
     for (const char* body : {R"({"passwords":"1.0.3"} {})", R"({"passwords":"1.0.3"} x)", "<html></html>", ""}) {
         TlsTestServer server(dir_.path(), [body](const std::string&) { return testing::answer(200, body); });
-        expect_error(check(settings_for(server)), invalid_answer);
+        expect_error(check(settings_for(server)), invalid_answer, "");
     }
 }
 
@@ -80,7 +85,7 @@ TEST_F(UpdateCheck, AServerThatStallsFailsAfterTheLimit) {
     const auto started = std::chrono::steady_clock::now();
     const auto result = check(settings_for(server));
     const auto took = std::chrono::steady_clock::now() - started;
-    expect_error(result, connect_failed);
+    expect_error(result, connect_failed, "o servidor não respondeu a tempo");
     EXPECT_GE(took, 5900ms);
     EXPECT_LT(took, 9s);
 }
@@ -91,7 +96,7 @@ TEST_F(UpdateCheck, ABodyThatStallsMidwayIsInvalid) {
     });
     auto settings = settings_for(server);
     settings.check_limit = 1500ms;  // the same rule as the 6 s one, sooner
-    expect_error(check(settings), invalid_answer);
+    expect_error(check(settings), invalid_answer, "o servidor não respondeu a tempo");
 }
 
 TEST_F(UpdateCheck, RedirectsArePlainHttpsOnly) {
@@ -99,7 +104,7 @@ TEST_F(UpdateCheck, RedirectsArePlainHttpsOnly) {
         if (path == "/version.json") return testing::answer(302, "", "Location: " + server.plain_url() + "/plain.json\r\n");
         return testing::answer(200, R"({"passwords":"9.9.9"})");
     });
-    expect_error(check(settings_for(server)), connect_failed);
+    expect_error(check(settings_for(server)), connect_failed, "");
     EXPECT_EQ(server.paths(), std::vector<std::string>{"/version.json"});
 }
 
@@ -117,14 +122,14 @@ TEST_F(UpdateCheck, AnUntrustedCertificateIsRefused) {
     TlsTestServer server(dir_.path(), [](const std::string&) { return testing::answer(200, R"({"passwords":"9"})"); });
     auto settings = settings_for(server);
     settings.ca_file = {};  // the system's store does not know the test's certificate
-    expect_error(check(settings), connect_failed);
+    expect_error(check(settings), connect_failed, "o certificado do servidor foi recusado");
     EXPECT_TRUE(server.paths().empty());
 }
 
 TEST_F(UpdateCheck, NoServerAtAllIsAConnectionFailure) {
     UpdaterSettings settings{.current_version = "1.0.2", .base_url = "https://127.0.0.1:9", .ca_file = {},
                              .signing_key = {}, .check_limit = 6000ms, .download_limit = 60000ms};
-    expect_error(check(settings), connect_failed);
+    expect_error(check(settings), connect_failed, "não foi possível conectar ao servidor");
 }
 
 std::set<std::string> socket_links(const std::string& fd_folder) {
