@@ -52,9 +52,10 @@ core::Result<void, std::string> check_program_replaceable(const std::filesystem:
         return core::make_unexpected("O programa em " + program.string() + " não é um arquivo que possa ser atualizado.");
     const auto folder = program.parent_path();
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return core::make_unexpected("A pasta do programa (" + folder.string() + ") não permite gravação (" +
-                                     system_error_text(errno) +
-                                     "); atualize pelo gerenciador de pacotes do sistema ou pelo site de downloads.");
+        return core::make_unexpected("A pasta do programa (" + folder.string() +
+                                     ") não permite gravação, então esta cópia não pode se atualizar sozinha. Instale a "
+                                     "nova versão pelo mesmo meio usado na instalação (gerenciador de pacotes, "
+                                     "make install ou site de downloads).");
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "apps/desktop/backend/commands/update_commands.h"
 #include "apps/desktop/backend/updater/https_get.h"
 #include "core/testing/scratch_folder.h"
+#include "apps/desktop/backend/updater/testing/run_as_nobody.h"
 #include "apps/desktop/backend/updater/testing/tls_test_server.h"
 
 namespace tarvek::backend {
@@ -30,9 +32,10 @@ protected:
                 .signing_key = {}, .check_limit = 6000ms, .download_limit = 60000ms};
     }
 
-    core::Result<std::string, std::string> check(const UpdaterSettings& settings) {
+    core::Result<std::string, std::string> check(const UpdaterSettings& settings, ProgramPath program = running_program_path) {
         std::promise<core::Result<std::string, std::string>> answered;
-        check_app_update(runtime_, settings, [&answered](auto result) { answered.set_value(std::move(result)); });
+        check_app_update(runtime_, settings, [&answered](auto result) { answered.set_value(std::move(result)); },
+                         std::move(program));
         return answered.get_future().get();
     }
 
@@ -61,8 +64,40 @@ TEST_F(UpdateCheck, AnswersTheUpdateInfoOfTheVersionFile) {
     const auto result = check(settings_for(server));
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(*result, R"({"current_version":"1.0.2","latest_version":"1.0.10","has_update":true,"download_url":")" +
-                           server.base_url() + R"(/downloads/Tarvek-Passwords-Setup.exe","release_date":"2026-09-12"})");
+                           server.base_url() + R"(/downloads/Tarvek-Passwords-Setup.exe","release_date":"2026-09-12","install_blocked":null})");
     EXPECT_EQ(server.paths(), std::vector<std::string>{"/version.json"});
+}
+
+// Root may write any folder, so as root the test runs again as an ordinary user.
+TEST_F(UpdateCheck, AnUpdateSaysWhenTheProgramFolderIsNotWritable) {
+    if (::geteuid() == 0) {
+        EXPECT_EQ(testing::rerun_current_test_as_nobody(), 0);
+        return;
+    }
+    namespace fs = std::filesystem;
+    const auto program = dir_.path() / "app" / "tarvek-passwords";
+    fs::create_directory(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\n";
+    const ProgramPath program_path = [&program]() -> core::Result<fs::path, std::string> { return program; };
+    std::string latest = "1.0.3";
+    TlsTestServer server(dir_.path(), [&latest](const std::string&) {
+        return testing::answer(200, R"({"passwords":")" + latest + R"("})");
+    });
+    const auto blocked_of = [&] {
+        const auto result = check(settings_for(server), program_path);
+        EXPECT_TRUE(result.has_value()) << result.error();
+        return result ? result->substr(result->find(R"("install_blocked":)")) : std::string();
+    };
+
+    EXPECT_EQ(blocked_of(), R"("install_blocked":null})");
+    fs::permissions(program.parent_path(), static_cast<fs::perms>(0555));
+    EXPECT_EQ(blocked_of(), R"("install_blocked":"A pasta do programa ()" + program.parent_path().string() +
+                                ") não permite gravação, então esta cópia não pode se atualizar sozinha. Instale a nova "
+                                "versão pelo mesmo meio usado na instalação (gerenciador de pacotes, make install ou "
+                                R"(site de downloads)."})");
+    latest = "1.0.2";  // no update: nothing to say
+    EXPECT_EQ(blocked_of(), R"("install_blocked":null})");
+    fs::permissions(program.parent_path(), fs::perms::owner_all);
 }
 
 TEST_F(UpdateCheck, ErrorStatusesFailAsConnectionFailures) {

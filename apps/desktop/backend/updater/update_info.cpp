@@ -11,6 +11,7 @@ UpdateInfo make_update_info(const std::string& current_version, const VersionFil
         .latest_version = file.latest_version.value_or(current_version),
         .download_url = setup_url,
         .release_date = file.released_at,
+        .install_blocked = std::nullopt,
     };
     info.has_update = is_newer_version(info.latest_version, info.current_version);
     return info;
@@ -27,6 +28,11 @@ std::string update_info_to_json(const UpdateInfo& info) {
     out += ",\"release_date\":";
     if (info.release_date)
         core::append_json_string(out, *info.release_date);
+    else
+        out += "null";
+    out += ",\"install_blocked\":";
+    if (info.install_blocked)
+        core::append_json_string(out, *info.install_blocked);
     else
         out += "null";
     out += '}';

@@ -93,15 +93,19 @@ TEST(VersionFile, ReadsExactlyOneValue) {
     }
 }
 
-TEST(UpdateInfo, JsonHasTheFiveKeysInOrder) {
+TEST(UpdateInfo, JsonHasTheSixKeysInOrder) {
     const std::string setup = "https://u.example/downloads/Tarvek-Passwords-Setup.exe";
     EXPECT_EQ(update_info_to_json(make_update_info("1.0.2", {.latest_version = "1.0.10", .released_at = "12/09"}, setup)),
               R"({"current_version":"1.0.2","latest_version":"1.0.10","has_update":true,)"
-              R"("download_url":"https://u.example/downloads/Tarvek-Passwords-Setup.exe","release_date":"12/09"})");
+              R"("download_url":"https://u.example/downloads/Tarvek-Passwords-Setup.exe","release_date":"12/09","install_blocked":null})");
     // No usable version: the current one, no update, and a null date.
     EXPECT_EQ(update_info_to_json(make_update_info("1.0.2", {}, setup)),
               R"({"current_version":"1.0.2","latest_version":"1.0.2","has_update":false,)"
-              R"("download_url":"https://u.example/downloads/Tarvek-Passwords-Setup.exe","release_date":null})");
+              R"("download_url":"https://u.example/downloads/Tarvek-Passwords-Setup.exe","release_date":null,"install_blocked":null})");
+    auto blocked = make_update_info("1.0.2", {.latest_version = "1.0.3", .released_at = {}}, setup);
+    blocked.install_blocked = "A pasta \"x\"";
+    const std::string json = update_info_to_json(blocked);
+    EXPECT_EQ(json.substr(json.find(",\"install_blocked")), R"(,"install_blocked":"A pasta \"x\""})");
     EXPECT_EQ(make_update_info("1.0.2", {.latest_version = "", .released_at = {}}, setup).latest_version, "");
 }
 

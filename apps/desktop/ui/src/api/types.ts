@@ -127,6 +127,8 @@ export type UpdateInfo = {
   has_update: boolean;
   download_url: string;
   release_date: string | null;
+  /** With an update: why this copy cannot replace itself (its folder is not writable); absent or null when it can. */
+  install_blocked?: string | null;
 };
 
 export type ConnectSession = {

@@ -60,6 +60,18 @@ describe('opening', () => {
     expect(api.checkAppUpdate).not.toHaveBeenCalled();
   });
 
+  it('says in the available phase when this copy cannot replace itself', () => {
+    const blocked = 'A pasta do programa (/usr/local/bin) não permite gravação, então esta cópia não pode se atualizar sozinha.';
+    renderDialog(info({ install_blocked: blocked }));
+    expect(screen.getByText('Nova versão encontrada!')).toBeInTheDocument();
+    expect(screen.getByRole('note')).toHaveTextContent(blocked);
+  });
+
+  it('shows no such note when the program can be replaced', () => {
+    renderDialog(info({ install_blocked: null }));
+    expect(screen.queryByRole('note')).not.toBeInTheDocument();
+  });
+
   it('lets has_update alone decide', () => {
     renderDialog(info({ latest_version: '9.9.9', has_update: false, release_date: null }));
     expect(screen.getByText('Seu sistema está 100% atualizado!')).toBeInTheDocument();

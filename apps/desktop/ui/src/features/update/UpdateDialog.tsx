@@ -181,6 +181,12 @@ function Available({ info, onInstall, onOpenDownloads }: { info: UpdateInfo; onI
         </div>
         <p className="mt-1 text-sm text-fg-muted">Uma atualização importante está pronta para ser instalada no seu computador.</p>
       </div>
+      {info.install_blocked && (
+        <div role="note" className="mt-3 flex gap-3 rounded-2xl border border-amber-500/30 bg-amber-500/10 p-3 text-sm">
+          <CircleExclamationPoint size={18} className="shrink-0 text-amber-400" />
+          <p className="break-words text-fg-soft">{info.install_blocked}</p>
+        </div>
+      )}
       <div className="mt-4 flex items-center justify-between rounded-xl border border-line bg-surface-raised/50 p-3">
         <div>
           <p className="text-xs text-fg-muted">Sua Versão</p>
