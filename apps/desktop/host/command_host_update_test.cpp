@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testing/scratch_folder.h"
+#include "apps/desktop/backend/updater/testing/manifest_line.h"
 #include "apps/desktop/backend/updater/testing/test_signing_key.h"
 #include "apps/desktop/backend/updater/testing/tls_test_server.h"
 
@@ -78,10 +80,13 @@ TEST(CommandHostUpdate, InstallsASignedVersionOverItselfEndsAndIsStartedAgain) {
     std::string setup = "#!/bin/sh\necho \"$0\" > '" + marker.string() + "'\n#";
     setup.resize(150 * 1024, '-');
     backend::testing::TestSigningKey key;
-    const std::string signature = key.sign(setup);
+    const std::string manifest =
+        backend::testing::manifest_line("1.0.3", setup.size(), backend::testing::sha256_hex_of(setup));
+    const std::string signature = key.sign(manifest);
     backend::testing::TlsTestServer server(dir.path(), [&](const std::string& path) {
         if (path == "/downloads/Tarvek-Passwords-Setup.exe") return backend::testing::answer(200, setup);
-        if (path == "/downloads/Tarvek-Passwords-Setup.exe.sig") return backend::testing::answer(200, signature);
+        if (path == "/downloads/Tarvek-Passwords-Setup.manifest") return backend::testing::answer(200, manifest);
+        if (path == "/downloads/Tarvek-Passwords-Setup.manifest.sig") return backend::testing::answer(200, signature);
         return backend::testing::answer(404, "");
     });
 
@@ -102,6 +107,39 @@ TEST(CommandHostUpdate, InstallsASignedVersionOverItselfEndsAndIsStartedAgain) {
     EXPECT_EQ(read_file(marker), program.string() + "\n");
 }
 
+// An older file that was once validly signed, offered again: the manifest's version refuses it.
+TEST(CommandHostUpdate, AnOlderSignedVersionIsRefusedAndTheProgramStaysUntouched) {
+    core::testing::ScratchFolder dir;
+    const auto program = dir.path() / "app" / "tarvek-command-host";
+    fs::create_directory(program.parent_path());
+    fs::copy_file(TARVEK_COMMAND_HOST_PATH, program);
+    const std::string old_bytes = read_file(program);
+    const std::string setup(150 * 1024, 'o');
+    backend::testing::TestSigningKey key;
+    const std::string manifest =
+        backend::testing::manifest_line("0.0.1", setup.size(), backend::testing::sha256_hex_of(setup));
+    const std::string signature = key.sign(manifest);
+    backend::testing::TlsTestServer server(dir.path(), [&](const std::string& path) {
+        if (path == "/downloads/Tarvek-Passwords-Setup.exe") return backend::testing::answer(200, setup);
+        if (path == "/downloads/Tarvek-Passwords-Setup.manifest") return backend::testing::answer(200, manifest);
+        if (path == "/downloads/Tarvek-Passwords-Setup.manifest.sig") return backend::testing::answer(200, signature);
+        return backend::testing::answer(404, "");
+    });
+    const Exit exit = run(program,
+                          R"({"id":1,"cmd":"install_app_update","args":{"downloadUrl":")" + server.base_url() +
+                              R"(/downloads/Tarvek-Passwords-Setup.exe"}})",
+                          {"TARVEK_UPDATE_BASE_URL=" + server.base_url(), "TARVEK_UPDATE_CA_FILE=" + server.ca_file(),
+                           "TARVEK_UPDATE_SIGNING_KEY=" + key.public_key_base64()},
+                          dir.path());
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_EQ(read_file(dir.path() / "stdout"),
+              R"({"id":1,"err":"A versão oferecida (0.0.1) não é mais nova que a instalada (1.0.2); nada foi instalado."})"
+              "\n");
+    EXPECT_EQ(read_file(program), old_bytes);
+    const auto paths = server.paths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/downloads/Tarvek-Passwords-Setup.exe"), 0);
+}
+
 TEST(CommandHostUpdate, AnUnsignedVersionLeavesTheProgramRunningAndUntouched) {
     core::testing::ScratchFolder dir;
     const auto program = dir.path() / "app" / "tarvek-command-host";
@@ -109,8 +147,11 @@ TEST(CommandHostUpdate, AnUnsignedVersionLeavesTheProgramRunningAndUntouched) {
     fs::copy_file(TARVEK_COMMAND_HOST_PATH, program);
     const std::string old_bytes = read_file(program);
     const std::string setup(150 * 1024, 'x');
+    const std::string manifest =
+        backend::testing::manifest_line("1.0.3", setup.size(), backend::testing::sha256_hex_of(setup));
     backend::testing::TlsTestServer server(dir.path(), [&](const std::string& path) {
         if (path == "/downloads/Tarvek-Passwords-Setup.exe") return backend::testing::answer(200, setup);
+        if (path == "/downloads/Tarvek-Passwords-Setup.manifest") return backend::testing::answer(200, manifest);
         return backend::testing::answer(404, "");
     });
     const Exit exit = run(program,

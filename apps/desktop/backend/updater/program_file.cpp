@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "apps/desktop/backend/updater/owned_fd.h"
 #include "apps/desktop/backend/updater/private_folder.h"
@@ -14,14 +16,30 @@ namespace tarvek::backend {
 
 namespace {
 
-core::Result<void, std::string> write_all(int fd, std::span<const std::uint8_t> bytes) {
+constexpr std::size_t copy_piece_size = 64 * 1024;
+
+core::Result<void, std::string> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) return core::make_unexpected(system_error_text(errno));
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};
+}
+
+core::Result<Sha256Digest, std::string> copy_hashed(int from, int to) {
+    std::vector<char> buffer(copy_piece_size);
+    Sha256Stream digest;
+    while (true) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return core::make_unexpected(system_error_text(errno));
+        if (got == 0) return digest.finish();
+        const std::string_view piece(buffer.data(), static_cast<std::size_t>(got));
+        digest.update(piece);
+        if (auto written = write_all(to, piece); !written) return core::make_unexpected(std::move(written).error());
+    }
 }
 
 core::Result<void, std::string> sync_folder(const std::filesystem::path& folder) {
@@ -30,9 +48,13 @@ core::Result<void, std::string> sync_folder(const std::filesystem::path& folder)
     return {};
 }
 
-core::Result<void, std::string> fill_sibling(int fd, std::span<const std::uint8_t> bytes) {
+core::Result<void, std::string> fill_sibling(int fd, const std::filesystem::path& source, const Sha256Digest& expected) {
     if (::fchmod(fd, 0755) != 0) return core::make_unexpected(system_error_text(errno));
-    if (auto written = write_all(fd, bytes); !written) return written;
+    OwnedFd from(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!from) return core::make_unexpected(system_error_text(errno));
+    auto copied = copy_hashed(from.get(), fd);
+    if (!copied) return core::make_unexpected(std::move(copied).error());
+    if (*copied != expected) return core::make_unexpected(std::string("o instalador mudou depois de verificado"));
     if (::fsync(fd) != 0) return core::make_unexpected(system_error_text(errno));
     return {};
 }
@@ -59,12 +81,13 @@ core::Result<void, std::string> check_program_replaceable(const std::filesystem:
     return {};
 }
 
-core::Result<void, std::string> replace_program(const std::filesystem::path& program, std::span<const std::uint8_t> bytes) {
+core::Result<void, std::string> replace_program(const std::filesystem::path& program, const std::filesystem::path& source,
+                                                const Sha256Digest& expected) {
     std::string sibling = (program.parent_path() / ("." + program.filename().string() + ".update-XXXXXX")).string();
     OwnedFd fd(::mkostemp(sibling.data(), O_CLOEXEC));
     if (!fd) return core::make_unexpected(system_error_text(errno));
 
-    auto filled = fill_sibling(fd.get(), bytes);
+    auto filled = fill_sibling(fd.get(), source, expected);
     fd.reset();
     if (filled && ::rename(sibling.c_str(), program.c_str()) != 0) filled = core::make_unexpected(system_error_text(errno));
     if (!filled) {

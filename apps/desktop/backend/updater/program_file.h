@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 
+#include "apps/desktop/backend/updater/sha256_stream.h"
 #include "core/result.h"
 
 namespace tarvek::backend {
@@ -19,9 +19,11 @@ core::Result<std::filesystem::path, std::string> running_program_path();
 // (a program installed by a package usually does not).
 core::Result<void, std::string> check_program_replaceable(const std::filesystem::path& program);
 
-// Writes bytes to a new sibling of program (mode 0755), flushes it, renames it over program and
-// flushes the folder. On failure the old program is untouched and the sibling is removed; the error
-// is the system's text.
-core::Result<void, std::string> replace_program(const std::filesystem::path& program, std::span<const std::uint8_t> bytes);
+// Copies source to a new sibling of program (mode 0755) in pieces, hashing what it copies, flushes it,
+// and renames it over program only when that digest is `expected` (so exactly the verified bytes go
+// in); then flushes the folder. On failure the old program is untouched and the sibling is removed;
+// the error is the system's text, or says that the source changed.
+core::Result<void, std::string> replace_program(const std::filesystem::path& program, const std::filesystem::path& source,
+                                                const Sha256Digest& expected);
 
 }  // namespace tarvek::backend

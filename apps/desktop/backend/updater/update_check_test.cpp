@@ -232,7 +232,9 @@ TEST(UpdateSettings, AddressesComeFromTheOneBase) {
                                    .signing_key = {}, .check_limit = 1ms, .download_limit = 1ms};
     EXPECT_EQ(version_file_url(settings), "https://u.example/tarvek/version.json");
     EXPECT_EQ(setup_url(settings), "https://u.example/tarvek/downloads/Tarvek-Passwords-Setup.exe");
-    EXPECT_EQ(setup_signature_url(settings), "https://u.example/tarvek/downloads/Tarvek-Passwords-Setup.exe.sig");
+    EXPECT_EQ(setup_manifest_url(settings), "https://u.example/tarvek/downloads/Tarvek-Passwords-Setup.manifest");
+    EXPECT_EQ(setup_manifest_signature_url(settings), "https://u.example/tarvek/downloads/Tarvek-Passwords-Setup.manifest.sig");
+    EXPECT_EQ(built_in_updater_settings().max_setup_size, 256ull << 20);
     EXPECT_EQ(built_in_updater_settings().current_version, "1.0.2");
     EXPECT_EQ(built_in_updater_settings().base_url.rfind("https://", 0), 0u);
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -11,7 +12,7 @@ namespace tarvek::backend {
 
 namespace {
 
-constexpr std::size_t max_signature_size = 4096;
+constexpr const char* grew_past_size = "O instalador recebido passou do tamanho anunciado no manifesto; nada foi instalado.";
 
 core::Result<void, std::string> write_piece(int fd, std::string_view piece) {
     while (!piece.empty()) {
@@ -25,14 +26,23 @@ core::Result<void, std::string> write_piece(int fd, std::string_view piece) {
 
 }  // namespace
 
-core::Result<std::filesystem::path, std::string> download_installer(const std::string& url, const PrivateFolder& folder,
-                                                                    const UpdaterSettings& settings) {
+core::Result<DownloadedSetup, std::string> download_installer(const std::string& url, const PrivateFolder& folder,
+                                                              const UpdaterSettings& settings,
+                                                              const SetupManifest& manifest) {
+    const std::uint64_t bound = std::min(manifest.size, settings.max_setup_size);
     // The file is created once the server has answered with a body, as an earlier failure touches nothing.
     std::optional<OwnedFd> file;
     std::string create_error;
+    bool too_long = false;
+    DownloadedSetup setup{.path = folder.path() / setup_file_name, .size = 0, .sha256 = {}};
+    Sha256Stream digest;
     auto fetched = https_get(
         {.url = url, .limit = settings.download_limit, .ca_file = settings.ca_file},
         [&](std::string_view piece) -> core::Result<void, std::string> {
+            if (piece.size() > bound - setup.size) {
+                too_long = true;
+                return core::make_unexpected(std::string(grew_past_size));
+            }
             if (!file) {
                 auto created = folder.create_file(setup_file_name);
                 if (!created) {
@@ -41,8 +51,11 @@ core::Result<std::filesystem::path, std::string> download_installer(const std::s
                 }
                 file = std::move(created).value();
             }
+            setup.size += piece.size();
+            digest.update(piece);
             return write_piece(file->get(), piece);
         });
+    if (too_long) return core::make_unexpected(std::string(grew_past_size));
     if (!create_error.empty()) return core::make_unexpected("Não foi possível criar o arquivo temporário: " + create_error);
     if (!fetched) {
         const auto& error = fetched.error();
@@ -55,21 +68,8 @@ core::Result<std::filesystem::path, std::string> download_installer(const std::s
         auto created = folder.create_file(setup_file_name);
         if (!created) return core::make_unexpected("Não foi possível criar o arquivo temporário: " + created.error());
     }
-    return folder.path() / setup_file_name;
-}
-
-core::Result<std::vector<std::uint8_t>, std::string> download_signature(const std::string& url,
-                                                                       const UpdaterSettings& settings) {
-    std::vector<std::uint8_t> bytes;
-    auto fetched = https_get({.url = url, .limit = settings.check_limit, .ca_file = settings.ca_file},
-                             [&bytes](std::string_view piece) -> core::Result<void, std::string> {
-                                 if (bytes.size() + piece.size() > max_signature_size)
-                                     return core::make_unexpected(std::string("a assinatura é grande demais"));
-                                 bytes.insert(bytes.end(), piece.begin(), piece.end());
-                                 return {};
-                             });
-    if (!fetched) return core::make_unexpected(std::move(fetched).error().text);
-    return bytes;
+    setup.sha256 = digest.finish();
+    return setup;
 }
 
 }  // namespace tarvek::backend

@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include <boost/asio/steady_timer.hpp>
 
@@ -15,7 +13,8 @@
 #include "apps/desktop/backend/updater/program_file.h"
 #include "apps/desktop/backend/updater/restart_waiter.h"
 #include "apps/desktop/backend/updater/update_download.h"
-#include "apps/desktop/backend/updater/update_signature.h"
+#include "apps/desktop/backend/updater/setup_manifest.h"
+#include "apps/desktop/backend/updater/version.h"
 
 namespace tarvek::backend {
 
@@ -39,8 +38,7 @@ struct Installation {
     InstallHooks hooks;
     std::filesystem::path program;
     std::optional<PrivateFolder> folder;
-    std::filesystem::path download;
-    core::Result<std::vector<std::uint8_t>, std::string> signature = fail(std::string());
+    DownloadedSetup download;
 };
 
 using Shared = std::shared_ptr<Installation>;
@@ -66,40 +64,38 @@ core::Result<void, std::string> prepare(Installation& call) {
     return {};
 }
 
-// Blocking pool: the two downloads.
-core::Result<void, std::string> download(Installation& call) {
-    auto file = download_installer(call.url, *call.folder, call.settings);
-    if (!file) return fail(std::move(file).error());
-    call.download = std::move(file).value();
-    call.signature = download_signature(setup_signature_url(call.settings), call.settings);
+// What the manifest promises, before a byte of the setup program is fetched.
+core::Result<void, std::string> check_manifest(const Installation& call, const SetupManifest& manifest) {
+    if (!is_newer_version(manifest.version, call.settings.current_version))
+        return fail("A versão oferecida (" + manifest.version + ") não é mais nova que a instalada (" +
+                    call.settings.current_version + "); nada foi instalado.");
+    if (manifest.size < min_setup_size) return fail("O arquivo baixado parece corrompido ou incompleto.");
+    if (manifest.size > call.settings.max_setup_size)
+        return fail("O instalador anunciado tem " + std::to_string(manifest.size) + " bytes, mais que o máximo aceito de " +
+                    std::to_string(call.settings.max_setup_size) + " bytes; nada foi instalado.");
     return {};
 }
 
-core::Result<std::vector<std::uint8_t>, std::string> read_checked(const Installation& call) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(call.download, error);
-    if (error) return fail("Falha ao verificar integridade do download: " + error.message());
-    if (size < min_setup_size) return fail("O arquivo baixado parece corrompido ou incompleto.");
-
-    std::vector<std::uint8_t> bytes(size);
-    std::ifstream in(call.download, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (!in || in.peek() != std::ifstream::traits_type::eof())
-        return fail("Falha ao verificar integridade do download: o arquivo mudou durante a leitura");
-
-    constexpr const char* refused = "Assinatura da atualização inválida; nada foi instalado: ";
-    if (!call.signature) return fail(refused + ("a assinatura não pôde ser baixada (" + call.signature.error() + ")"));
-    if (auto verified = verify_update_signature(bytes, *call.signature, call.settings.signing_key); !verified)
-        return fail(refused + verified.error());
-    return bytes;
+// Blocking pool: the signed manifest, then the setup program, compared with it.
+core::Result<void, std::string> download(Installation& call) {
+    auto manifest = fetch_setup_manifest(call.settings);
+    if (!manifest) return fail(std::move(manifest).error());
+    if (auto fits = check_manifest(call, *manifest); !fits) return fits;
+    auto file = download_installer(call.url, *call.folder, call.settings, *manifest);
+    if (!file) return fail(std::move(file).error());
+    call.download = std::move(file).value();
+    if (call.download.size != manifest->size)
+        return fail("O instalador recebido tem " + std::to_string(call.download.size) + " bytes, e não os " +
+                    std::to_string(manifest->size) + " anunciados no manifesto; nada foi instalado.");
+    if (call.download.sha256 != manifest->sha256)
+        return fail("O instalador recebido não confere com o resumo SHA-256 do manifesto; nada foi instalado.");
+    return {};
 }
 
 // Worker: checks, the new program in place, the waiter, then the end of the process.
 void install_downloaded(const Shared& call) {
-    auto bytes = read_checked(*call);
-    if (!bytes) return end(call, fail(std::move(bytes).error()));
     // Exactly the bytes that were verified go in, whatever happens to the download file meanwhile.
-    if (auto replaced = replace_program(call->program, *bytes); !replaced)
+    if (auto replaced = replace_program(call->program, call->download.path, call->download.sha256); !replaced)
         return end(call, fail("Falha ao instalar a atualização: " + replaced.error()));
     call->folder.reset();
     auto waiter = start_restart_waiter(call->program);

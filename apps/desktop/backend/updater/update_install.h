@@ -1,7 +1,8 @@
 #pragma once
-// Installing the announced version on Linux: only the fixed setup address, downloaded into a
-// private folder, size and Ed25519 signature checked, written over the running program by a rename,
-// and a waiter that starts the new program once this process has ended.
+// Installing the announced version on Linux: only the fixed setup address; first its manifest, signed
+// with Ed25519 and naming a version newer than this one; then the setup program streamed into a
+// private folder, its size and SHA-256 compared with the manifest; written over the running program
+// by a rename, and a waiter that starts the new program once this process has ended.
 
 #include <cstdint>
 #include <filesystem>

@@ -13,6 +13,7 @@ UpdaterSettings built_in_updater_settings() {
         .base_url = std::string(build::update_base_url),
         .ca_file = {},
         .signing_key = std::string(build::update_signing_key),
+        .max_setup_size = build::update_max_setup_size,
     };
 }
 
@@ -29,7 +30,11 @@ std::string setup_url(const UpdaterSettings& settings) {
     return settings.base_url + "/downloads/Tarvek-Passwords-Setup.exe";
 }
 
-std::string setup_signature_url(const UpdaterSettings& settings) { return setup_url(settings) + ".sig"; }
+std::string setup_manifest_url(const UpdaterSettings& settings) {
+    return settings.base_url + "/downloads/Tarvek-Passwords-Setup.manifest";
+}
+
+std::string setup_manifest_signature_url(const UpdaterSettings& settings) { return setup_manifest_url(settings) + ".sig"; }
 
 bool is_loopback_https_url(const std::string& url) {
     static const std::regex loopback(R"(https://(127(\.[0-9]{1,3}){3}|localhost|\[::1\])(:[0-9]{1,5})?(/[^?#]*[^/?#])?)");

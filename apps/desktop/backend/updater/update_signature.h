@@ -1,6 +1,6 @@
 #pragma once
 // The check that stands in for a code signature: a detached Ed25519 signature (64 raw bytes) over the
-// whole downloaded file, by the key whose public half the build carries.
+// setup manifest's bytes, by the key whose public half the build carries.
 
 #include <cstdint>
 #include <span>

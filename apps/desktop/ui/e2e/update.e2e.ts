@@ -1,5 +1,6 @@
 // The update dialog over the real backend and a local HTTPS update endpoint of the test's own.
 import { execFileSync } from 'node:child_process';
+import { createHash, generateKeyPairSync, sign } from 'node:crypto';
 import { copyFile, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { createServer, type Server } from 'node:https';
 import type { AddressInfo } from 'node:net';
@@ -14,6 +15,9 @@ let folder: string;
 let server: Server;
 let base: string;
 let hostCopy: string;
+// The maker's signing key for this test: its public half as the build setting spells it.
+const signing = generateKeyPairSync('ed25519');
+const publicKey = signing.publicKey.export({ type: 'spki', format: 'der' }).subarray(-32).toString('base64');
 
 beforeAll(async () => {
   folder = await mkdtemp(join(tmpdir(), 'tarvek-e2e-update-'));
@@ -23,12 +27,18 @@ beforeAll(async () => {
     'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '1',
     '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', cert,
   ], { stdio: 'ignore' });
+  const setup = Buffer.alloc(2048, 0x41); // far below the minimum size
+  const manifest = Buffer.from(`tarvek-passwords 1.0.3 ${setup.length} ${createHash('sha256').update(setup).digest('hex')}\n`);
   server = createServer({ key: await readFile(key), cert: await readFile(cert) }, (request, response) => {
     if (request.url === '/version.json') {
       response.writeHead(200, { 'Content-Type': 'application/json' });
       response.end(JSON.stringify({ passwords: '1.0.3', releasedAt: '2026-09-12' }));
     } else if (request.url === '/downloads/Tarvek-Passwords-Setup.exe') {
-      response.end(Buffer.alloc(2048, 0x41)); // far below the minimum size
+      response.end(setup);
+    } else if (request.url === '/downloads/Tarvek-Passwords-Setup.manifest') {
+      response.end(manifest);
+    } else if (request.url === '/downloads/Tarvek-Passwords-Setup.manifest.sig') {
+      response.end(sign(null, manifest, signing.privateKey));
     } else {
       response.writeHead(404).end();
     }
@@ -51,7 +61,7 @@ describe('the update dialog over the real backend', () => {
     const cert = join(folder, 'cert.pem');
     const { page, problems } = await browser.open({
       hostPath: hostCopy,
-      hostEnv: { TARVEK_UPDATE_BASE_URL: base, TARVEK_UPDATE_CA_FILE: cert, TARVEK_UPDATE_SIGNING_KEY: 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=' },
+      hostEnv: { TARVEK_UPDATE_BASE_URL: base, TARVEK_UPDATE_CA_FILE: cert, TARVEK_UPDATE_SIGNING_KEY: publicKey },
     });
     const original = await readFile(hostCopy);
     await page.goto(browser.url());

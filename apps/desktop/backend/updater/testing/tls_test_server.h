@@ -9,14 +9,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,12 +28,12 @@
 namespace tarvek::backend::testing {
 
 struct Reply {
-    enum class Kind { answer, stall_before_head, stall_in_body };
+    enum class Kind { answer, stall_before_head, stall_in_body, cut_in_body, pattern };
     Kind kind = Kind::answer;
     int status = 200;
     std::string body;
     std::string headers;           // extra header lines, each ending in "\r\n"
-    std::size_t body_sent = 0;     // stall_in_body: bytes of body sent before the stall
+    std::size_t body_sent = 0;     // stall_in_body, cut_in_body: bytes of body sent first; pattern: the body's size
 };
 
 inline Reply answer(int status, std::string body, std::string headers = {}) {
@@ -47,11 +50,35 @@ inline Reply stall_in_body(std::string body, std::size_t body_sent) {
     return {.kind = Reply::Kind::stall_in_body, .status = 200, .body = std::move(body), .headers = {}, .body_sent = body_sent};
 }
 
+// Sends the head (with the whole body's length) and the first body_sent bytes, then closes.
+inline Reply cut_in_body(std::string body, std::size_t body_sent) {
+    return {.kind = Reply::Kind::cut_in_body, .status = 200, .body = std::move(body), .headers = {}, .body_sent = body_sent};
+}
+
+// A body of size bytes that repeats unit, made while it is sent, so a large one costs no memory here.
+inline Reply pattern(std::string unit, std::size_t size) {
+    return {.kind = Reply::Kind::pattern, .status = 200, .body = std::move(unit), .headers = {}, .body_sent = size};
+}
+
+// The bytes of a pattern body, piece by piece, for the test to hash as the server sends it.
+template <typename Piece>
+void for_each_pattern_piece(const std::string& unit, std::size_t size, Piece piece) {
+    std::string block;
+    while (block.size() < 64 * 1024) block += unit;
+    for (std::size_t sent = 0; sent < size;) {
+        const std::size_t n = std::min(block.size(), size - sent);
+        piece(std::string_view(block.data(), n));
+        sent += n;
+    }
+}
+
 class TlsTestServer {
 public:
     using Handler = std::function<Reply(const std::string& path)>;
 
     TlsTestServer(const std::filesystem::path& folder, Handler handler) : handler_(std::move(handler)) {
+        // A client that hangs up early must end the answer, not the test program.
+        std::signal(SIGPIPE, SIG_IGN);
         cert_ = (folder / "server-cert.pem").string();
         key_ = (folder / "server-key.pem").string();
         const std::string make_cert =
@@ -82,6 +109,8 @@ public:
         std::lock_guard lock(mutex_);
         return paths_;
     }
+    // Body bytes handed to the connections, over every answer so far.
+    std::size_t body_bytes_sent() const { return body_bytes_sent_; }
 
 private:
     void listen_on_loopback() {
@@ -109,8 +138,14 @@ private:
         while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
-    static bool send_all(SSL* ssl, const std::string& bytes) {
+    static bool send_all(SSL* ssl, std::string_view bytes) {
         return bytes.empty() || SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) > 0;
+    }
+
+    bool send_body(SSL* ssl, std::string_view bytes) {
+        if (!send_all(ssl, bytes)) return false;
+        body_bytes_sent_ += bytes.size();
+        return true;
     }
 
     void serve(int fd) {
@@ -140,14 +175,27 @@ private:
         }
         const Reply reply = handler_(path);
         if (reply.kind == Reply::Kind::stall_before_head) return stall();
+        const std::size_t length = reply.kind == Reply::Kind::pattern ? reply.body_sent : reply.body.size();
         const std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
-                                 std::to_string(reply.body.size()) + "\r\n" + reply.headers + "Connection: close\r\n\r\n";
+                                 std::to_string(length) + "\r\n" + reply.headers + "Connection: close\r\n\r\n";
         if (!send_all(ssl, head)) return;
-        if (reply.kind == Reply::Kind::stall_in_body) {
-            send_all(ssl, reply.body.substr(0, reply.body_sent));
+        switch (reply.kind) {
+        case Reply::Kind::stall_in_body:
+            send_body(ssl, std::string_view(reply.body).substr(0, reply.body_sent));
             return stall();
+        case Reply::Kind::cut_in_body:
+            send_body(ssl, std::string_view(reply.body).substr(0, reply.body_sent));
+            return;
+        case Reply::Kind::pattern: {
+            bool open = true;
+            for_each_pattern_piece(reply.body, reply.body_sent, [&](std::string_view piece) {
+                open = open && !stopping_ && send_body(ssl, piece);
+            });
+            return;
         }
-        send_all(ssl, reply.body);
+        default:
+            send_body(ssl, reply.body);
+        }
     }
 
     Handler handler_;
@@ -156,6 +204,7 @@ private:
     int listener_ = -1;
     unsigned short port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> body_bytes_sent_{0};
     std::thread acceptor_;
     std::vector<std::thread> connections_;
     mutable std::mutex mutex_;
