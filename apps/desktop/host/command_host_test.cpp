@@ -230,6 +230,9 @@ TEST(CommandHostProgram, SaveThatCannotAllocateLeavesTheFileIntact) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the memory limit allows";
 #endif
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer reserves more address space than the memory limit allows";
+#endif
     core::testing::ScratchFolder dir;
     const auto data = (dir.path() / "data").string();
     const ProgramRun created = run_program(dir, {data}, request_line(1, "create_vault", {{"name", "Casa"}, {"masterPassword", "senha"}}));

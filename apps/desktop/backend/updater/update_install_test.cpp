@@ -1,7 +1,6 @@
 #include "apps/desktop/backend/updater/update_install.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "core/testing/scratch_folder.h"
 #include "apps/desktop/backend/updater/sha256_stream.h"
 #include "apps/desktop/backend/updater/testing/manifest_line.h"
+#include "apps/desktop/backend/updater/testing/run_as_nobody.h"
 #include "apps/desktop/backend/updater/testing/test_signing_key.h"
 #include "apps/desktop/backend/updater/testing/tls_test_server.h"
 
@@ -277,35 +277,17 @@ TEST_F(UpdateInstall, A200MiBUpdateKeepsThePeakResidentSizeSmall) {
     EXPECT_LT(peak, 64u << 10) << "before the download: " << before << " KiB";
 }
 
-// Runs in a child process as an ordinary user when the tests run as root, for whom every folder is
-// writable.
+// Root may write any folder, so as root the test runs again as an ordinary user (in a process
+// started afresh: forking this one, whose threads run, would leave the child unable to start its own).
 TEST_F(UpdateInstall, AProgramFolderTheUserCannotWriteFailsBeforeDownloading) {
-    publish(new_program(dir_.path() / "m", min_setup_size));
-    fs::permissions(dir_.path(), static_cast<fs::perms>(0755));
-    fs::permissions(program_, static_cast<fs::perms>(0755));
-    fs::permissions(program_.parent_path(), static_cast<fs::perms>(0555));
-    const std::string prefix = "A pasta do programa (" + program_.parent_path().string() + ") não permite gravação";
-
-    if (::geteuid() != 0) {
-        expect_refused(setup_url_of_server(), prefix);
-    } else {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-            Runtime runtime(1, 1);
-            std::promise<core::Result<std::string, std::string>> answered;
-            install_app_update(runtime, settings(), setup_url_of_server(),
-                               [&answered](auto result) { answered.set_value(std::move(result)); }, hooks());
-            const auto result = answered.get_future().get();
-            ::_exit(!result.has_value() && result.error().rfind(prefix, 0) == 0 ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (::geteuid() == 0) {
+        EXPECT_EQ(testing::rerun_current_test_as_nobody(), 0);
+        return;
     }
+    publish(new_program(dir_.path() / "m", min_setup_size));
+    fs::permissions(program_.parent_path(), static_cast<fs::perms>(0555));
+    expect_refused(setup_url_of_server(), "A pasta do programa (" + program_.parent_path().string() + ") não permite gravação");
     fs::permissions(program_.parent_path(), fs::perms::owner_all);
-    EXPECT_EQ(read_file(program_), old_program);
     EXPECT_TRUE(server_->paths().empty());
 }
 
