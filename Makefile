@@ -27,10 +27,12 @@ test-asan: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The C++ suites under ThreadSanitizer (a race fails its test); the page's own suites (ui_*) are left
+# to the other builds.
 test-tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEK_TSAN=ON -DTARVEK_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -E '^ui_'
 
 # The real window driven by WebKitWebDriver: a test build with automation compiled in, which the default
 # build never has.
