@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -69,101 +70,83 @@ Exit run(const fs::path& program, const std::string& input_line, const std::vect
     return exit;
 }
 
-TEST(CommandHostUpdate, InstallsASignedVersionOverItselfEndsAndIsStartedAgain) {
-    core::testing::ScratchFolder dir;
-    const auto program = dir.path() / "app" / "tarvek-command-host";
-    fs::create_directory(program.parent_path());
-    fs::copy_file(TARVEK_COMMAND_HOST_PATH, program);
-    const std::string old_bytes = read_file(program);
+// A copy of the command host stands in for the running program; the endpoint publishes one setup file.
+class CommandHostUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(program_.parent_path());
+        fs::copy_file(TARVEK_COMMAND_HOST_PATH, program_);
+        old_bytes_ = read_file(program_);
+    }
 
-    const auto marker = dir.path() / "new-version-started";
+    // The setup file under a manifest naming version, its signature served unless signed is false.
+    void publish(std::string setup, const std::string& version, bool signed_manifest = true) {
+        setup_ = std::move(setup);
+        manifest_ = backend::testing::manifest_line(version, setup_.size(), backend::testing::sha256_hex_of(setup_));
+        signature_ = signed_manifest ? key_.sign(manifest_) : "";
+        server_.emplace(dir_.path(), [this](const std::string& path) {
+            if (path == "/downloads/Tarvek-Passwords-Setup.exe") return backend::testing::answer(200, setup_);
+            if (path == "/downloads/Tarvek-Passwords-Setup.manifest") return backend::testing::answer(200, manifest_);
+            if (path == "/downloads/Tarvek-Passwords-Setup.manifest.sig" && !signature_.empty())
+                return backend::testing::answer(200, signature_);
+            return backend::testing::answer(404, "");
+        });
+    }
+
+    Exit install() {
+        return run(program_,
+                   R"({"id":1,"cmd":"install_app_update","args":{"downloadUrl":")" + server_->base_url() +
+                       R"(/downloads/Tarvek-Passwords-Setup.exe"}})",
+                   {"TARVEK_UPDATE_BASE_URL=" + server_->base_url(), "TARVEK_UPDATE_CA_FILE=" + server_->ca_file(),
+                    "TARVEK_UPDATE_SIGNING_KEY=" + key_.public_key_base64()},
+                   dir_.path());
+    }
+
+    std::string answer() const { return read_file(dir_.path() / "stdout"); }
+
+    core::testing::ScratchFolder dir_;
+    fs::path program_ = dir_.path() / "app" / "tarvek-command-host";
+    std::string old_bytes_;
+    backend::testing::TestSigningKey key_;
+    std::string setup_, manifest_, signature_;
+    std::optional<backend::testing::TlsTestServer> server_;
+};
+
+TEST_F(CommandHostUpdate, InstallsASignedVersionOverItselfEndsAndIsStartedAgain) {
+    const auto marker = dir_.path() / "new-version-started";
     std::string setup = "#!/bin/sh\necho \"$0\" > '" + marker.string() + "'\n#";
     setup.resize(150 * 1024, '-');
-    backend::testing::TestSigningKey key;
-    const std::string manifest =
-        backend::testing::manifest_line("1.0.3", setup.size(), backend::testing::sha256_hex_of(setup));
-    const std::string signature = key.sign(manifest);
-    backend::testing::TlsTestServer server(dir.path(), [&](const std::string& path) {
-        if (path == "/downloads/Tarvek-Passwords-Setup.exe") return backend::testing::answer(200, setup);
-        if (path == "/downloads/Tarvek-Passwords-Setup.manifest") return backend::testing::answer(200, manifest);
-        if (path == "/downloads/Tarvek-Passwords-Setup.manifest.sig") return backend::testing::answer(200, signature);
-        return backend::testing::answer(404, "");
-    });
+    publish(setup, "1.0.3");
 
-    const Exit exit = run(program,
-                          R"({"id":1,"cmd":"install_app_update","args":{"downloadUrl":")" + server.base_url() +
-                              R"(/downloads/Tarvek-Passwords-Setup.exe"}})",
-                          {"TARVEK_UPDATE_BASE_URL=" + server.base_url(), "TARVEK_UPDATE_CA_FILE=" + server.ca_file(),
-                           "TARVEK_UPDATE_SIGNING_KEY=" + key.public_key_base64()},
-                          dir.path());
+    const Exit exit = install();
     EXPECT_EQ(exit.code, 0);
     EXPECT_GE(exit.took, 500ms);
-    EXPECT_EQ(read_file(dir.path() / "stdout"), "") << "a successful installation answers nothing";
-    EXPECT_EQ(read_file(program), setup);
-    EXPECT_NE(read_file(program), old_bytes);
+    EXPECT_EQ(answer(), "") << "a successful installation answers nothing";
+    EXPECT_EQ(read_file(program_), setup);
+    EXPECT_NE(read_file(program_), old_bytes_);
 
     const auto until = std::chrono::steady_clock::now() + 5s;
     while (!fs::exists(marker) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(read_file(marker), program.string() + "\n");
+    EXPECT_EQ(read_file(marker), program_.string() + "\n");
 }
 
 // An older file that was once validly signed, offered again: the manifest's version refuses it.
-TEST(CommandHostUpdate, AnOlderSignedVersionIsRefusedAndTheProgramStaysUntouched) {
-    core::testing::ScratchFolder dir;
-    const auto program = dir.path() / "app" / "tarvek-command-host";
-    fs::create_directory(program.parent_path());
-    fs::copy_file(TARVEK_COMMAND_HOST_PATH, program);
-    const std::string old_bytes = read_file(program);
-    const std::string setup(150 * 1024, 'o');
-    backend::testing::TestSigningKey key;
-    const std::string manifest =
-        backend::testing::manifest_line("0.0.1", setup.size(), backend::testing::sha256_hex_of(setup));
-    const std::string signature = key.sign(manifest);
-    backend::testing::TlsTestServer server(dir.path(), [&](const std::string& path) {
-        if (path == "/downloads/Tarvek-Passwords-Setup.exe") return backend::testing::answer(200, setup);
-        if (path == "/downloads/Tarvek-Passwords-Setup.manifest") return backend::testing::answer(200, manifest);
-        if (path == "/downloads/Tarvek-Passwords-Setup.manifest.sig") return backend::testing::answer(200, signature);
-        return backend::testing::answer(404, "");
-    });
-    const Exit exit = run(program,
-                          R"({"id":1,"cmd":"install_app_update","args":{"downloadUrl":")" + server.base_url() +
-                              R"(/downloads/Tarvek-Passwords-Setup.exe"}})",
-                          {"TARVEK_UPDATE_BASE_URL=" + server.base_url(), "TARVEK_UPDATE_CA_FILE=" + server.ca_file(),
-                           "TARVEK_UPDATE_SIGNING_KEY=" + key.public_key_base64()},
-                          dir.path());
-    EXPECT_EQ(exit.code, 0);
-    EXPECT_EQ(read_file(dir.path() / "stdout"),
+TEST_F(CommandHostUpdate, AnOlderSignedVersionIsRefusedAndTheProgramStaysUntouched) {
+    publish(std::string(150 * 1024, 'o'), "0.0.1");
+    EXPECT_EQ(install().code, 0);
+    EXPECT_EQ(answer(),
               R"({"id":1,"err":"A versão oferecida (0.0.1) não é mais nova que a instalada (1.0.2); nada foi instalado."})"
               "\n");
-    EXPECT_EQ(read_file(program), old_bytes);
-    const auto paths = server.paths();
+    EXPECT_EQ(read_file(program_), old_bytes_);
+    const auto paths = server_->paths();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/downloads/Tarvek-Passwords-Setup.exe"), 0);
 }
 
-TEST(CommandHostUpdate, AnUnsignedVersionLeavesTheProgramRunningAndUntouched) {
-    core::testing::ScratchFolder dir;
-    const auto program = dir.path() / "app" / "tarvek-command-host";
-    fs::create_directory(program.parent_path());
-    fs::copy_file(TARVEK_COMMAND_HOST_PATH, program);
-    const std::string old_bytes = read_file(program);
-    const std::string setup(150 * 1024, 'x');
-    const std::string manifest =
-        backend::testing::manifest_line("1.0.3", setup.size(), backend::testing::sha256_hex_of(setup));
-    backend::testing::TlsTestServer server(dir.path(), [&](const std::string& path) {
-        if (path == "/downloads/Tarvek-Passwords-Setup.exe") return backend::testing::answer(200, setup);
-        if (path == "/downloads/Tarvek-Passwords-Setup.manifest") return backend::testing::answer(200, manifest);
-        return backend::testing::answer(404, "");
-    });
-    const Exit exit = run(program,
-                          R"({"id":1,"cmd":"install_app_update","args":{"downloadUrl":")" + server.base_url() +
-                              R"(/downloads/Tarvek-Passwords-Setup.exe"}})",
-                          {"TARVEK_UPDATE_BASE_URL=" + server.base_url(), "TARVEK_UPDATE_CA_FILE=" + server.ca_file(),
-                           "TARVEK_UPDATE_SIGNING_KEY=" + backend::testing::TestSigningKey().public_key_base64()},
-                          dir.path());
-    EXPECT_EQ(exit.code, 0);
-    EXPECT_EQ(read_file(dir.path() / "stdout").rfind(R"({"id":1,"err":"Assinatura da atualização inválida)", 0), 0u)
-        << read_file(dir.path() / "stdout");
-    EXPECT_EQ(read_file(program), old_bytes);
+TEST_F(CommandHostUpdate, AnUnsignedVersionLeavesTheProgramRunningAndUntouched) {
+    publish(std::string(150 * 1024, 'x'), "1.0.3", false);
+    EXPECT_EQ(install().code, 0);
+    EXPECT_EQ(answer().rfind(R"({"id":1,"err":"Assinatura da atualização inválida)", 0), 0u) << answer();
+    EXPECT_EQ(read_file(program_), old_bytes_);
 }
 
 }  // namespace
