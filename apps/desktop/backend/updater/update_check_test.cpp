@@ -79,24 +79,22 @@ TEST_F(UpdateCheck, AnUpdateSaysWhenTheProgramFolderIsNotWritable) {
     fs::create_directory(program.parent_path());
     std::ofstream(program) << "#!/bin/sh\n";
     const ProgramPath program_path = [&program]() -> core::Result<fs::path, std::string> { return program; };
-    std::string latest = "1.0.3";
-    TlsTestServer server(dir_.path(), [&latest](const std::string&) {
-        return testing::answer(200, R"({"passwords":")" + latest + R"("})");
-    });
-    const auto blocked_of = [&] {
+    const auto blocked_of = [&](const std::string& latest) {
+        TlsTestServer server(dir_.path(), [latest](const std::string&) {
+            return testing::answer(200, R"({"passwords":")" + latest + R"("})");
+        });
         const auto result = check(settings_for(server), program_path);
         EXPECT_TRUE(result.has_value()) << result.error();
         return result ? result->substr(result->find(R"("install_blocked":)")) : std::string();
     };
 
-    EXPECT_EQ(blocked_of(), R"("install_blocked":null})");
+    EXPECT_EQ(blocked_of("1.0.3"), R"("install_blocked":null})");
     fs::permissions(program.parent_path(), static_cast<fs::perms>(0555));
-    EXPECT_EQ(blocked_of(), R"("install_blocked":"A pasta do programa ()" + program.parent_path().string() +
+    EXPECT_EQ(blocked_of("1.0.3"), R"("install_blocked":"A pasta do programa ()" + program.parent_path().string() +
                                 ") não permite gravação, então esta cópia não pode se atualizar sozinha. Instale a nova "
                                 "versão pelo mesmo meio usado na instalação (gerenciador de pacotes, make install ou "
                                 R"(site de downloads)."})");
-    latest = "1.0.2";  // no update: nothing to say
-    EXPECT_EQ(blocked_of(), R"("install_blocked":null})");
+    EXPECT_EQ(blocked_of("1.0.2"), R"("install_blocked":null})") << "no update: nothing to say";
     fs::permissions(program.parent_path(), fs::perms::owner_all);
 }
 

@@ -90,6 +90,7 @@ protected:
     }
 
     void serve(Published published) {
+        server_.reset();  // its threads read what it serves
         published_ = std::move(published);
         server_.emplace(dir_.path(), [this](const std::string& path) {
             if (path == setup_path) return published_.setup;

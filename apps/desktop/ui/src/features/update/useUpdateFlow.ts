@@ -10,7 +10,7 @@ const INSTALL_FALLBACK = 'Falha ao baixar ou aplicar a atualização.';
 export const INSTALL_TIMED_OUT =
   'A instalação não terminou no tempo esperado. Tente novamente ou baixe a nova versão pelo site de downloads.';
 
-/** The backend's download limit (60 s) and its signature's (6 s), with a margin. */
+/** The backend's download limit (60 s) and those of its manifest and signature (6 s each), with a margin. */
 export const INSTALL_ANSWER_LIMIT_MS = 90_000;
 
 const phaseOf = (info: UpdateInfo): UpdatePhase => (info.has_update ? 'available' : 'up-to-date');
