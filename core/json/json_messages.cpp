@@ -86,14 +86,14 @@ std::string unknown_variant_message(std::string_view name, std::span<const std::
 }
 
 std::string names_list(std::span<const std::string_view> names) {
-    const auto quoted = [](std::string_view name) { return "`" + std::string(name) + "`"; };
     if (names.empty()) return "nothing";
-    if (names.size() == 1) return quoted(names[0]);
-    if (names.size() == 2) return quoted(names[0]) + " or " + quoted(names[1]);
-    std::string out = "one of ";
+    // Appended piece by piece: GCC 12 at -O3 misreads "`" + std::string(...) as an overlapping copy.
+    std::string out = names.size() > 2 ? "one of " : "";
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += quoted(names[i]);
+        if (i > 0) out += names.size() == 2 ? " or " : ", ";
+        out += '`';
+        out += names[i];
+        out += '`';
     }
     return out;
 }
