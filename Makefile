@@ -58,7 +58,9 @@ fuzz: deps
 bench: build
 	$(BUILD)/tarvek_bench
 
-run: build
+# Only the program and what it needs (the page, the embedded assets); `make test` builds the rest.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tarvek-passwords
 	$(BUILD)/apps/desktop/main/tarvek-passwords
 
 install: build
