@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { HOST, launchChromium, openSession } from '../e2e/browser-session';
 import { buildPage } from '../e2e/build-page';
+import { takeOffLoopbackRequests } from '../e2e/loopback-only';
 import { servePage } from '../e2e/serve-page';
 import { pageStep } from './page-steps';
 import { processMemory, steadyMemory } from './process-memory';
@@ -62,6 +63,8 @@ async function inChromium(): Promise<string> {
       process.stderr.write(`run ${run} of ${RUNS} done\n`);
     }
     await served.close();
+    const offLoopback = takeOffLoopbackRequests();
+    if (offLoopback.length > 0) throw new Error(`the page asked for addresses beyond loopback: ${offLoopback.join(', ')}`);
     return report(`Chromium over the command host, ${ITEMS.length} items`, runs);
   } finally {
     await rm(dist, { recursive: true, force: true });

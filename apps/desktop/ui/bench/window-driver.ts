@@ -1,6 +1,7 @@
 // The real window through WebKitWebDriver on 127.0.0.1: the benchmark's steps run as scripts in its page.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
+import { CLOSED_UPDATE_BASE_URL } from '../e2e/command-host';
 import { pageStep, type StepAnswer, type StepRequest } from './page-steps';
 import { processMemory, steadyMemory } from './process-memory';
 import type { Driver } from './run-figures';
@@ -21,8 +22,9 @@ const STEP_SCRIPT = `const done = arguments[arguments.length - 1];
 
 export async function openWindowDriver(program: string, dataHome: string): Promise<Driver & { close(): Promise<void> }> {
   const port = await freePort();
+  // The program the driver starts inherits this environment: its silent update check stays on loopback.
   const driver = spawn('WebKitWebDriver', ['--host=127.0.0.1', `--port=${port}`], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome },
+    env: { ...process.env, XDG_DATA_HOME: dataHome, TARVEK_UPDATE_BASE_URL: CLOSED_UPDATE_BASE_URL },
     stdio: ['ignore', 'ignore', 'inherit'],
   });
   const base = `http://127.0.0.1:${port}`;

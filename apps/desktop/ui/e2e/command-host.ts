@@ -7,9 +7,12 @@ export type HostAnswer = { ok?: unknown; err?: string };
 export type HostOptions = {
   /** Also run the local HTTP server, on a free port of the host's choosing. */
   server?: boolean;
-  /** Variables added to the host's environment (the update endpoint of a test). */
+  /** Variables added to the host's environment: a test's own update endpoint replaces the closed one. */
   env?: Record<string, string>;
 };
+
+/** An https address on loopback where nothing listens: the silent update check at start fails there. */
+export const CLOSED_UPDATE_BASE_URL = 'https://127.0.0.1:9';
 
 const SERVER_STARTED = /Tarvek Connect & Extension Server iniciado em \S*:(\d+)/;
 
@@ -23,7 +26,10 @@ export class CommandHost {
 
   constructor(hostPath: string, dataDir: string, options: HostOptions = {}) {
     const args = options.server ? [dataDir, '--server-port', '0'] : [dataDir];
-    this.child = spawn(hostPath, args, { stdio: ['pipe', 'pipe', 'pipe'], env: { ...process.env, ...options.env } });
+    this.child = spawn(hostPath, args, {
+      stdio: ['pipe', 'pipe', 'pipe'],
+      env: { ...process.env, TARVEK_UPDATE_BASE_URL: CLOSED_UPDATE_BASE_URL, ...options.env },
+    });
     this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
     this.serverPort = new Promise((resolve, reject) => {
       if (!options.server) return reject(new Error('tarvek-command-host started without its server'));

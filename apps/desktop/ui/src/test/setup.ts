@@ -1,8 +1,22 @@
 import '@testing-library/jest-dom/vitest';
 import { afterEach } from 'vitest';
 import { cleanup } from '@testing-library/react';
+import { leavesLoopback } from '../../e2e/loopback-only';
+
+// Unit tests hand the page a fetch of their own; the real one refuses every address beyond loopback,
+// and the test that asked for one fails.
+const realFetch = globalThis.fetch;
+const offLoopback: string[] = [];
+globalThis.fetch = (input, init) => {
+  const url = new URL(input instanceof Request ? input.url : String(input), window.location.href);
+  if (!leavesLoopback(url)) return realFetch(input, init);
+  offLoopback.push(url.href);
+  return Promise.reject(new TypeError('Failed to fetch'));
+};
 
 afterEach(() => {
   cleanup();
   localStorage.clear();
+  const seen = offLoopback.splice(0);
+  if (seen.length > 0) throw new Error(`requests beyond loopback (refused): ${seen.join(', ')}`);
 });
