@@ -41,7 +41,9 @@ bool host_is_loopback(std::string_view head, std::uint16_t port) {
     const auto values = header_values(head, "host");
     if (values.size() != 1) return false;
     const std::string host = core::ascii_lower(core::trim_white_space(values.front()));
-    const std::string suffix = ":" + std::to_string(port);
+    // Appended, not ":" + text: GCC 12 at -O3 misreads that as an overlapping copy.
+    std::string suffix = ":";
+    suffix += std::to_string(port);
     for (const std::string_view name : {"127.0.0.1", "localhost", "[::1]"})
         if (host == std::string(name) + suffix) return true;
     return false;

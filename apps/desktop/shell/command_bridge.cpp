@@ -74,9 +74,17 @@ CommandBridge::CommandBridge(CommandHandler handler, std::string token)
 void CommandBridge::install_scripts(WebKitUserContentManager* manager) const {
     add_top_frame_script(manager, std::string(embedded::bridge_user_script), nullptr);
     // The world's script is a function of where and how to send; the token is plain hex.
-    const std::string world_source = "(" + std::string(embedded::bridge_world_script) + ")({address: '" +
-                                     std::string(app_origin) + std::string(bridge_path) + "', header: '" +
-                                     bridge_token_header + std::string("', token: '") + token_ + "'});";
+    // Appended piece by piece: GCC 12 at -O3 misreads "(" + std::string(...) as an overlapping copy.
+    std::string world_source = "(";
+    world_source += embedded::bridge_world_script;
+    world_source += ")({address: '";
+    world_source += app_origin;
+    world_source += bridge_path;
+    world_source += "', header: '";
+    world_source += bridge_token_header;
+    world_source += "', token: '";
+    world_source += token_;
+    world_source += "'});";
     add_top_frame_script(manager, world_source, bridge_world);
 }
 

@@ -83,7 +83,11 @@ core::Result<void, std::string> check_program_replaceable(const std::filesystem:
 
 core::Result<void, std::string> replace_program(const std::filesystem::path& program, const std::filesystem::path& source,
                                                 const Sha256Digest& expected) {
-    std::string sibling = (program.parent_path() / ("." + program.filename().string() + ".update-XXXXXX")).string();
+    // Appended, not "." + name: GCC 12 at -O3 misreads that as an overlapping copy.
+    std::string name = ".";
+    name += program.filename().string();
+    name += ".update-XXXXXX";
+    std::string sibling = (program.parent_path() / name).string();
     OwnedFd fd(::mkostemp(sibling.data(), O_CLOEXEC));
     if (!fd) return core::make_unexpected(system_error_text(errno));
 
