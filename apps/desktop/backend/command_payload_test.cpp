@@ -90,7 +90,19 @@ std::string vault_with(const std::string& items, const std::string& version = "1
     return R"({"id":"0b2f2a8e-1c4d-4e5f-8a6b-7c8d9e0f1a2b","name":"V","version":)" + version + R"(,"items":[)" + items +
            R"(],"created_at":"2026-01-01T00:00:00Z","updated_at":"2026-01-01T00:00:00Z")" + extra + "}";
 }
-std::string deep(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+// The text with the character at `place` changed.
+std::string with_char(std::string text, std::size_t place, char c) {
+    text.at(place) = c;
+    return text;
+}
+
+// An "extra" member holding arrays nested `levels` deep, built by appending.
+std::string deep_extra(std::size_t levels) {
+    std::string out = R"(,"extra":)";
+    out.append(levels, '[');
+    out.append(levels, ']');
+    return out;
+}
 
 class TextRoad : public ::testing::TestWithParam<Case> {};
 
@@ -106,7 +118,7 @@ const Case cases[] = {
     {"SaveWithItems", save_message(vault_with(good_item + "," + good_item)), true},
     {"ArrayForm", save_message(R"(["0b2f2a8e-1c4d-4e5f-8a6b-7c8d9e0f1a2b","V",1,[],"2026-01-01T00:00:00Z","2026-01-01T00:00:00Z"])"), true},
     {"UnknownKeysAreSkipped", save_message(vault_with(good_item, "1", R"(,"extra":{"a":[1,2,{"b":null}]})")), true},
-    {"DeepUnknownKey", save_message(vault_with(good_item, "1", R"(,"extra":)" + deep(300))), true},
+    {"DeepUnknownKey", save_message(vault_with(good_item, "1", deep_extra(300))), true},
     {"DuplicateKeyLastWins", save_message(vault_with(good_item, "1", R"(,"name":"Segundo")")), true},
     {"DuplicateVaultArgument", R"({"cmd":"save_vault","args":{"vault":{"x":1},"vault":)" + good_vault + "}}", true},
     {"DuplicateArgs", R"({"cmd":"save_vault","args":{"vault":[}],"args":{"vault":)" + good_vault + "}}"},
@@ -115,7 +127,7 @@ const Case cases[] = {
     {"VersionNegativeZero", save_message(vault_with("", "-0"))},
     {"VersionTooLarge", save_message(vault_with("", "18446744073709551616"))},
     {"MissingField", save_message(R"({"id":"0b2f2a8e-1c4d-4e5f-8a6b-7c8d9e0f1a2b","name":"V"})")},
-    {"TwoBadFields", save_message(vault_with("", "\"x\"").replace(7, 1, "_"))},
+    {"TwoBadFields", save_message(with_char(vault_with("", "\"x\""), 7, '_'))},
     {"ItemDataTwoKinds", save_message(vault_with(R"({"data":{"Login":{},"Wifi":{}}})"))},
     {"BadUtf8", save_message(vault_with("", "1", ",\"name\":\"\xC3\x28\""))},
     {"VaultNotJson", save_message(R"({"id":})")},

@@ -19,6 +19,13 @@ using namespace std::chrono_literals;
 
 const std::string secret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 const std::string other_secret = "ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100";
+// The secret with a letter that is not hex in front (copied and changed, not "g" + text, which GCC 12
+// at -O3 misreads as an overlapping copy).
+const std::string letter_g_secret = [] {
+    std::string text = secret;
+    text[0] = 'g';
+    return text;
+}();
 
 struct HexCase {
     const char* name;
@@ -37,7 +44,7 @@ const HexCase hex_cases[] = {
     {"unicode_blank_around", "\xE2\x80\x83" + secret, true},
     {"digits_63", secret.substr(1), false},
     {"digits_65", secret + "0", false},
-    {"letter_g", "g" + secret.substr(1), false},
+    {"letter_g", letter_g_secret, false},
     {"blank_inside", secret.substr(0, 32) + " " + secret.substr(33), false},
     {"empty", "", false},
 };
@@ -131,7 +138,7 @@ TEST_F(PhoneRoutes, PairingFailures) {
     expect_failure(pair("other"), 400, "Sessão de pareamento inválida ou expirada.");
     expect_failure(pair(session_id, "phone-1", secret.substr(1)), 400, "Chave secreta do celular em formato inválido.");
     expect_failure(pair(session_id, "phone-1", secret + "0"), 400, "Chave secreta do celular em formato inválido.");
-    expect_failure(pair(session_id, "phone-1", "g" + secret.substr(1)), 400, "Chave secreta do celular em formato inválido.");
+    expect_failure(pair(session_id, "phone-1", letter_g_secret), 400, "Chave secreta do celular em formato inválido.");
     // Numbers are not string members: the body gives nothing, and neither does the query.
     expect_failure(routes.ask(phone_post("/api/v1/connect/pair", R"({"session_id":1,"device_id":2,"device_secret":3})")),
                    400, "Parâmetros incompletos para pareamento.");
@@ -206,7 +213,7 @@ TEST_F(PhoneRoutes, ASessionServesOnePairingOrUnlocking) {
 
 TEST_F(PhoneRoutes, AFailedRequestLeavesTheSessionForTheNext) {
     const auto session_id = new_session("pair");
-    expect_failure(pair(session_id, "phone-1", "g" + secret.substr(1)), 400, "Chave secreta do celular em formato inválido.");
+    expect_failure(pair(session_id, "phone-1", letter_g_secret), 400, "Chave secreta do celular em formato inválido.");
     EXPECT_EQ(pair(session_id).status, 200);
     backend::lock_vault(*routes.state);
     const auto unlocking = new_session("unlock");

@@ -122,7 +122,11 @@ TEST(CsvReader, ViewsOfManyBufferedFieldsKeepTheirTexts) {
     std::vector<std::string_view> expected;
     const std::string_view values[] = {"a\"0", "b\"1", "c\"2", "d\"3", "e\"4", "f\"5", "g\"6", "h\"7", "i\"8"};
     for (const std::string_view value : values) {
-        text += "\"" + std::string(value.substr(0, 1)) + "\"\"" + std::string(value.substr(2)) + "\",";
+        text += '"';
+        text += value.substr(0, 1);
+        text += "\"\"";
+        text += value.substr(2);
+        text += "\",";
         text += "plain,";
         expected.push_back(value);
         expected.push_back("plain");
@@ -148,7 +152,7 @@ TEST(CsvReader, SeesANonAsciiByteAnywhereInTheRecord) {
         for (std::size_t padding : {0, 9, 16}) {
             const std::string head = std::string(padding, 'p') + ",";
             std::string bad = head + record, good = head + record;
-            bad.insert(head.size() + place, "\xFF");
+            bad.insert(head.size() + place, 1, '\xFF');
             good.insert(head.size() + place, "\xC3\xA9");
             EXPECT_EQ(read_all(bad), (Records{{"<unreadable>"}})) << place << "+" << padding;
             ASSERT_EQ(read_all(good).size(), 1u) << place << "+" << padding;

@@ -23,7 +23,12 @@ std::string read_file(const std::filesystem::path& path) {
 // The maker signs with the openssl program, as the README says; the updater must accept that form.
 TEST(UpdateSignature, AcceptsWhatTheOpensslProgramSigns) {
     core::testing::ScratchFolder dir;
-    const auto p = [&](const char* name) { return "'" + (dir.path() / name).string() + "'"; };
+    const auto p = [&](const char* name) {
+        std::string quoted = "'";
+        quoted += (dir.path() / name).string();
+        quoted += "'";
+        return quoted;
+    };
     std::ofstream(dir.path() / "setup", std::ios::binary) << "the new program";
     const std::string commands = "openssl genpkey -algorithm ed25519 -out " + p("key.pem") +
                                  " && openssl pkey -in " + p("key.pem") + " -pubout -outform DER | tail -c 32 | base64 > " +
