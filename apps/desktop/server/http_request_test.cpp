@@ -64,7 +64,7 @@ const ReadingCase reading_cases[] = {
     {"transfer_encoding_any_case_beside_a_length", "POST / HTTP/1.1\r\nContent-Length: 5\r\ntransfer-ENCODING: identity\r\n\r\nabcde",
      false, malformed},
     {"nul_in_a_header", std::string("GET / HTTP/1.1\r\nOrigin: \0https://x\r\n\r\n", 38), false, malformed},
-    {"nul_in_the_request_line", std::string("GET /\0 HTTP/1.1\r\n\r\n", 21), false, malformed},
+    {"nul_in_the_request_line", std::string("GET /\0 HTTP/1.1\r\n\r\n", 19), false, malformed},
     {"bare_cr_in_a_header", "GET / HTTP/1.1\r\nHost: x\rOrigin: https://y\r\n\r\n", false, malformed},
     {"bare_cr_in_the_request_line", "GET /\r HTTP/1.1\r\n\r\n", false, malformed},
     {"bare_cr_ending_a_half_closed_head", "GET / HTTP/1.1\r", true, malformed},
