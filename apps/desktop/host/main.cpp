@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "apps/desktop/backend/core_dump_guard.h"
+#include "apps/desktop/backend/fatal.h"
 #include "apps/desktop/host/command_host.h"
 
 namespace {
@@ -24,6 +26,8 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto guarded = tarvek::backend::forbid_core_dumps(); !guarded)
+        tarvek::backend::fatal_error(guarded.error());
     std::optional<std::uint16_t> server_port;
     if (argc == 4 && std::string_view(argv[2]) == "--server-port") server_port = parse_port(argv[3]);
     if (argc != 2 && !server_port) {

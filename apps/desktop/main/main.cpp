@@ -1,6 +1,8 @@
 // tarvek-passwords: the desktop program.
 #include <sys/stat.h>
 
+#include "apps/desktop/backend/core_dump_guard.h"
+#include "apps/desktop/backend/fatal.h"
 #include "apps/desktop/main/run.h"
 
 #ifdef TARVEK_WEBDRIVER
@@ -8,6 +10,9 @@
 #endif
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+    // Before any secret exists: no core file, and no same-user ptrace.
+    if (auto guarded = tarvek::backend::forbid_core_dumps(); !guarded)
+        tarvek::backend::fatal_error(guarded.error());
     // Everything this process writes is private, the web view's own stores included.
     ::umask(077);
     tarvek::app::RunOptions options;
