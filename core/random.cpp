@@ -1,12 +1,13 @@
 #include "core/random.h"
 
-#include <openssl/crypto.h>
 #include <sys/random.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "core/secret_buffer.h"
 
 namespace tarvek::core {
 
@@ -32,7 +33,7 @@ public:
 
 }  // namespace
 
-BatchedRandom::~BatchedRandom() { OPENSSL_cleanse(batch_.data(), batch_.size()); }
+BatchedRandom::~BatchedRandom() { wipe_secret(batch_.data(), batch_.size()); }
 
 void BatchedRandom::fill(std::span<std::uint8_t> out) {
     while (!out.empty()) {
@@ -42,7 +43,7 @@ void BatchedRandom::fill(std::span<std::uint8_t> out) {
         }
         const std::size_t count = std::min(out.size(), batch_.size() - next_);
         std::copy_n(batch_.begin() + static_cast<std::ptrdiff_t>(next_), count, out.begin());
-        OPENSSL_cleanse(batch_.data() + next_, count);
+        wipe_secret(batch_.data() + next_, count);
         next_ += count;
         out = out.subspan(count);
     }

@@ -1,7 +1,6 @@
 #include "core/vault_file.h"
 
 #include <fcntl.h>
-#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "core/file_read.h"
 #include "core/json/json_writer.h"
 #include "core/models/vault_json.h"
+#include "core/secret_buffer.h"
 #include "core/crypto/aead.h"
 #include "core/crypto/key_derivation.h"
 #include "core/text/utf8.h"
@@ -25,7 +25,7 @@ namespace {
 // Scrubs a buffer that held vault plaintext before it is released.
 template <class Buffer>
 void scrub(Buffer& buffer) {
-    OPENSSL_cleanse(buffer.data(), buffer.size());
+    wipe_secret(buffer.data(), buffer.size());
 }
 
 bool path_exists(const std::filesystem::path& path) {

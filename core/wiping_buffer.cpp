@@ -1,8 +1,7 @@
 #include "core/wiping_buffer.h"
 
-#include <openssl/crypto.h>
-
 #include "core/huge_pages.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::core {
 
@@ -11,7 +10,7 @@ void reserve_wiping(std::string& buffer, std::size_t capacity) {
     std::string larger;
     reserve_more(larger, capacity);
     larger.append(buffer);
-    OPENSSL_cleanse(buffer.data(), buffer.size());
+    wipe_secret(buffer.data(), buffer.size());
     buffer.swap(larger);
 }
 

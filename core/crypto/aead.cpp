@@ -1,12 +1,12 @@
 #include "core/crypto/aead.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "core/huge_pages.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::core {
 namespace {
@@ -96,7 +96,7 @@ CoreResult<std::vector<std::uint8_t>> decrypt_data(const Key& key, std::span<con
 
 CoreResult<std::size_t> decrypt_in_place(const Key& key, std::span<const std::uint8_t> nonce, std::span<std::uint8_t> data) {
     if (nonce.size() != nonce_size || data.size() < tag_size) {
-        OPENSSL_cleanse(data.data(), data.size());
+        wipe_secret(data.data(), data.size());
         return make_unexpected(decryption_failed());
     }
     const std::size_t body_size = data.size() - tag_size;
@@ -112,7 +112,7 @@ CoreResult<std::size_t> decrypt_in_place(const Key& key, std::span<const std::ui
                     EVP_DecryptFinal_ex(context.get(), data.data() + body_size, &final_length) == 1;
     if (!ok) {
         // Unauthenticated bytes never leave this function, not even in freed memory.
-        OPENSSL_cleanse(data.data(), data.size());
+        wipe_secret(data.data(), data.size());
         return make_unexpected(decryption_failed());
     }
     return body_size;

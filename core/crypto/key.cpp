@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "core/secret_buffer.h"
+
 namespace tarvek::core {
 
-void wipe_key(std::span<std::uint8_t, key_size> key) {
-    volatile std::uint8_t* bytes = key.data();
-    for (std::size_t i = 0; i < key_size; ++i) bytes[i] = 0;
-    // Keeps the stores ordered before whatever frees or reuses the buffer.
-    asm volatile("" : : "r"(key.data()) : "memory");
-}
+void wipe_key(std::span<std::uint8_t, key_size> key) { wipe_secret(key.data(), key.size()); }
 
 Key Key::from_bytes(std::span<const std::uint8_t, key_size> bytes) {
     Key key;

@@ -11,8 +11,8 @@ namespace tarvek::core {
 
 inline constexpr std::size_t key_size = 32;
 
-// Overwrites the 32 bytes with zeros one by one through volatile writes, which the compiler may not
-// drop even when the buffer is released right after.
+// Zeros the 32 bytes (wipe_secret), a store the compiler may not drop even when the buffer is
+// released right after.
 void wipe_key(std::span<std::uint8_t, key_size> key);
 
 class Key {

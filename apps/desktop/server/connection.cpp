@@ -11,6 +11,7 @@
 #include "apps/desktop/server/http_request.h"
 #include "apps/desktop/server/local_peer.h"
 #include "apps/desktop/server/router.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::app {
 
@@ -138,10 +139,8 @@ private:
 
     // The request may hold a phone's secret.
     void wipe_request() {
-        volatile char* bytes = request_.data();
-        for (std::size_t i = 0; i < request_.size(); ++i) bytes[i] = 0;
-        volatile char* chunk = chunk_.data();
-        for (std::size_t i = 0; i < chunk_.size(); ++i) chunk[i] = 0;
+        core::wipe_secret(request_.data(), request_.size());
+        core::wipe_secret(chunk_.data(), chunk_.size());
     }
 
     static constexpr std::size_t drain_limit = 64 * 1024;

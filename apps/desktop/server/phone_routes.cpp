@@ -11,26 +11,21 @@
 #include "core/crypto/aead.h"
 #include "core/text/hex.h"
 #include "core/text/unicode.h"
+#include "core/secret_buffer.h"
 #include "core/vault_file.h"
 
 namespace tarvek::app {
 namespace {
 
 // Overwrites bytes that held key material (a decrypted plaintext of the wrong length included).
-void wipe_bytes(std::vector<std::uint8_t>& bytes) {
-    volatile std::uint8_t* p = bytes.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i) p[i] = 0;
-}
+void wipe_bytes(std::vector<std::uint8_t>& bytes) { core::wipe_secret(bytes.data(), bytes.size()); }
 
 // The phone's secret arrives as hex text; it is overwritten once the request is done with it.
 struct SecretText {
     explicit SecretText(std::string value) : text(std::move(value)) {}
     SecretText(const SecretText&) = delete;
     SecretText& operator=(const SecretText&) = delete;
-    ~SecretText() {
-        volatile char* p = text.data();
-        for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
-    }
+    ~SecretText() { core::wipe_secret(text.data(), text.size()); }
     std::string text;
 };
 

@@ -1,10 +1,9 @@
 #include "apps/desktop/shell/bridge_message.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 
 #include "apps/desktop/request_text/request_limits.h"
+#include "core/secret_buffer.h"
 #include "core/wiping_buffer.h"
 
 namespace tarvek::app {
@@ -21,7 +20,7 @@ void grow_wiping(std::string& buffer, std::size_t size) {
 }
 
 void discard(std::string& buffer) {
-    OPENSSL_cleanse(buffer.data(), buffer.size());
+    core::wipe_secret(buffer.data(), buffer.size());
     buffer.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "core/secret_buffer.h"
 #include "core/text/hex.h"
 
 namespace tarvek::app {
@@ -17,7 +18,7 @@ std::string new_bridge_token() {
     std::string token;
     token.reserve(bytes.size() * 2);
     core::append_hex(token, bytes);
-    OPENSSL_cleanse(bytes.data(), bytes.size());
+    core::wipe_secret(bytes.data(), bytes.size());
     return token;
 }
 
