@@ -5,6 +5,7 @@
 #include "core/json/json_messages.h"
 #include "core/huge_pages.h"
 #include "core/json/json_plain_run.h"
+#include "core/secret_buffer.h"
 #include "core/text/hex.h"
 #include "core/text/utf8.h"
 
@@ -219,6 +220,36 @@ JsonStatus JsonScanner::read_string(std::string& out) {
     }
 }
 
+JsonStatus JsonScanner::skip_string() {
+    skip_white_space();
+    if (pos_ >= text_.size() || text_[pos_] != '"') return make_unexpected(value_error());
+    ++pos_;
+    // One escape's bytes at a time: they fit the short-string room, and are wiped before it goes.
+    std::string escaped;
+    const auto wiped = [&escaped](JsonStatus status) {
+        wipe_secret(escaped.data(), escaped.size());
+        return status;
+    };
+    while (true) {
+        pos_ += json_plain_run(text_.substr(pos_));
+        if (pos_ >= text_.size()) return make_unexpected(error_here(std::string(eof_string)));
+        const auto c = static_cast<unsigned char>(text_[pos_]);
+        if (c == '"') {
+            ++pos_;
+            return wiped({});
+        }
+        if (c == '\\') {
+            ++pos_;
+            escaped.clear();
+            if (auto s = read_escape(escaped); !s) return wiped(s);
+        } else if (c < 0x20) {
+            return wiped(make_unexpected(error_at_next("control character (\\u0000-\\u001F) found while parsing a string")));
+        } else if (!decode_utf8_at(text_, pos_)) {
+            return wiped(make_unexpected(error_at_next("invalid UTF-8 in string")));
+        }
+    }
+}
+
 JsonStatus JsonScanner::read_string_view(std::string& scratch, std::string_view& view) {
     skip_white_space();
     if (pos_ < text_.size() && text_[pos_] == '"') {
@@ -349,7 +380,7 @@ JsonStatus JsonScanner::skip_value() {
             }
         }
         case JsonToken::string:
-            return read_string(scratch);
+            return skip_string();
         case JsonToken::number: {
             auto number = read_number();
             if (!number) return make_unexpected(std::move(number).error());

@@ -96,6 +96,8 @@ private:
     JsonStatus enter(char open);
     JsonStatus read_literal(std::string_view literal);
     JsonStatus read_escape(std::string& out);
+    // Checks one string as read_string does without copying it: a skipped value may be a password.
+    JsonStatus skip_string();
     Result<std::uint32_t, JsonError> read_hex4();
     Result<bool, JsonError> next_in_container(char close, std::string_view eof_message);
 

@@ -1,5 +1,7 @@
 #include "apps/desktop/backend/command_args.h"
 
+#include "core/json/json_scanner.h"
+
 namespace tarvek::backend {
 
 namespace {
@@ -64,6 +66,29 @@ ArgResult<std::string> CommandArgs::text(std::string_view key) const {
     if (!(*found)->is_string())
         return core::make_unexpected(invalid(key, "esperado texto, recebido " + std::string(kind_of(**found))));
     return (*found)->get<std::string>();
+}
+
+ArgResult<core::SecretBuffer> CommandArgs::secret_text(std::string_view key) const {
+    if (const ArgumentMember* member = payload_.member(key)) {
+        const std::string_view encoded = payload_.text_of(*member);
+        core::JsonScanner scanner(encoded);
+        if (scanner.peek() == core::JsonToken::string) {
+            // Decoding never more than triples a text (an invalid byte becomes U+FFFD), so the scratch
+            // never grows and leaves no copy behind.
+            std::string scratch;
+            scratch.reserve(3 * encoded.size());
+            std::string_view decoded;
+            const bool read = scanner.read_string_view(scratch, decoded).has_value();
+            core::SecretBuffer secret(read ? decoded : std::string_view());
+            core::wipe_secret(scratch.data(), scratch.size());
+            if (read) return secret;
+        }
+    }
+    auto read = text(key);
+    if (!read) return core::make_unexpected(std::move(read).error());
+    core::SecretBuffer secret(*read);
+    core::wipe_secret(read->data(), read->size());
+    return secret;
 }
 
 std::string command_not_found_text(std::string_view name) {

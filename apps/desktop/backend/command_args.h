@@ -10,6 +10,7 @@
 #include "apps/desktop/backend/command_payload.h"
 #include "core/json/json_error.h"
 #include "core/result.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::backend {
 
@@ -32,6 +33,9 @@ public:
 
     // A JSON string; nothing else is accepted, not even null.
     ArgResult<std::string> text(std::string_view key) const;
+    // The same for a secret (a master password): read straight from the request's text into a secret
+    // buffer when the payload is text, so no parsed copy of it is ever made; the same errors as text.
+    ArgResult<core::SecretBuffer> secret_text(std::string_view key) const;
 
     // A value read by one of the model's readers (json -> Result<T, JsonError>).
     template <class Reader>

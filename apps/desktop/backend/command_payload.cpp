@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/json/json_wipe.h"
+
 namespace tarvek::backend {
 
 namespace {
@@ -19,8 +21,9 @@ IdKind kind_of_id(const json& id) {
 }
 
 // The full parser's reading, for texts the first look leaves to it.
-core::Result<ReadRequest, RequestTextFailure> read_parsed_request(const std::string& text) {
+core::Result<ReadRequest, RequestTextFailure> read_parsed_request(std::string_view text) {
     json value = json::parse(text, nullptr, false);
+    const core::WipeJsonStrings wipe_later(value);
     if (value.is_discarded() || !value.is_object()) return core::make_unexpected(RequestTextFailure{RequestTextError::not_an_object, IdKind::absent, {}});
     ReadRequest read;
     if (const auto id = value.find("id"); id != value.end()) {
@@ -39,23 +42,40 @@ core::Result<ReadRequest, RequestTextFailure> read_parsed_request(const std::str
 
 std::span<const std::string_view> text_read_keys() { return text_read_key_list; }
 
-CommandPayload CommandPayload::message(std::string text, std::string invalid_text) {
+CommandPayload CommandPayload::message(core::SecretBuffer text, std::string invalid_text) {
     return CommandPayload(Text{std::move(text), std::nullopt}, std::move(invalid_text));
 }
 
-CommandPayload CommandPayload::from_text(std::string text, RequestFields fields, std::string invalid_text) {
+CommandPayload CommandPayload::from_text(core::SecretBuffer text, RequestFields fields, std::string invalid_text) {
     return CommandPayload(Text{std::move(text), std::move(fields)}, std::move(invalid_text));
 }
+
+void CommandPayload::wipe_values() noexcept {
+    if (auto* value = std::get_if<json>(&form_)) core::wipe_json_strings(*value);
+    if (parsed_) core::wipe_json_strings(*parsed_);
+}
+
+CommandPayload& CommandPayload::operator=(CommandPayload&& other) noexcept {
+    if (this != &other) {
+        wipe_values();
+        form_ = std::move(other.form_);
+        invalid_text_ = std::move(other.invalid_text_);
+        parsed_ = std::move(other.parsed_);
+    }
+    return *this;
+}
+
+CommandPayload::~CommandPayload() { wipe_values(); }
 
 bool CommandPayload::unread_message() const {
     const auto* text = std::get_if<Text>(&form_);
     return text != nullptr && !text->fields;
 }
 
-std::string CommandPayload::release_message() {
+core::SecretBuffer CommandPayload::release_message() {
     auto* text = std::get_if<Text>(&form_);
     if (text == nullptr) return {};
-    std::string out = std::move(text->text);
+    core::SecretBuffer out = std::move(text->text);
     form_ = json::object();
     return out;
 }
@@ -67,7 +87,7 @@ core::Result<const json*, std::string> CommandPayload::value() const {
         if (!text.fields || !text.fields->has_args) {
             parsed_ = json::object();
         } else {
-            json args = json::parse(text.fields->args.of(text.text), nullptr, false);
+            json args = json::parse(text.fields->args.of(text.text.view()), nullptr, false);
             if (args.is_discarded()) return core::make_unexpected(invalid_text_);
             parsed_ = std::move(args);
         }
@@ -84,23 +104,23 @@ const ArgumentMember* CommandPayload::member(std::string_view key) const {
 }
 
 std::string_view CommandPayload::text_of(const ArgumentMember& member) const {
-    return member.value.of(std::get<Text>(form_).text);
+    return member.value.of(std::get<Text>(form_).text.view());
 }
 
 bool CommandPayload::check_unread(std::string_view read_key) const {
     const auto* text = std::get_if<Text>(&form_);
     if (text == nullptr || !text->fields) return true;
     for (const auto& member : text->fields->members)
-        if (!member.checked && member.key != read_key && !is_json_value(member.value.of(text->text))) return false;
+        if (!member.checked && member.key != read_key && !is_json_value(member.value.of(text->text.view()))) return false;
     return true;
 }
 
-core::Result<ReadRequest, RequestTextFailure> read_request_text(std::string text, std::string invalid_text) {
-    auto fields = scan_request_fields(text, text_read_keys());
-    if (!fields) return read_parsed_request(text);
+core::Result<ReadRequest, RequestTextFailure> read_request_text(core::SecretBuffer text, std::string invalid_text) {
+    auto fields = scan_request_fields(text.view(), text_read_keys());
+    if (!fields) return read_parsed_request(text.view());
     ReadRequest read;
     read.id_kind = fields->id_kind;
-    if (read.id_kind != IdKind::absent && read.id_kind != IdKind::other) read.id = fields->id.of(text);
+    if (read.id_kind != IdKind::absent && read.id_kind != IdKind::other) read.id = fields->id.of(text.view());
     if (!fields->command)
         return core::make_unexpected(RequestTextFailure{RequestTextError::no_command, read.id_kind, std::move(read.id)});
     read.name = std::move(*fields->command);

@@ -1,7 +1,9 @@
 #pragma once
 // A request's arguments as a front end hands them over: a parsed value (tests, code), or the
 // request's own JSON text, which is read on the backend worker, each argument by the reader its
-// command needs, so a large argument is parsed once and straight into its record.
+// command needs, so a large argument is parsed once and straight into its record. The text may hold a
+// password or a vault: it lives in a secret buffer, and the strings of a parsed value are wiped before
+// the value is freed.
 
 #include <optional>
 #include <span>
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/desktop/request_text/request_fields.h"
+#include "core/secret_buffer.h"
 #include "core/result.h"
 
 namespace tarvek::backend {
@@ -24,13 +27,20 @@ public:
 
     // A whole message {"cmd": …, "args": …} whose name and arguments the dispatcher reads; a text
     // that is no request is answered with `invalid_text`.
-    static CommandPayload message(std::string text, std::string invalid_text);
+    static CommandPayload message(core::SecretBuffer text, std::string invalid_text);
+    static CommandPayload message(std::string_view text, std::string invalid_text) {
+        return message(core::SecretBuffer(text), std::move(invalid_text));
+    }
     // The arguments of a request text already looked at (read_request_text).
-    static CommandPayload from_text(std::string text, RequestFields fields, std::string invalid_text);
+    static CommandPayload from_text(core::SecretBuffer text, RequestFields fields, std::string invalid_text);
+
+    CommandPayload(CommandPayload&&) = default;
+    CommandPayload& operator=(CommandPayload&& other) noexcept;
+    ~CommandPayload();
 
     bool unread_message() const;
     // The message's text, for the dispatcher to read; the payload is empty afterwards.
-    std::string release_message();
+    core::SecretBuffer release_message();
     // The error text for a request that turns out not to be JSON after all.
     const std::string& invalid_text() const { return invalid_text_; }
 
@@ -47,12 +57,13 @@ public:
 
 private:
     struct Text {
-        std::string text;
+        core::SecretBuffer text;
         std::optional<RequestFields> fields;  // nothing until the message has been looked at
     };
 
     explicit CommandPayload(Text text, std::string invalid_text)
         : form_(std::move(text)), invalid_text_(std::move(invalid_text)) {}
+    void wipe_values() noexcept;
 
     std::variant<nlohmann::json, Text> form_;
     std::string invalid_text_;
@@ -77,7 +88,7 @@ struct RequestTextFailure {
 
 // Reads the name, id and arguments of a request text; `invalid_text` answers it later if one of
 // its large arguments turns out not to be JSON.
-core::Result<ReadRequest, RequestTextFailure> read_request_text(std::string text, std::string invalid_text);
+core::Result<ReadRequest, RequestTextFailure> read_request_text(core::SecretBuffer text, std::string invalid_text);
 
 // Argument keys whose values are only measured at first and read straight from the text.
 std::span<const std::string_view> text_read_keys();

@@ -15,6 +15,7 @@
 #include "core/crypto/generator/option_readers.h"
 #include "core/json/json_writer.h"
 #include "core/models/vault_json.h"
+#include "core/models/vault_wipe.h"
 
 namespace tarvek::backend {
 
@@ -68,9 +69,9 @@ CommandResult run_lock_vault(const CommandArgs&, CommandServices& services) {
 }
 
 CommandResult run_unlock_vault(const CommandArgs& args, CommandServices& services) {
-    auto password = args.text("masterPassword");
+    auto password = args.secret_text("masterPassword");
     if (!password) return core::make_unexpected(std::move(password).error());
-    return unlock_vault(services.state, *password);
+    return unlock_vault(services.state, password->view());
 }
 
 CommandResult run_save_vault(const CommandArgs& args, CommandServices& services) {
@@ -82,12 +83,14 @@ CommandResult run_save_vault(const CommandArgs& args, CommandServices& services)
 }
 
 CommandResult run_create_vault(const CommandArgs& args, CommandServices& services) {
-    auto name = args.text("name");
+    // Both read straight from the text: parsing the arguments whole would copy the password.
+    auto name = args.secret_text("name");
     if (!name) return core::make_unexpected(std::move(name).error());
-    auto password = args.text("masterPassword");
+    auto password = args.secret_text("masterPassword");
     if (!password) return core::make_unexpected(std::move(password).error());
-    auto vault = create_vault(services.state, *name, *password, services.clock());
+    auto vault = create_vault(services.state, std::string(name->view()), password->view(), services.clock());
     if (!vault) return core::make_unexpected(std::move(vault).error());
+    const core::WipeVaultOnExit wipe_answered(*vault);
     return core::vault_to_json(*vault);
 }
 

@@ -76,7 +76,7 @@ void BM_SaveRequestOverDiskFloor(benchmark::State& run) {
                              .clock = [&second] { return test_instant(++second); }};
     std::chrono::steady_clock::duration floor{}, save{};
     for (auto _ : run) {
-        std::string text = request;  // the bridge's own copy, made before the worker gets it
+        core::SecretBuffer text(request);  // the bridge's own copy, made before the worker gets it
         bool ok = false;
         const auto start = std::chrono::steady_clock::now();
         disk_floor(floor_file, file_bytes);

@@ -18,6 +18,7 @@
 #include "apps/desktop/request_text/request_limits.h"
 #include "apps/desktop/server/local_server.h"
 #include "core/json/json_writer.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::app {
 
@@ -74,18 +75,26 @@ public:
         slots_.at(line).id = std::move(id);
     }
 
-    void complete(std::uint64_t line, const CommandAnswer& answer) {
+    // The answer may be a whole vault (unlock_vault): its line is built in a secret buffer, and the
+    // answer's own text is wiped once copied.
+    void complete(std::uint64_t line, CommandAnswer answer) {
         std::lock_guard lock(mutex_);
         Slot& slot = slots_.at(line);
-        std::string text = "{\"id\":" + slot.id;
+        std::string error;
+        if (!answer.ok) core::append_json_string(error, answer.text);
+        core::SecretBuffer text;
+        text.reserve(slot.id.size() + answer.text.size() + error.size() + 16);
+        text += "{\"id\":";
+        text += slot.id;
         if (answer.ok) {
             text += ",\"ok\":";
             text += answer.text;
         } else {
             text += ",\"err\":";
-            core::append_json_string(text, answer.text);
+            text += error;
         }
         text += "}\n";
+        core::wipe_secret(answer.text.data(), answer.text.size());
         slot.answer = std::move(text);
         flush_ready();
     }
@@ -93,14 +102,14 @@ public:
 private:
     struct Slot {
         std::string id = "null";
-        std::optional<std::string> answer;
+        std::optional<core::SecretBuffer> answer;
     };
 
     // Called with the lock held.
     void flush_ready() {
         bool wrote = false;
         for (auto slot = slots_.find(next_out_); slot != slots_.end() && slot->second.answer; slot = slots_.find(next_out_)) {
-            out_ << *slot->second.answer;
+            out_.write(slot->second.answer->data(), static_cast<std::streamsize>(slot->second.answer->size()));
             slots_.erase(slot);
             ++next_out_;
             wrote = true;
@@ -138,7 +147,7 @@ void take_line(backend::InputLine line, OrderedWriter& writer, backend::CommandQ
             return refuse(failure_text(read.error().error));
         }
         if (id_kind != backend::IdKind::absent) writer.set_id(number, std::move(read->id));
-        backend::Responder responder([&writer, number](CommandAnswer answer) { writer.complete(number, answer); });
+        backend::Responder responder([&writer, number](CommandAnswer answer) { writer.complete(number, std::move(answer)); });
         queue.push({.name = std::move(read->name), .args = std::move(read->args), .responder = std::move(responder)});
     } catch (const std::bad_alloc&) {
         backend::log_error("memória insuficiente para ler um pedido");

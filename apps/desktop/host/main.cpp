@@ -1,11 +1,13 @@
 // tarvek-command-host DATA_DIR [--server-port PORT]: serves the backend's commands as JSON lines (see
 // command_host.h), and with --server-port also the local HTTP server over the same state.
 
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <optional>
+#include <streambuf>
 #include <string_view>
 
 #include <unistd.h>
@@ -23,6 +25,33 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
     return port;
 }
 
+// Standard output with no buffer of its own: an answer line may hold the vault, and a stream's buffer
+// would keep its last bytes after they left.
+class UnbufferedOutput final : public std::streambuf {
+public:
+    explicit UnbufferedOutput(int fd) : fd_(fd) {}
+
+protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        std::streamsize written = 0;
+        while (written < count) {
+            const ssize_t got = ::write(fd_, bytes + written, static_cast<std::size_t>(count - written));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            written += got;
+        }
+        return written;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +65,7 @@ int main(int argc, char** argv) {
     }
     // A reader that goes away must not kill the host in the middle of a vault write.
     std::signal(SIGPIPE, SIG_IGN);
-    std::ios::sync_with_stdio(false);
-    return tarvek::app::run_command_host(argv[1], STDIN_FILENO, std::cout, server_port);
+    UnbufferedOutput output(STDOUT_FILENO);
+    std::ostream out(&output);
+    return tarvek::app::run_command_host(argv[1], STDIN_FILENO, out, server_port);
 }

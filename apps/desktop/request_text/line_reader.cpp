@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <vector>
 
 namespace tarvek::backend {
 
@@ -17,14 +16,14 @@ void LineSplitter::take(std::string_view part) {
     if (state_ != State::reading || part.empty()) return;
     if (pending_.size() + part.size() > limit_ + 1) {  // + 1: room for a carriage return before the line feed
         state_ = State::too_long;
-        std::string().swap(pending_);
+        pending_ = core::SecretBuffer();
         return;
     }
     try {
         pending_.append(part);
     } catch (const std::bad_alloc&) {
         state_ = State::out_of_memory;
-        std::string().swap(pending_);
+        pending_ = core::SecretBuffer();
     }
 }
 
@@ -37,7 +36,7 @@ void LineSplitter::end_line(std::string_view last_part, const LineSink& sink) {
             state_ = State::too_long;
         } else {
             try {
-                line.text.assign(last_part);
+                line.text.append(last_part);
             } catch (const std::bad_alloc&) {
                 state_ = State::out_of_memory;
             }
@@ -49,7 +48,7 @@ void LineSplitter::end_line(std::string_view last_part, const LineSink& sink) {
             if (pending_.size() > limit_) state_ = State::too_long;
             line.text = std::move(pending_);
         }
-        pending_ = std::string();
+        pending_ = core::SecretBuffer();
     }
     if (state_ == State::too_long) line = {InputLine::Kind::too_long, {}};
     if (state_ == State::out_of_memory) line = {InputLine::Kind::out_of_memory, {}};
@@ -77,12 +76,15 @@ void LineSplitter::finish(const LineSink& sink) {
 
 void read_lines(int fd, std::size_t limit, const LineSink& sink) {
     LineSplitter splitter(limit);
-    std::vector<char> buffer(read_size);
+    core::SecretBuffer buffer;
+    buffer.resize(read_size);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), sink);
+        // The lines are handed on: none of their bytes stays behind for a later read to leave over.
+        core::wipe_secret(buffer.data(), static_cast<std::size_t>(got));
     }
     splitter.finish(sink);
 }

@@ -1,19 +1,22 @@
 #pragma once
 // Splits a byte stream into request lines, in large reads and without per-character stream calls.
 // A line longer than the limit, or one that memory cannot hold, is reported as such and its bytes
-// are dropped up to its line feed; reading goes on with the next line.
+// are dropped up to its line feed; reading goes on with the next line. A line may carry a password or
+// a vault, so every byte read is held in secret buffers and wiped once handed on.
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/secret_buffer.h"
+
 namespace tarvek::backend {
 
 struct InputLine {
     enum class Kind { request, too_long, out_of_memory };
     Kind kind = Kind::request;
-    std::string text;  // a request's bytes, without its line feed and a carriage return before it
+    core::SecretBuffer text;  // a request's bytes, without its line feed and a carriage return before it
 };
 
 using LineSink = std::function<void(InputLine)>;
@@ -34,7 +37,7 @@ private:
     void end_line(std::string_view last_part, const LineSink& sink);
 
     std::size_t limit_;
-    std::string pending_;  // the line so far, while it has no line feed yet
+    core::SecretBuffer pending_;  // the line so far, while it has no line feed yet
     State state_ = State::reading;
 };
 

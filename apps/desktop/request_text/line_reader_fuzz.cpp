@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tarvek::backend::LineSink sink = [&lines](tarvek::backend::InputLine line) {
         ++lines;
         if (line.kind != tarvek::backend::InputLine::Kind::request) return;
-        if (line.text.size() > limit || line.text.find('\n') != std::string::npos) __builtin_trap();
-        check_line(line.text);
+        if (line.text.size() > limit || line.text.view().find('\n') != std::string::npos) __builtin_trap();
+        check_line(std::string(line.text.view()));
     };
     for (std::size_t at = 0; at < input.size(); at += step) splitter.feed(input.substr(at, step), sink);
     splitter.finish(sink);

@@ -17,7 +17,7 @@ std::vector<std::string> split(std::string_view input, std::size_t limit, std::s
     std::vector<std::string> out;
     LineSplitter splitter(limit);
     const LineSink sink = [&out](InputLine line) {
-        out.push_back(line.kind == InputLine::Kind::request ? line.text : "<too long>");
+        out.push_back(line.kind == InputLine::Kind::request ? std::string(line.text.view()) : "<too long>");
     };
     for (std::size_t at = 0; at < input.size(); at += read_size) splitter.feed(input.substr(at, read_size), sink);
     splitter.finish(sink);
@@ -62,7 +62,7 @@ TEST(ReadLines, ReadsAFileDescriptorToItsEnd) {
         (void)!::write(fds[1], input.data() + 4, input.size() - 4);
         ::close(fds[1]);
     });
-    read_lines(fds[0], 4'000'000, [&lines](InputLine line) { lines.push_back(std::move(line.text)); });
+    read_lines(fds[0], 4'000'000, [&lines](InputLine line) { lines.emplace_back(line.text.view()); });
     writer.join();
     ::close(fds[0]);
     ASSERT_EQ(lines.size(), 3u);

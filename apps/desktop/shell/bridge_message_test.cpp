@@ -75,14 +75,14 @@ TEST_F(HandOver, PassesTheTextUnreadWithTheLeadingName) {
     EXPECT_FALSE(outcome.answer);
     EXPECT_EQ(outcome.request->name, "save_vault");
     EXPECT_TRUE(outcome.request->args.unread_message());
-    EXPECT_EQ(outcome.request->args.release_message(), R"({"cmd":"save_vault","args":{"vault":{}}})");
+    EXPECT_EQ(outcome.request->args.release_message().view(), R"({"cmd":"save_vault","args":{"vault":{}}})");
 }
 
 TEST_F(HandOver, ReadsABodyLargerThanOneBufferWhole) {
     const std::string message = R"({"cmd":"save_vault","args":{"vault":")" + std::string(std::size_t{5} << 20, 'a') + "\"}}";
     auto outcome = hand(body_of(message));
     ASSERT_TRUE(outcome.request);
-    EXPECT_EQ(outcome.request->args.release_message(), message);
+    EXPECT_EQ(outcome.request->args.release_message().view(), message);
 }
 
 TEST_F(HandOver, RefusesARequestWithoutABody) {

@@ -27,7 +27,7 @@ public:
         return [this](backend::CommandRequest request) {
             std::lock_guard lock(mutex_);
             names_.push_back(request.name);
-            messages_.push_back(request.args.release_message());
+            messages_.emplace_back(request.args.release_message().view());
             changed_.notify_all();
         };
     }

@@ -10,6 +10,7 @@
 #include "core/crypto/key_derivation.h"
 #include "core/models/vault_envelope.h"
 #include "core/models/vault_json.h"
+#include "core/models/vault_wipe.h"
 #include "core/uuid.h"
 #include "core/vault_file.h"
 
@@ -47,7 +48,7 @@ core::CoreResult<core::DecodedEnvelope> read_decoded_envelope(const std::filesys
     return core::decode_envelope(std::move(*envelope));
 }
 
-CommandOutcome<OpenedFile> open_vault_file(const AppState& state, const std::string& master_password) {
+CommandOutcome<OpenedFile> open_vault_file(const AppState& state, std::string_view master_password) {
     if (!vault_exists(state)) return core::make_unexpected(std::string(no_vault_text));
     auto decoded = read_decoded_envelope(state.vault_path);
     if (!decoded) return failure(decoded.error());
@@ -62,7 +63,7 @@ CommandOutcome<OpenedFile> open_vault_file(const AppState& state, const std::str
 
 }  // namespace
 
-CommandOutcome<std::string> unlock_vault(AppState& state, const std::string& master_password) {
+CommandOutcome<std::string> unlock_vault(AppState& state, std::string_view master_password) {
     auto opened = open_vault_file(state, master_password);
     if (!opened) return core::make_unexpected(std::move(opened).error());
     std::string answer = core::vault_to_json(opened->vault, opened->text_size);
@@ -74,6 +75,7 @@ void lock_vault(AppState& state) {
     state.vault_key.lock()->reset();
     state.vault_salt.lock()->reset();
     auto vault = state.unlocked_vault.lock();
+    if (*vault) core::wipe_vault(**vault);
     vault->reset();
     // The hosts of the closed vault go with it.
     *state.login_index.lock() = LoginIndexSlot{};
@@ -89,17 +91,20 @@ CommandOutcome<void> write_vault_file(const AppState& state, const core::Vault& 
 }
 
 CommandOutcome<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
+    const core::WipeVaultOnExit wipe_unsaved(vault);
     auto writing = state.save_lock.lock();
     auto key = state.vault_key.lock();
     if (!key->has_value()) return core::make_unexpected(std::string(locked_text));
     auto salt = state.vault_salt.lock();
     if (!salt->has_value()) return core::make_unexpected(std::string(no_salt_text));
     if (auto written = write_vault_file(state, vault, **key, **salt, now); !written) return written;
-    *state.unlocked_vault.lock() = std::move(vault);
+    auto open = state.unlocked_vault.lock();
+    if (*open) core::wipe_vault(**open);
+    *open = std::move(vault);
     return {};
 }
 
-CommandOutcome<core::Vault> create_vault(AppState& state, const std::string& name, const std::string& master_password,
+CommandOutcome<core::Vault> create_vault(AppState& state, const std::string& name, std::string_view master_password,
                                          std::chrono::system_clock::time_point now) {
     const core::DateTime created = core::from_time_point(now);
     core::Vault vault;

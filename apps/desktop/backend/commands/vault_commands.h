@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "apps/desktop/backend/app_state.h"
 #include "core/models/vault.h"
@@ -25,7 +26,7 @@ bool vault_exists(const AppState& state);
 // The key is derived once, after salt, nonce and ciphertext decoded, so every failure keeps its text.
 // On any failure the state is unchanged. The answer is the vault's JSON text (vault_to_json), written
 // from the opened vault before it is kept: no copy of the vault is made.
-CommandOutcome<std::string> unlock_vault(AppState& state, const std::string& master_password);
+CommandOutcome<std::string> unlock_vault(AppState& state, std::string_view master_password);
 
 // Forgets the open vault: the key is wiped, then the salt and the vault dropped, one lock at a time.
 // The file and the pending phone session are left alone.
@@ -37,7 +38,7 @@ CommandOutcome<void> save_vault(AppState& state, core::Vault vault, std::chrono:
 
 // A new empty vault sealed under the password, written over any file there (which is first copied to
 // a timestamped backup: when that copy fails, nothing is replaced), then made the open vault.
-CommandOutcome<core::Vault> create_vault(AppState& state, const std::string& name, const std::string& master_password,
+CommandOutcome<core::Vault> create_vault(AppState& state, const std::string& name, std::string_view master_password,
                                          std::chrono::system_clock::time_point now);
 
 // Writes the vault encrypted with key and salt to the vault file. The caller holds the save lock.
