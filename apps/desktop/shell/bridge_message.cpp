@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "apps/desktop/request_text/request_limits.h"
-#include "core/secret_buffer.h"
-#include "core/wiping_buffer.h"
 
 namespace tarvek::app {
 
@@ -13,16 +11,6 @@ constexpr std::string_view name_prefix = "{\"cmd\":\"";
 constexpr std::size_t longest_name = 64;
 constexpr std::size_t first_buffer = std::size_t{64} << 10;
 
-// A message may hold the whole vault: the buffer it outgrew is wiped before it is freed.
-void grow_wiping(std::string& buffer, std::size_t size) {
-    core::reserve_wiping(buffer, size);
-    buffer.resize(size);
-}
-
-void discard(std::string& buffer) {
-    core::wipe_secret(buffer.data(), buffer.size());
-    buffer.clear();
-}
 
 }  // namespace
 
@@ -34,24 +22,24 @@ std::string_view leading_command_name(std::string_view text) {
     return rest.substr(0, end);
 }
 
-BodyRead read_message_body(GInputStream* body, std::string& out) {
+BodyRead read_message_body(GInputStream* body, core::SecretBuffer& out) {
     out.clear();
     if (body == nullptr) return BodyRead::ok;
     constexpr std::size_t most = backend::max_request_bytes + 1;
     std::size_t size = 0;
     for (;;) {
         // WebKit's body stream hands over a whole in-memory part per read, so the buffer doubles rarely.
-        if (size == out.size()) grow_wiping(out, std::min(most, std::max(first_buffer, out.size() * 2)));
+        if (size == out.size()) out.resize(std::min(most, std::max(first_buffer, out.size() * 2)));
         const gssize got =
             g_input_stream_read(body, out.data() + size, out.size() - size, nullptr, nullptr);
         if (got < 0) {
-            discard(out);
+            out.clear();
             return BodyRead::failed;
         }
         if (got == 0) break;
         size += static_cast<std::size_t>(got);
         if (size > backend::max_request_bytes) {
-            discard(out);
+            out.clear();
             return BodyRead::too_large;
         }
     }
@@ -60,7 +48,7 @@ BodyRead read_message_body(GInputStream* body, std::string& out) {
 }
 
 void hand_over_message(GInputStream* body, backend::Responder responder, const CommandHandler& handler) {
-    std::string message;
+    core::SecretBuffer message;
     const BodyRead read = read_message_body(body, message);
     if (read == BodyRead::too_large) {
         responder.reject(backend::request_too_large_text());
@@ -70,7 +58,7 @@ void hand_over_message(GInputStream* body, backend::Responder responder, const C
         responder.reject(invalid_bridge_message_text);
         return;
     }
-    std::string name(leading_command_name(message));
+    std::string name(leading_command_name(message.view()));
     handler(backend::CommandRequest{
         .name = std::move(name),
         .args = backend::CommandPayload::message(std::move(message), invalid_bridge_message_text),

@@ -9,6 +9,7 @@
 
 #include "apps/desktop/backend/command_request.h"
 #include "apps/desktop/shell/shell_options.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::app {
 
@@ -23,7 +24,8 @@ std::string_view leading_command_name(std::string_view text);
 enum class BodyRead { ok, too_large, failed };
 
 // Reads all of `body` (null: no body) into `out`, but never more than one byte past the size limit.
-BodyRead read_message_body(GInputStream* body, std::string& out);
+// The message may hold a password or the whole vault: `out` is a secret buffer, wiped on failure.
+BodyRead read_message_body(GInputStream* body, core::SecretBuffer& out);
 
 // Reads the message in `body` and hands it to `handler`, or refuses it through `responder`: over the size
 // limit, unreadable or empty. Blocks while reading: call it off the main thread.

@@ -3,11 +3,17 @@
 #include <string>
 
 #include "apps/desktop/shell/bridge_request.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::app {
 namespace {
 
-void free_text(gpointer text) { delete static_cast<std::string*>(text); }
+// An answer may be the whole vault: WebKit has read it once the stream lets it go.
+void free_text(gpointer text) {
+    auto* owned = static_cast<std::string*>(text);
+    core::wipe_secret(owned->data(), owned->size());
+    delete owned;
+}
 
 WebKitURISchemeResponse* text_response(guint status, const char* reason, const char* content_type, std::string text,
                                        const char* allow = nullptr) {
