@@ -20,14 +20,13 @@ namespace {
 // Overwrites bytes that held key material (a decrypted plaintext of the wrong length included).
 void wipe_bytes(std::vector<std::uint8_t>& bytes) { core::wipe_secret(bytes.data(), bytes.size()); }
 
-// The phone's secret arrives as hex text; it is overwritten once the request is done with it.
-struct SecretText {
-    explicit SecretText(std::string value) : text(std::move(value)) {}
-    SecretText(const SecretText&) = delete;
-    SecretText& operator=(const SecretText&) = delete;
-    ~SecretText() { core::wipe_secret(text.data(), text.size()); }
-    std::string text;
-};
+// The phone's secret arrives as hex text: it is held in a secret buffer, and the parameter's own copy
+// is wiped at once.
+core::SecretBuffer secret_param(std::string value) {
+    core::SecretBuffer secret(value);
+    core::wipe_secret(value.data(), value.size());
+    return secret;
+}
 
 RouteAnswer failure(std::uint16_t status, std::string_view message) {
     return json_answer(status, fixed_failure(message));
@@ -113,8 +112,8 @@ RouteAnswer pair_route(const HttpRequest& request, const RouteContext& context) 
     const std::string session_id = request_param(request.body, request.query, "session_id");
     const std::string device_id = request_param(request.body, request.query, "device_id");
     const std::string device_name = request_param(request.body, request.query, "device_name");
-    const SecretText device_secret{request_param(request.body, request.query, "device_secret")};
-    if (session_id.empty() || device_id.empty() || device_secret.text.empty())
+    const core::SecretBuffer device_secret = secret_param(request_param(request.body, request.query, "device_secret"));
+    if (session_id.empty() || device_id.empty() || device_secret.empty())
         return failure(400, "Parâmetros incompletos para pareamento.");
 
     SessionClaim claim(context, session_id);
@@ -130,7 +129,7 @@ RouteAnswer pair_route(const HttpRequest& request, const RouteContext& context) 
     }
     if (!vault_key) return failure(400, "O cofre precisa estar aberto no computador para parear.");
 
-    const auto secret = parse_hex_key(device_secret.text);
+    const auto secret = parse_hex_key(device_secret.view());
     if (!secret) return failure(400, "Chave secreta do celular em formato inválido.");
     const auto sealed = core::encrypt_data(*secret, vault_key->bytes());
     if (!sealed) return built_failure(500, "Erro ao cifrar chave: " + core::core_error_text(sealed.error()));
@@ -154,8 +153,8 @@ RouteAnswer pair_route(const HttpRequest& request, const RouteContext& context) 
 RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context) {
     const std::string session_id = request_param(request.body, request.query, "session_id");
     const std::string device_id = request_param(request.body, request.query, "device_id");
-    const SecretText device_secret{request_param(request.body, request.query, "device_secret")};
-    if (session_id.empty() || device_id.empty() || device_secret.text.empty())
+    const core::SecretBuffer device_secret = secret_param(request_param(request.body, request.query, "device_secret"));
+    if (session_id.empty() || device_id.empty() || device_secret.empty())
         return failure(400, "Parâmetros incompletos para desbloqueio.");
 
     SessionClaim claim(context, session_id);
@@ -174,7 +173,7 @@ RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context
     }
     if (slot->device_id != device_id) return failure(403, "Acesso negado: este celular não é o mesmo pareado pelo dono.");
 
-    const auto secret = parse_hex_key(device_secret.text);
+    const auto secret = parse_hex_key(device_secret.view());
     if (!secret) return failure(400, "Chave secreta inválida.");
     const auto nonce = core::base64_decode(slot->nonce);
     if (!nonce) return failure(500, "Nonce corrompido.");
