@@ -1,12 +1,16 @@
 #include "core/models/vault_wipe.h"
 
-#include "core/secret_buffer.h"
+#include <cstring>
 
 namespace tarvek::core {
 
 namespace {
 
-void wipe(std::string& text) noexcept { wipe_secret(text.data(), text.size()); }
+// Most texts are short: zeroed in place, with a barrier that keeps the stores, instead of a call each.
+void wipe(std::string& text) noexcept {
+    std::memset(text.data(), 0, text.size());
+    asm volatile("" : : "r"(text.data()) : "memory");
+}
 
 void wipe(std::optional<std::string>& text) noexcept {
     if (text) wipe(*text);
