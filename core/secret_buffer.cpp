@@ -41,6 +41,11 @@ void wipe_secret(void* data, std::size_t size) noexcept {
     if (size > 0) OPENSSL_cleanse(data, size);
 }
 
+[[gnu::noinline]] void wipe_stack_below() noexcept {
+    unsigned char room[256 * 1024];
+    wipe_secret(room, sizeof room);
+}
+
 char* SecretPages::allocate(std::size_t& bytes) {
     const bool huge = bytes >= huge_page_size;
     const std::size_t size = round_up(bytes, huge ? huge_page_size : page_size());

@@ -18,6 +18,10 @@ namespace tarvek::core {
 // Zeros the bytes in a way the compiler may not drop, even when they are freed right after.
 void wipe_secret(void* data, std::size_t size) noexcept;
 
+// Zeros the stack room below the caller's frame (256 KiB): the frames a finished call used still hold
+// what it computed there (a derived key, decrypted text passing through the cipher).
+void wipe_stack_below() noexcept;
+
 // Whole pages of their own for secrets: mapped apart from the heap, advised out of core files, locked
 // when the limit allows, and huge pages for rooms of a huge page or more (a vault's text can run to many
 // megabytes, and every first touch of a 4 KiB page is costly on a virtual machine).

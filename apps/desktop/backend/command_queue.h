@@ -6,6 +6,7 @@
 
 #include "apps/desktop/backend/command_request.h"
 #include "apps/desktop/backend/serial_worker.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::backend {
 
@@ -16,7 +17,12 @@ class CommandQueue {
 public:
     using Handler = std::function<void(CommandRequest)>;
 
-    explicit CommandQueue(Handler handler) : worker_(std::move(handler)) {}
+    explicit CommandQueue(Handler handler)
+        : worker_([handler = std::move(handler)](CommandRequest request) {
+              handler(std::move(request));
+              // A command's secrets (the derived key, a password on its way) linger in the frames it used.
+              core::wipe_stack_below();
+          }) {}
 
     // Queues the request. After close() the request is rejected at once.
     void push(CommandRequest request) {
