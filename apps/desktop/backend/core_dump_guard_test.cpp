@@ -1,5 +1,6 @@
 #include "apps/desktop/backend/core_dump_guard.h"
 
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,6 +10,12 @@
 
 namespace tarvek::backend {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int fault_signal = SIGABRT;  // the sanitizers catch SIGSEGV for a report of their own; SIGABRT dumps alike
+#else
+constexpr int fault_signal = SIGSEGV;
+#endif
 
 // Runs in a child, so the test program itself keeps its own limits. Exit code: the first check that failed.
 int forbid_and_check() {
@@ -24,7 +31,7 @@ int forbid_and_check() {
     // A fault now leaves no core file.
     const pid_t faulting = ::fork();
     if (faulting == 0) {
-        ::raise(SIGSEGV);
+        ::raise(fault_signal);
         ::_exit(0);
     }
     int status = 0;

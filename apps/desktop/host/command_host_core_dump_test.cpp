@@ -14,6 +14,12 @@
 namespace tarvek::app {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int fault_signal = SIGABRT;  // the sanitizers catch SIGSEGV for a report of their own; SIGABRT dumps alike
+#else
+constexpr int fault_signal = SIGSEGV;
+#endif
+
 std::string limits_line(pid_t pid, const std::string& name) {
     std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
     for (std::string line; std::getline(limits, line);)
@@ -35,10 +41,10 @@ TEST(CommandHostCoreDump, ASegmentationFaultWithAVaultOpenLeavesNoCoreFile) {
     EXPECT_NE(core_limit.find(" 0 "), std::string::npos) << core_limit;
     EXPECT_EQ(core_limit.find("unlimited"), std::string::npos) << core_limit;
 
-    ASSERT_EQ(::kill(host.pid(), SIGSEGV), 0);
+    ASSERT_EQ(::kill(host.pid(), fault_signal), 0);
     const int status = host.wait_status();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(WTERMSIG(status), fault_signal);
     EXPECT_FALSE(WCOREDUMP(status));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string().rfind("core", 0), 0u) << entry.path();

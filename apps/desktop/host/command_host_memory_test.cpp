@@ -106,6 +106,9 @@ std::string key_bytes(const std::filesystem::path& vault_file, const std::string
 class CommandHostMemory : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "a sanitizer's shadow memory is terabytes of mappings, too large to scan, and keeps copies of its own";
+#endif
         if (::geteuid() != 0) GTEST_SKIP() << "reading another process's memory through /proc/PID/mem needs root";
     }
 
