@@ -19,11 +19,13 @@
 #include "apps/desktop/server/live_server_test_support.h"
 #include "apps/desktop/server/raw_client_test_support.h"
 #include "apps/desktop/server/route_test_support.h"
+#include "core/testing/socket_links.h"
 
 namespace tarvek::app::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using core::testing::socket_links;
 
 // Every JSON answer: never cached, never sniffed, and no cross-origin header unless one is granted.
 std::string json_bytes(int status, const std::string& body) {
@@ -178,17 +180,6 @@ TEST(LocalServer, HalfClosedRequestIsStillAnswered) {
     client.send("GET /api/v1/connect/poll HTTP/1.1\r\n");
     client.shutdown_sending();
     EXPECT_EQ(split_answer(client.read_all()).status, 200);
-}
-
-// The sockets among a process's descriptors, as their links read ("socket:[inode]").
-std::set<std::string> socket_links(const std::string& fd_folder) {
-    std::set<std::string> links;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(fd_folder, error)) {
-        const auto target = std::filesystem::read_symlink(entry.path(), error);
-        if (!error && target.string().rfind("socket:", 0) == 0) links.insert(target.string());
-    }
-    return links;
 }
 
 std::string socket_link_of(int fd) {

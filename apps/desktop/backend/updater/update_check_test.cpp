@@ -16,6 +16,7 @@
 #include "apps/desktop/backend/commands/update_commands.h"
 #include "apps/desktop/backend/updater/https_get.h"
 #include "core/testing/scratch_folder.h"
+#include "core/testing/socket_links.h"
 #include "apps/desktop/backend/updater/testing/run_as_nobody.h"
 #include "apps/desktop/backend/updater/testing/tls_test_server.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using testing::TlsTestServer;
 using namespace std::chrono_literals;
+using core::testing::socket_links;
 
 class UpdateCheck : public ::testing::Test {
 protected:
@@ -163,16 +165,6 @@ TEST_F(UpdateCheck, NoServerAtAllIsAConnectionFailure) {
     UpdaterSettings settings{.current_version = "1.0.2", .base_url = "https://127.0.0.1:9", .ca_file = {},
                              .signing_key = {}, .check_limit = 6000ms, .download_limit = 60000ms};
     expect_error(check(settings), connect_failed, "não foi possível conectar ao servidor");
-}
-
-std::set<std::string> socket_links(const std::string& fd_folder) {
-    std::set<std::string> links;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(fd_folder, error)) {
-        const auto target = std::filesystem::read_symlink(entry.path(), error);
-        if (!error && target.string().rfind("socket:", 0) == 0) links.insert(target.string());
-    }
-    return links;
 }
 
 // The TCP sockets of this network namespace, named as descriptor links name them ("socket:[inode]").
