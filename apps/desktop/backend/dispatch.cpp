@@ -94,6 +94,16 @@ CommandResult run_create_vault(const CommandArgs& args, CommandServices& service
     return core::vault_to_json(*vault);
 }
 
+// Appended, not "[" + text: GCC 12 at -O3 misreads that as an overlapping copy.
+std::string two_item_array(const std::string& first, const std::string& second) {
+    std::string array = "[";
+    array += first;
+    array += ',';
+    array += second;
+    array += ']';
+    return array;
+}
+
 CommandResult run_import_kaspersky_file(const CommandArgs& args, CommandServices& services) {
     auto content = args.text("content");
     if (!content) return core::make_unexpected(std::move(content).error());
@@ -101,7 +111,7 @@ CommandResult run_import_kaspersky_file(const CommandArgs& args, CommandServices
     if (!folder) return core::make_unexpected(std::move(folder).error());
     auto imported = import_kaspersky_file(services.state, *content, *folder, services.clock());
     if (!imported) return core::make_unexpected(std::move(imported).error());
-    return "[" + json_unsigned(imported->added) + "," + core::vault_to_json(imported->vault) + "]";
+    return two_item_array(json_unsigned(imported->added), core::vault_to_json(imported->vault));
 }
 
 CommandResult run_open_external_url(const CommandArgs& args, CommandServices& services) {
@@ -141,14 +151,14 @@ CommandResult run_get_totp_token(const CommandArgs& args, CommandServices& servi
     if (!secret) return core::make_unexpected(std::move(secret).error());
     auto token = get_totp_token(*secret, services.clock());
     if (!token) return core::make_unexpected(std::move(token).error());
-    return "[" + json_string(token->code) + "," + json_unsigned(token->seconds_left) + "]";
+    return two_item_array(json_string(token->code), json_unsigned(token->seconds_left));
 }
 
 CommandResult run_get_password_hibp_hashes(const CommandArgs& args, CommandServices&) {
     auto password = args.text("password");
     if (!password) return core::make_unexpected(std::move(password).error());
     const auto parts = get_password_hibp_hashes(*password);
-    return "[" + json_string(parts.prefix) + "," + json_string(parts.suffix) + "]";
+    return two_item_array(json_string(parts.prefix), json_string(parts.suffix));
 }
 
 CommandResult run_parse_hibp_matches(const CommandArgs& args, CommandServices&) {
