@@ -8,14 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/fault_signal.h"
+
 namespace tarvek::backend {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int fault_signal = SIGABRT;  // the sanitizers catch SIGSEGV for a report of their own; SIGABRT dumps alike
-#else
-constexpr int fault_signal = SIGSEGV;
-#endif
+using core::testing::fault_signal;
 
 // Runs in a child, so the test program itself keeps its own limits. Exit code: the first check that failed.
 int forbid_and_check() {

@@ -9,16 +9,13 @@
 #include <string>
 
 #include "apps/desktop/host/host_process_test_support.h"
+#include "core/testing/fault_signal.h"
 #include "core/testing/scratch_folder.h"
 
 namespace tarvek::app {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int fault_signal = SIGABRT;  // the sanitizers catch SIGSEGV for a report of their own; SIGABRT dumps alike
-#else
-constexpr int fault_signal = SIGSEGV;
-#endif
+using core::testing::fault_signal;
 
 std::string limits_line(pid_t pid, const std::string& name) {
     std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
