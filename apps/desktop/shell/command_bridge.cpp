@@ -1,11 +1,17 @@
 #include "apps/desktop/shell/command_bridge.h"
 
+#include <openssl/crypto.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
-#include <string_view>
 
 #include "apps/desktop/shell/app_config.h"
-#include "apps/desktop/shell/bridge_response.h"
 #include "apps/desktop/shell/navigation_policy.h"
+#include "core/random.h"
+#include "core/secret_buffer.h"
+#include "core/text/hex.h"
 
 namespace tarvek::embedded {
 extern const std::string_view bridge_user_script;
@@ -14,6 +20,35 @@ extern const std::string_view bridge_world_script;
 
 namespace tarvek::app {
 namespace {
+
+// An answer may be the whole vault: WebKit has read it once the stream lets it go.
+void free_text(gpointer text) {
+    auto* owned = static_cast<std::string*>(text);
+    core::wipe_secret(owned->data(), owned->size());
+    delete owned;
+}
+
+WebKitURISchemeResponse* text_response(guint status, const char* reason, const char* content_type, std::string text,
+                                       const char* allow = nullptr) {
+    auto* owned = new std::string(std::move(text));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(), free_text, owned);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_status(response, status, reason);
+    webkit_uri_scheme_response_set_content_type(response, content_type);
+    // WebKit drops the response's content type once headers are set, so it travels as a header too.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", content_type);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    if (allow != nullptr) soup_message_headers_append(headers, "Allow", allow);
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    return response;
+}
+
+constexpr const char* plain_text = "text/plain; charset=utf-8";
 
 void finish(WebKitURISchemeRequest* request, WebKitURISchemeResponse* response) {
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -67,6 +102,35 @@ void add_top_frame_script(WebKitUserContentManager* manager, const std::string& 
 constexpr const char* bridge_world = "tarvek-bridge";
 
 }  // namespace
+
+std::string new_bridge_token() {
+    std::array<std::uint8_t, 32> bytes{};
+    core::random_bytes(bytes);
+    std::string token;
+    token.reserve(bytes.size() * 2);
+    core::append_hex(token, bytes);
+    core::wipe_secret(bytes.data(), bytes.size());
+    return token;
+}
+
+BridgeVerdict judge_bridge_request(const char* method, const char* token, std::string_view expected) {
+    if (method == nullptr || std::string_view(method) != "POST") return BridgeVerdict::wrong_method;
+    if (token == nullptr || expected.empty()) return BridgeVerdict::refuse;
+    // The length is no secret (every token has the same); the bytes are compared in constant time.
+    if (std::strlen(token) != expected.size()) return BridgeVerdict::refuse;
+    return CRYPTO_memcmp(token, expected.data(), expected.size()) == 0 ? BridgeVerdict::accept
+                                                                       : BridgeVerdict::refuse;
+}
+
+WebKitURISchemeResponse* command_answer_response(backend::CommandAnswer answer) {
+    if (answer.ok) return text_response(200, "OK", "application/json; charset=utf-8", std::move(answer.text));
+    return text_response(422, "Unprocessable Content", plain_text, std::move(answer.text));
+}
+
+WebKitURISchemeResponse* refusal_response(bool wrong_method) {
+    if (wrong_method) return text_response(405, "Method Not Allowed", plain_text, bridge_refusal_text, "POST");
+    return text_response(403, "Forbidden", plain_text, bridge_refusal_text);
+}
 
 CommandBridge::CommandBridge(CommandHandler handler, std::string token)
     : token_(std::move(token)), reader_(std::move(handler)) {}

@@ -9,12 +9,38 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <string_view>
 
-#include "apps/desktop/shell/bridge_reader.h"
-#include "apps/desktop/shell/bridge_request.h"
+#include "apps/desktop/backend/command_request.h"
+#include "apps/desktop/shell/command_bridge_body.h"
 #include "apps/desktop/shell/shell_options.h"
 
 namespace tarvek::app {
+
+// The bridge's address within the app's origin; no embedded asset lives there.
+inline constexpr std::string_view bridge_path = "/bridge/command";
+// The request header that carries the token.
+inline constexpr const char* bridge_token_header = "Tarvek-Bridge-Token";
+// The answer to a request that is not the bridge world's, or not from the app's page.
+inline constexpr const char* bridge_refusal_text = "Pedido recusado: origem não permitida.";
+
+enum class BridgeVerdict { accept, wrong_method, refuse };
+
+// A fresh token for one run of the program: 32 bytes from the system generator, as hex.
+std::string new_bridge_token();
+
+// The verdict on a request to the bridge's address: `method` as sent, `token` the header's value (null when
+// absent), compared with `expected` in constant time.
+BridgeVerdict judge_bridge_request(const char* method, const char* token, std::string_view expected);
+
+// What the bridge sends back for one request. The bridge world's script resolves the page's call with the
+// body of a 200 answer and rejects it with the body of any other.
+// A command's answer: its JSON text (200), or its error text (422). The response reads the text in place;
+// it is freed with the response's stream.
+WebKitURISchemeResponse* command_answer_response(backend::CommandAnswer answer);
+
+// A request refused before any command: 405 for a method other than POST, 403 otherwise.
+WebKitURISchemeResponse* refusal_response(bool wrong_method);
 
 class CommandBridge {
 public:

@@ -1,4 +1,4 @@
-#include "apps/desktop/shell/bridge_request.h"
+#include "apps/desktop/shell/command_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,23 @@ TEST(NewBridgeToken, IsFreshHexOfThirtyTwoBytes) {
     EXPECT_EQ(first.size(), 64u);
     EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
     EXPECT_NE(new_bridge_token(), first);
+}
+
+TEST(CommandBridge, AdmitsOnlyTheTokenFromTheAppPage) {
+    const std::string token(64, 'a');
+    CommandBridge bridge([](backend::CommandRequest) {}, token);
+    SoupMessageHeaders* with_token = soup_message_headers_new(SOUP_MESSAGE_HEADERS_REQUEST);
+    soup_message_headers_append(with_token, bridge_token_header, token.c_str());
+    SoupMessageHeaders* without = soup_message_headers_new(SOUP_MESSAGE_HEADERS_REQUEST);
+    soup_message_headers_append(without, "Content-Type", "text/plain;charset=UTF-8");
+
+    EXPECT_EQ(bridge.admit("POST", with_token, true), BridgeVerdict::accept);
+    EXPECT_EQ(bridge.admit("POST", with_token, false), BridgeVerdict::refuse);
+    EXPECT_EQ(bridge.admit("POST", without, true), BridgeVerdict::refuse);
+    EXPECT_EQ(bridge.admit("POST", nullptr, true), BridgeVerdict::refuse);
+    EXPECT_EQ(bridge.admit("GET", with_token, true), BridgeVerdict::wrong_method);
+    soup_message_headers_unref(with_token);
+    soup_message_headers_unref(without);
 }
 
 }  // namespace

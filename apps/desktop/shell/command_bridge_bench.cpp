@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "apps/desktop/shell/bridge_response.h"
 #include "apps/desktop/shell/command_bridge.h"
 #include "core/models/vault_json.h"
 #include "core/testing/sample_vault.h"

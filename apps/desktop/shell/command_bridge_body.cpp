@@ -1,7 +1,8 @@
-#include "apps/desktop/shell/bridge_message.h"
+#include "apps/desktop/shell/command_bridge_body.h"
 
 #include <algorithm>
 
+#include "apps/desktop/backend/command_queue.h"
 #include "apps/desktop/request_text/request_limits.h"
 
 namespace tarvek::app {
@@ -11,6 +12,10 @@ constexpr std::string_view name_prefix = "{\"cmd\":\"";
 constexpr std::size_t longest_name = 64;
 constexpr std::size_t first_buffer = std::size_t{64} << 10;
 
+gboolean release_on_main_thread(gpointer body) {
+    g_object_unref(body);
+    return G_SOURCE_REMOVE;
+}
 
 }  // namespace
 
@@ -63,6 +68,23 @@ void hand_over_message(GInputStream* body, backend::Responder responder, const C
         .name = std::move(name),
         .args = backend::CommandPayload::message(std::move(message), invalid_bridge_message_text),
         .responder = std::move(responder)});
+}
+
+BridgeReader::BridgeReader(CommandHandler handler)
+    : handler_(std::move(handler)), worker_([this](Job job) { read(std::move(job)); }) {}
+
+void BridgeReader::push(GInputStream* body, backend::Responder responder) {
+    if (body != nullptr) g_object_ref(body);
+    if (auto refused = worker_.push(Job{body, std::move(responder)})) {
+        refused->responder.reject(backend::shutting_down_text);
+        if (body != nullptr) g_idle_add_full(G_PRIORITY_DEFAULT, release_on_main_thread, body, nullptr);
+    }
+}
+
+void BridgeReader::read(Job job) const {
+    hand_over_message(job.body, std::move(job.responder), handler_);
+    // Posted even when no main loop runs here, so the release never happens on this thread.
+    if (job.body != nullptr) g_idle_add_full(G_PRIORITY_DEFAULT, release_on_main_thread, job.body, nullptr);
 }
 
 }  // namespace tarvek::app
