@@ -62,6 +62,18 @@ TEST_F(ExtensionRoutes, LoginsMatchByHostInVaultOrderAndOnlyLoginPayloads) {
     EXPECT_EQ(answer.body, expected);
 }
 
+TEST_F(ExtensionRoutes, OpenAnswersKeepTheirBytes) {
+    core::Vault vault = backend::named_vault("Casa", 0);
+    vault.items.push_back(item_of("Banco \"Á\"\n/ç", core::LoginPayload{.username = "a\\b", .password = "p\tw\x01",
+                                                                      .url = "bank.com", .totp_secret = std::nullopt}));
+    open(vault);
+    EXPECT_EQ(routes.ask(local_get("/api/v1/status")).body,
+              R"({"app":"Tarvek Passwords","is_unlocked":true,"lan_ip":"192.168.0.10","port":48520,"version":"1.0.0"})");
+    EXPECT_EQ(routes.ask(local_get("/api/v1/logins?url=bank.com")).body,
+              R"({"is_unlocked":true,"matches":[{"id":")" + core::uuid_to_string(vault.items[0].id) +
+                  R"(","password":"p\tw\u0001","title":"Banco \"Á\"\n/ç","totp_secret":null,"url":"bank.com","username":"a\\b"}]})");
+}
+
 TEST_F(ExtensionRoutes, NoUrlOrAnEmptyHostMatchesNothing) {
     open(backend::named_vault("Casa", 3));
     for (const char* target : {"/api/v1/logins", "/api/v1/logins?url=", "/api/v1/logins?url=/path"})
@@ -86,8 +98,9 @@ TEST_F(ExtensionRoutes, KeptHostsFollowChangedAddresses) {
 }
 
 TEST_F(ExtensionRoutes, LoginEntryIsNothingForOtherKinds) {
-    EXPECT_FALSE(login_entry_json(item_of("n", core::SecureNotePayload{.content = "x"})));
-    EXPECT_TRUE(login_entry_json(item_of("l", login("a.com"), core::ItemCategory::secure_note)));
+    std::vector<LoginEntry> entries;
+    EXPECT_FALSE(append_login_entry(entries, item_of("n", core::SecureNotePayload{.content = "x"})));
+    EXPECT_TRUE(append_login_entry(entries, item_of("l", login("a.com"), core::ItemCategory::secure_note)));
 }
 
 TEST_F(ExtensionRoutes, SeesTheVaultAsCommandsLeaveIt) {

@@ -3,6 +3,37 @@
 namespace tarvek::app {
 namespace {
 
+using core::json_field;
+using core::JsonField;
+using core::JsonRecord;
+
+// {"error": "..."}: the answer to a request no route takes.
+struct ErrorBody {
+    std::string error;
+};
+constexpr JsonField<ErrorBody> error_fields[] = {json_field<&ErrorBody::error>("error")};
+constexpr JsonRecord<ErrorBody> error_record{"ErrorBody", error_fields};
+
+HttpAnswer error_answer(std::uint16_t status, std::string error) {
+    return json_answer(status, spaced_json_body(error_record, ErrorBody{std::move(error)}));
+}
+
+// A route's outcome. The built bodies give its keys in ascending order, the fixed failures success first.
+struct OutcomeBody {
+    std::string message;
+    bool success = false;
+};
+constexpr JsonField<OutcomeBody> outcome_fields[] = {
+    json_field<&OutcomeBody::message>("message"),
+    json_field<&OutcomeBody::success>("success"),
+};
+constexpr JsonRecord<OutcomeBody> outcome_record{"OutcomeBody", outcome_fields};
+constexpr JsonField<OutcomeBody> fixed_failure_fields[] = {
+    json_field<&OutcomeBody::success>("success"),
+    json_field<&OutcomeBody::message>("message"),
+};
+constexpr JsonRecord<OutcomeBody> fixed_failure_record{"OutcomeBody", fixed_failure_fields};
+
 // Nothing but the page's own inline script and style, its fetches to this server, and no framing.
 std::string phone_page_policy(std::string_view nonce) {
     std::string policy = "default-src 'none'; script-src 'nonce-";
@@ -32,15 +63,13 @@ HttpAnswer html_answer(std::string page, std::string script_nonce) {
 
 HttpAnswer preflight_answer() { return {.status = 204, .kind = AnswerKind::preflight, .body = {}, .script_nonce = {}}; }
 
-HttpAnswer not_found_answer() { return json_answer(404, R"({"error": "Endpoint não encontrado"})"); }
+HttpAnswer not_found_answer() { return error_answer(404, "Endpoint não encontrado"); }
 
-HttpAnswer malformed_request_answer() { return json_answer(400, R"({"error": "Requisição malformada"})"); }
+HttpAnswer malformed_request_answer() { return error_answer(400, "Requisição malformada"); }
 
-HttpAnswer head_too_large_answer() {
-    return json_answer(431, R"({"error": "Cabeçalhos da requisição grandes demais"})");
-}
+HttpAnswer head_too_large_answer() { return error_answer(431, "Cabeçalhos da requisição grandes demais"); }
 
-HttpAnswer body_too_large_answer() { return json_answer(413, R"({"error": "Corpo da requisição grande demais"})"); }
+HttpAnswer body_too_large_answer() { return error_answer(413, "Corpo da requisição grande demais"); }
 
 std::string answer_bytes(const HttpAnswer& answer, std::optional<std::string_view> allowed_origin) {
     std::string bytes = "HTTP/1.1 " + std::to_string(answer.status) +
@@ -77,16 +106,12 @@ std::string answer_bytes(const HttpAnswer& answer, std::optional<std::string_vie
     return bytes;
 }
 
-std::string compact_json(const nlohmann::json& value) {
-    // nlohmann's objects are std::map: keys come out in ascending byte order whatever the build order.
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string outcome_json(std::string message, bool success) {
+    return json_body(outcome_record, OutcomeBody{.message = std::move(message), .success = success});
 }
 
 std::string fixed_failure(std::string_view message) {
-    std::string body = R"({"success": false, "message": ")";
-    body += message;
-    body += "\"}";
-    return body;
+    return spaced_json_body(fixed_failure_record, OutcomeBody{.message = std::string(message), .success = false});
 }
 
 }  // namespace tarvek::app

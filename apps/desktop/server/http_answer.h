@@ -1,13 +1,18 @@
 #pragma once
 // The local server's answers: what a route hands back (a status, a kind and a body), the one place
 // that turns an answer into bytes with its headers, and the JSON forms of the bodies.
+//
+// Every JSON body is a record written through its field table. Each table lists its keys in the order
+// the server has always answered (ascending byte order for built bodies, the written order for the fixed
+// ones): peers and the phone page may compare the bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "core/json/json_fields.h"
 
 namespace tarvek::app {
 
@@ -43,10 +48,32 @@ HttpAnswer body_too_large_answer();
 // origin, is echoed with Vary: Origin; without one the answer has no cross-origin header at all.
 std::string answer_bytes(const HttpAnswer& answer, std::optional<std::string_view> allowed_origin);
 
-// A built body: compact, keys in ascending byte order, UTF-8 written as itself.
-std::string compact_json(const nlohmann::json& value);
-// A fixed failure body written literally: {"success": false, "message": "<message>"}. The message is
-// one of the routes' fixed texts, which hold no character that needs escaping.
+// A built body: compact, keys in table order, UTF-8 written as itself (invalid bytes as U+FFFD).
+template <class Record>
+std::string json_body(const core::JsonRecord<Record>& record, const Record& value) {
+    std::string body;
+    core::write_record(body, record, value);
+    return body;
+}
+
+// The one-line form of the fixed bodies, {"key": value, "key": value}, keys in table order.
+template <class Record>
+std::string spaced_json_body(const core::JsonRecord<Record>& record, const Record& value) {
+    std::string body = "{";
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        if (i > 0) body += ", ";
+        body += '"';
+        body += record.fields[i].key;  // plain ASCII keys need no escapes
+        body += "\": ";
+        record.fields[i].write(body, value);
+    }
+    body += '}';
+    return body;
+}
+
+// A route's outcome: {"message": "<message>", "success": <success>}, compact.
+std::string outcome_json(std::string message, bool success);
+// A fixed failure body: {"success": false, "message": "<message>"}, spaced.
 std::string fixed_failure(std::string_view message);
 
 }  // namespace tarvek::app

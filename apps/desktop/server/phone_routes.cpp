@@ -32,9 +32,21 @@ RouteAnswer failure(std::uint16_t status, std::string_view message) {
     return json_answer(status, fixed_failure(message));
 }
 
-RouteAnswer built_failure(std::uint16_t status, const std::string& message) {
-    return json_answer(status, compact_json({{"message", message}, {"success", false}}));
+RouteAnswer built_failure(std::uint16_t status, std::string message) {
+    return json_answer(status, outcome_json(std::move(message), false));
 }
+
+struct PairedBody {
+    std::string device_name;
+    std::string message;
+    bool success = true;
+};
+constexpr core::JsonField<PairedBody> paired_fields[] = {
+    core::json_field<&PairedBody::device_name>("device_name"),
+    core::json_field<&PairedBody::message>("message"),
+    core::json_field<&PairedBody::success>("success"),
+};
+constexpr core::JsonRecord<PairedBody> paired_record{"PairedBody", paired_fields};
 
 // The named session, taken for one request: pending, unexpired, not spent and not taken by another
 // request at the same moment, so a session serves at most one pairing or unlocking. A claim that ends
@@ -147,7 +159,9 @@ RouteAnswer pair_route(const HttpRequest& request, const RouteContext& context) 
         return built_failure(500, "Falha ao salvar pareamento: " + core::io_error_cause(written.error().io));
 
     if (!claim.spend(false)) return std::nullopt;
-    return json_answer(200, compact_json({{"device_name", name}, {"message", "Celular pareado com sucesso!"}, {"success", true}}));
+    return json_answer(200, json_body(paired_record, PairedBody{.device_name = std::move(name),
+                                                                .message = "Celular pareado com sucesso!",
+                                                                .success = true}));
 }
 
 RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context) {
@@ -198,7 +212,7 @@ RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context
                                    backend::PoisonedLock::give_up))
         return std::nullopt;
     if (!claim.spend(true)) return std::nullopt;
-    return json_answer(200, compact_json({{"message", "Cofre desbloqueado com sucesso!"}, {"success", true}}));
+    return json_answer(200, outcome_json("Cofre desbloqueado com sucesso!", true));
 }
 
 }  // namespace tarvek::app

@@ -5,6 +5,7 @@
 #include "apps/desktop/server/phone_routes.h"
 #include "apps/desktop/server/request_locality.h"
 #include "apps/desktop/server/session_routes.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::app {
 namespace {
@@ -69,7 +70,10 @@ std::optional<std::string> answer_request(std::string_view bytes, PeerFacts peer
     else if (request->method == "POST") answer = answer_post(*request, context);
     else answer = not_found_answer();
     if (!answer) return std::nullopt;
-    return answer_bytes(*answer, allowed_origin);
+    std::string answered = answer_bytes(*answer, allowed_origin);
+    // The body may hold stored logins; only the bytes to send keep them.
+    core::wipe_secret(answer->body.data(), answer->body.size());
+    return answered;
 }
 
 }  // namespace tarvek::app

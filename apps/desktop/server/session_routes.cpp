@@ -15,6 +15,30 @@ namespace tarvek::app {
 namespace {
 
 using backend::ConnectSession;
+using core::json_field;
+using core::JsonField;
+using core::JsonRecord;
+
+// The phone's poll: a session it does not name answers without an id.
+struct PollBody {
+    bool approved = false;
+    bool expired = false;
+    std::string session_id;
+    bool unlocked = false;
+};
+constexpr JsonField<PollBody> poll_fields[] = {
+    json_field<&PollBody::approved>("approved"),
+    json_field<&PollBody::expired>("expired"),
+    json_field<&PollBody::session_id>("session_id"),
+    json_field<&PollBody::unlocked>("unlocked"),
+};
+constexpr JsonRecord<PollBody> poll_record{"PollBody", poll_fields};
+constexpr JsonField<PollBody> unknown_poll_fields[] = {
+    json_field<&PollBody::approved>("approved"),
+    json_field<&PollBody::expired>("expired"),
+    json_field<&PollBody::unlocked>("unlocked"),
+};
+constexpr JsonRecord<PollBody> unknown_poll_record{"PollBody", unknown_poll_fields};
 
 ConnectSession new_pairing_session(const RouteContext& context, const std::string& lan_address) {
     ConnectSession session{
@@ -70,10 +94,13 @@ RouteAnswer poll_route(std::string_view query, const RouteContext& context) {
         if (!held) return std::nullopt;
         status = backend::session_status(**held, session_id, context.now);
     }
-    if (!status || !status->id_matches) return json_answer(200, R"({"approved":false,"expired":true,"unlocked":false})");
-    const nlohmann::json body = {{"approved", status->approved}, {"expired", status->expired},
-                                 {"session_id", session_id}, {"unlocked", status->unlocked}};
-    return json_answer(200, compact_json(body));
+    if (!status || !status->id_matches) {
+        const PollBody unknown{.approved = false, .expired = true, .session_id = {}, .unlocked = false};
+        return json_answer(200, json_body(unknown_poll_record, unknown));
+    }
+    const PollBody body{.approved = status->approved, .expired = status->expired, .session_id = session_id,
+                        .unlocked = status->unlocked};
+    return json_answer(200, json_body(poll_record, body));
 }
 
 RouteAnswer approve_route(std::string_view query, const RouteContext& context) {
@@ -88,8 +115,8 @@ RouteAnswer approve_route(std::string_view query, const RouteContext& context) {
             approved = true;
         }
     }
-    if (approved) return json_answer(200, compact_json({{"message", "Desbloqueio autorizado!"}, {"success", true}}));
-    return json_answer(400, compact_json({{"message", "Sessão inválida ou expirada."}, {"success", false}}));
+    if (approved) return json_answer(200, outcome_json("Desbloqueio autorizado!", true));
+    return json_answer(400, outcome_json("Sessão inválida ou expirada.", false));
 }
 
 RouteAnswer phone_page_route(std::string_view query, std::string_view page_template, const RouteContext& context) {
