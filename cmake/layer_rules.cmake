@@ -1,40 +1,73 @@
-# Which folder may include which: each layer reaches only down. Run as a test:
+# Which folder may include which. Each layer lists the folders it may reach, all below it, as its CMake
+# target links them; a folder may always include its own files. Run as a test:
 #   cmake -DROOT=<source tree> -P layer_rules.cmake
-# and fails naming every include that reaches up (core into apps/, the backend into the shell, the
-# command host or start-up, the local server into the shell).
+# and fails naming every include of a project header ("core/...", "apps/...") that its folder's rule
+# does not allow, and every folder of apps/desktop/ that holds sources but has no rule.
+cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
 
-# <folder below ROOT>|<include prefix it must not name>
-set(rules
-  "core|apps/"
-  "apps/desktop/backend|apps/desktop/shell/"
-  "apps/desktop/backend|apps/desktop/host/"
-  "apps/desktop/backend|apps/desktop/main/"
-  "apps/desktop/server|apps/desktop/shell/")
+# <folder below ROOT>|<the folders it may include, blank-separated>
+set(layers
+  "core|"
+  "apps/desktop/request_text|core"
+  "apps/desktop/backend|core apps/desktop/request_text"
+  "apps/desktop/server|core apps/desktop/request_text apps/desktop/backend"
+  "apps/desktop/shell|core apps/desktop/request_text apps/desktop/backend"
+  "apps/desktop/assets|apps/desktop/shell"
+  "apps/desktop/host|core apps/desktop/request_text apps/desktop/backend apps/desktop/server"
+  "apps/desktop/main|core apps/desktop/request_text apps/desktop/backend apps/desktop/server apps/desktop/shell apps/desktop/assets")
 
 set(offences "")
-foreach(rule ${rules})
-  string(REPLACE "|" ";" parts "${rule}")
-  list(GET parts 0 folder)
-  list(GET parts 1 forbidden)
+set(ruled "")
+foreach(layer ${layers})
+  string(REGEX MATCH "^([^|]+)\\|(.*)$" ignored "${layer}")
+  set(folder "${CMAKE_MATCH_1}")
+  set(reach "${CMAKE_MATCH_2}")
+  list(APPEND ruled "${folder}")
   if(NOT IS_DIRECTORY "${ROOT}/${folder}")
     continue()
   endif()
+  separate_arguments(allowed UNIX_COMMAND "${folder} ${reach}")
+  string(REPLACE ";" ", " shown_allowed "${allowed}")
   file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.hpp" "${ROOT}/${folder}/*.cpp"
        "${ROOT}/${folder}/*.in")
   foreach(source ${sources})
-    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]${forbidden}")
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](core|apps)/")
     foreach(line ${lines})
-      file(RELATIVE_PATH shown "${ROOT}" "${source}")
-      string(STRIP "${line}" line)
-      string(APPEND offences "  ${shown}: ${line} (${folder} must not include ${forbidden})\n")
+      string(REGEX MATCH "[<\"]([^>\"]+)" ignored "${line}")
+      set(included "${CMAKE_MATCH_1}")
+      set(kept FALSE)
+      foreach(below ${allowed})
+        string(FIND "${included}" "${below}/" at)
+        if(at EQUAL 0)
+          set(kept TRUE)
+        endif()
+      endforeach()
+      if(NOT kept)
+        file(RELATIVE_PATH shown "${ROOT}" "${source}")
+        string(STRIP "${line}" line)
+        string(APPEND offences "  ${shown}: ${line} (${folder} may include only ${shown_allowed})\n")
+      endif()
     endforeach()
   endforeach()
 endforeach()
 
+# A new folder gets its rule before its first include is judged.
+file(GLOB parts LIST_DIRECTORIES true "${ROOT}/apps/desktop/*")
+foreach(part ${parts})
+  file(RELATIVE_PATH folder "${ROOT}" "${part}")
+  if(NOT IS_DIRECTORY "${part}" OR folder IN_LIST ruled)
+    continue()
+  endif()
+  file(GLOB sources "${part}/*.h" "${part}/*.hpp" "${part}/*.cpp")
+  if(sources)
+    string(APPEND offences "  ${folder}: holds sources but has no layer rule\n")
+  endif()
+endforeach()
+
 if(offences)
-  message(FATAL_ERROR "Includes that reach up a layer:\n${offences}")
+  message(FATAL_ERROR "Includes outside their layer's reach:\n${offences}")
 endif()
 message(STATUS "Every include keeps to its layer")

@@ -1,0 +1,2 @@
+// A deliberate offence: a folder of sources that no layer rule names.
+#include "core/result.h"
