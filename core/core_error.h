@@ -26,8 +26,9 @@ enum class CoreErrorKind {
     backup_failed,  // a save that requires the backup of the old file could not make it
 };
 
+// No default kind: every error is made by one of the functions below, which names it.
 struct CoreError {
-    CoreErrorKind kind = CoreErrorKind::decryption_failed;
+    CoreErrorKind kind;
     std::string cause;   // encryption_failed, key_derivation, totp, import
     IoError io;          // io, backup_failed
     JsonError json;      // serialization

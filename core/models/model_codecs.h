@@ -46,6 +46,16 @@ struct JsonCodec<VaultFolder> {
     static void write(std::string& out, const VaultFolder& value);
 };
 
+// A whole vault as a field of another record (an answer that carries the open vault); the same table
+// as vault_json's.
+template <>
+struct JsonCodec<Vault> {
+    static constexpr bool optional = false;
+    template <JsonReader R>
+    static JsonStatus read(R& reader, Vault& out);
+    static void write(std::string& out, const Vault& value);
+};
+
 template <>
 struct JsonCodec<ItemData> {
     static constexpr bool optional = false;

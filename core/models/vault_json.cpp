@@ -49,6 +49,15 @@ constexpr std::size_t bytes_per_item_guess = 512;
 
 }  // namespace
 
+template <JsonReader R>
+JsonStatus JsonCodec<Vault>::read(R& reader, Vault& out) {
+    return read_record(reader, vault_record, out);
+}
+template JsonStatus JsonCodec<Vault>::read(TextReader&, Vault&);
+template JsonStatus JsonCodec<Vault>::read(ValueReader&, Vault&);
+
+void JsonCodec<Vault>::write(std::string& out, const Vault& value) { write_record(out, vault_record, value); }
+
 std::string vault_to_json(const Vault& vault, std::size_t expected_size) {
     std::string out;
     reserve_json_room(out, std::max(expected_size, 256 + vault.items.size() * bytes_per_item_guess));

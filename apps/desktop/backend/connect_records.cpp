@@ -1,8 +1,7 @@
 #include "apps/desktop/backend/connect_records.h"
 
 #include "core/json/json_fields.h"
-#include "core/json/json_writer.h"
-#include "core/models/vault_json.h"
+#include "core/models/model_codecs.h"
 
 namespace tarvek::backend {
 
@@ -18,6 +17,33 @@ constexpr JsonField<ConnectSession> session_fields[] = {
     json_field<&ConnectSession::unlocked>("unlocked"),     json_field<&ConnectSession::created_at>("created_at"),
 };
 constexpr JsonRecord<ConnectSession> session_record{"ConnectSession", session_fields};
+
+// The vault a phone unlocked, or null.
+struct OptionalVaultCodec {
+    static constexpr bool optional = true;
+    template <core::JsonReader R>
+    static core::JsonStatus read(R& reader, std::optional<core::Vault>& out) {
+        if (reader.peek() == core::JsonToken::null) {
+            out.reset();
+            return reader.read_null();
+        }
+        return core::JsonCodec<core::Vault>::read(reader, out.emplace());
+    }
+    static void write(std::string& out, const std::optional<core::Vault>& vault) {
+        if (vault) {
+            core::JsonCodec<core::Vault>::write(out, *vault);
+        } else {
+            out += "null";
+        }
+    }
+};
+
+constexpr JsonField<ConnectStatus> status_fields[] = {
+    json_field<&ConnectStatus::session_id>("session_id"), json_field<&ConnectStatus::mode>("mode"),
+    json_field<&ConnectStatus::approved>("approved"),     json_field<&ConnectStatus::unlocked>("unlocked"),
+    json_field<&ConnectStatus::expired>("expired"),       json_field<&ConnectStatus::vault, OptionalVaultCodec>("vault"),
+};
+constexpr JsonRecord<ConnectStatus> status_record{"ConnectStatus", status_fields};
 
 constexpr JsonField<PairedDeviceInfo> device_fields[] = {
     json_field<&PairedDeviceInfo::device_id>("device_id"),
@@ -42,16 +68,8 @@ std::string ConnectSession::to_json() const {
 }
 
 std::string ConnectStatus::to_json() const {
-    std::string out = "{\"session_id\":";
-    core::append_json_string(out, session_id);
-    out += ",\"mode\":";
-    core::append_json_string(out, mode);
-    out += approved ? ",\"approved\":true" : ",\"approved\":false";
-    out += unlocked ? ",\"unlocked\":true" : ",\"unlocked\":false";
-    out += expired ? ",\"expired\":true" : ",\"expired\":false";
-    out += ",\"vault\":";
-    out += vault ? core::vault_to_json(*vault) : std::string("null");
-    out += '}';
+    std::string out;
+    core::write_record(out, status_record, *this);
     return out;
 }
 

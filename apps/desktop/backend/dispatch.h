@@ -31,10 +31,17 @@ struct CommandServices {
 // The command names, in the order of the command table.
 std::span<const std::string_view> command_names();
 
+// Each command with the argument keys it reads from a request, in the order of the command table.
+struct CommandKeys {
+    std::string_view name;
+    std::span<const std::string_view> args;
+};
+std::span<const CommandKeys> command_keys();
+
 // Runs one request. Commands that run at once have answered when this returns; the task commands
 // (check_app_update, install_app_update) are handed to the runtime and answer later. Names are
 // compared exactly; for any other name the request is rejected with command_not_found_text and the
-// result is false. Each command reads its arguments in its own fixed order; the first missing or
+// result is false. Each command reads its arguments in its row's order; the first missing or
 // unreadable one rejects the request and the command does not run.
 bool dispatch_command(CommandRequest request, CommandServices& services);
 

@@ -61,6 +61,14 @@ Result<PasswordOptions, JsonError> password_options_from_json_array(const nlohma
     return read_record_array_value(value, kPasswordRecord);
 }
 
+Result<PasswordOptions, JsonError> password_options_from_json_value(const nlohmann::json& value) {
+    return read_record_value(value, kPasswordRecord);
+}
+
+Result<PassphraseOptions, JsonError> passphrase_options_from_json_value(const nlohmann::json& value) {
+    return read_record_value(value, kPassphraseRecord);
+}
+
 Result<PassphraseOptions, JsonError> passphrase_options_from_json_object(const nlohmann::json& value) {
     return read_record_object_value(value, kPassphraseRecord);
 }

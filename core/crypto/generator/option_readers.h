@@ -21,6 +21,10 @@ inline constexpr std::uint64_t kMaxPassphraseWords = 512;
 Result<PasswordOptions, JsonError> password_options_from_json_object(const nlohmann::json& value);
 Result<PassphraseOptions, JsonError> passphrase_options_from_json_object(const nlohmann::json& value);
 
+// Whichever form the value has: an object as above, an array as below.
+Result<PasswordOptions, JsonError> password_options_from_json_value(const nlohmann::json& value);
+Result<PassphraseOptions, JsonError> passphrase_options_from_json_value(const nlohmann::json& value);
+
 // The fields in declaration order. Fails as above, or on too few or too many elements.
 Result<PasswordOptions, JsonError> password_options_from_json_array(const nlohmann::json& value);
 Result<PassphraseOptions, JsonError> passphrase_options_from_json_array(const nlohmann::json& value);

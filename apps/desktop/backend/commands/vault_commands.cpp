@@ -104,7 +104,7 @@ CommandOutcome<void> save_vault(AppState& state, core::Vault vault, std::chrono:
     return {};
 }
 
-CommandOutcome<core::Vault> create_vault(AppState& state, const std::string& name, std::string_view master_password,
+CommandOutcome<core::Vault> create_vault(AppState& state, std::string_view name, std::string_view master_password,
                                          std::chrono::system_clock::time_point now) {
     const core::DateTime created = core::from_time_point(now);
     core::Vault vault;

@@ -38,7 +38,7 @@ CommandOutcome<void> save_vault(AppState& state, core::Vault vault, std::chrono:
 
 // A new empty vault sealed under the password, written over any file there (which is first copied to
 // a timestamped backup: when that copy fails, nothing is replaced), then made the open vault.
-CommandOutcome<core::Vault> create_vault(AppState& state, const std::string& name, std::string_view master_password,
+CommandOutcome<core::Vault> create_vault(AppState& state, std::string_view name, std::string_view master_password,
                                          std::chrono::system_clock::time_point now);
 
 // Writes the vault encrypted with key and salt to the vault file. The caller holds the save lock.

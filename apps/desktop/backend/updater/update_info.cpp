@@ -1,9 +1,25 @@
 #include "apps/desktop/backend/updater/update_info.h"
 
 #include "apps/desktop/backend/updater/version.h"
-#include "core/json/json_writer.h"
+#include "core/json/json_fields.h"
 
 namespace tarvek::backend {
+
+namespace {
+
+using core::json_field;
+
+constexpr core::JsonField<UpdateInfo> update_info_fields[] = {
+    json_field<&UpdateInfo::current_version>("current_version"),
+    json_field<&UpdateInfo::latest_version>("latest_version"),
+    json_field<&UpdateInfo::has_update>("has_update"),
+    json_field<&UpdateInfo::download_url>("download_url"),
+    json_field<&UpdateInfo::release_date>("release_date"),
+    json_field<&UpdateInfo::install_blocked>("install_blocked"),
+};
+constexpr core::JsonRecord<UpdateInfo> update_info_record{"UpdateInfo", update_info_fields};
+
+}  // namespace
 
 UpdateInfo make_update_info(const std::string& current_version, const VersionFile& file, const std::string& setup_url) {
     UpdateInfo info{
@@ -18,24 +34,8 @@ UpdateInfo make_update_info(const std::string& current_version, const VersionFil
 }
 
 std::string update_info_to_json(const UpdateInfo& info) {
-    std::string out = "{\"current_version\":";
-    core::append_json_string(out, info.current_version);
-    out += ",\"latest_version\":";
-    core::append_json_string(out, info.latest_version);
-    out += info.has_update ? ",\"has_update\":true" : ",\"has_update\":false";
-    out += ",\"download_url\":";
-    core::append_json_string(out, info.download_url);
-    out += ",\"release_date\":";
-    if (info.release_date)
-        core::append_json_string(out, *info.release_date);
-    else
-        out += "null";
-    out += ",\"install_blocked\":";
-    if (info.install_blocked)
-        core::append_json_string(out, *info.install_blocked);
-    else
-        out += "null";
-    out += '}';
+    std::string out;
+    core::write_record(out, update_info_record, info);
     return out;
 }
 
