@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import backendCommands from './backend-commands.json';
 import { commands } from './commands';
 import { createVaultApi, type VaultApi } from './vault-api';
-import type { Vault, VaultItem } from './types';
+import { login, sampleVault } from '../test/records';
 
 // The backend's list is written from its own command table (a C++ test checks it against the table).
 it('has one row per backend command, in the backend order and with its argument keys', () => {
@@ -10,19 +10,8 @@ it('has one row per backend command, in the backend order and with its argument 
   expect(rows).toEqual(backendCommands);
 });
 
-const item: VaultItem = {
-  id: '00000000-0000-4000-8000-000000000001',
-  title: 'Banco',
-  category: 'Login',
-  folder: { Custom: 'Viagens' },
-  favorite: false,
-  notes: null,
-  tags: ['a'],
-  data: { Login: { username: 'ana', password: 'p', url: '', totp_secret: null } },
-  created_at: '2026-01-01T00:00:00Z',
-  updated_at: '2026-01-01T00:00:00Z',
-};
-const vault: Vault = { id: 'v', name: 'Casa', version: 1, items: [item], created_at: 'a', updated_at: 'b' };
+const item = login({ username: 'ana', password: 'p' }, { folder: { Custom: 'Viagens' }, tags: ['a'] });
+const vault = sampleVault([item]);
 const withItem = (change: object) => ({ ...vault, items: [{ ...item, ...change }] });
 
 let invoke: ReturnType<typeof vi.fn>;
