@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import type { LoginPayload } from '../src/api/types';
-import { login } from '../src/features/vault/test-fixtures';
+import { login } from '../src/test/records';
 import { largeVaultItems, largeVaultTitle } from '../src/test/large-vault';
 import { useBrowserSessions } from './browser';
 import { createVault, cutTexts, seedVault, showAll } from './seeded-vault';

@@ -7,7 +7,7 @@ import type { AddressInfo } from 'node:net';
 import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { ConnectSession, Vault } from '../src/api/types';
-import { login } from '../src/features/vault/test-fixtures';
+import { login } from '../src/test/records';
 import { useBrowserSessions } from './browser';
 import type { CommandHost } from './command-host';
 

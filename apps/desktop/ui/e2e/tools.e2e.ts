@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import type { Vault, VaultItem } from '../src/api/types';
+import { login as loginRecord, passkey as passkeyRecord } from '../src/test/records';
 import { useBrowserSessions, type Session } from './browser';
 import { buildPage } from './build-page';
 import { sha1Hex, startRangeService, type RangeService } from './range-service';
@@ -32,25 +33,19 @@ const browser = useBrowserSessions(async () => {
   };
 });
 
-const login = (title: string, password: string, totp: string | null = null): VaultItem => ({
-  id: randomUUID(),
-  title,
-  category: 'Login',
-  folder: 'Personal',
-  favorite: false,
-  notes: null,
-  tags: [],
-  data: { Login: { username: `${title.toLowerCase()}@casa.com`, password, url: `https://${title.toLowerCase()}.example`, totp_secret: totp },
-  },
-  created_at: '2026-01-01T00:00:00.000Z',
-  updated_at: '2026-01-01T00:00:00.000Z',
-});
+const stamp = { created_at: '2026-01-01T00:00:00.000Z', updated_at: '2026-01-01T00:00:00.000Z' };
 
-const passkey = (title: string, rpId: string, userName: string): VaultItem => ({
-  ...login(title, 'x'),
-  category: 'Passkey',
-  data: { Passkey: { rp_id: rpId, user_name: userName, credential_id: randomUUID(), authenticator_type: '', created_at: '2026-01-01T00:00:00.000Z' } },
-});
+const login = (title: string, password: string, totp: string | null = null): VaultItem =>
+  loginRecord(
+    { username: `${title.toLowerCase()}@casa.com`, password, url: `https://${title.toLowerCase()}.example`, totp_secret: totp },
+    { id: randomUUID(), title, folder: 'Personal', ...stamp },
+  );
+
+const passkey = (title: string, rpId: string, userName: string): VaultItem =>
+  passkeyRecord(
+    { rp_id: rpId, user_name: userName, credential_id: randomUUID(), authenticator_type: '', created_at: stamp.created_at },
+    { id: randomUUID(), title, folder: 'Personal', ...stamp },
+  );
 
 /**
  * What does not fit in the shown view: codes on more than one line, pills that wrap, and texts cut

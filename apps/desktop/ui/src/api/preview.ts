@@ -1,7 +1,11 @@
 // The gateway's answers outside the desktop shell (development build only): everything from the
 // browser's local storage and the page's own generators, so every screen can be tried without a backend.
-import type { ConnectSession, ConnectStatus, ImportResult, PairedDeviceInfo, UpdateInfo, Vault, VaultFolder, VaultItem } from './types';
+import type { ConnectSession, ImportResult, PairedDeviceInfo, UpdateInfo, Vault, VaultFolder, VaultItem } from './types';
+import { countInRangeAnswer, sha1Parts } from './breach';
+import type { CommandAnswers } from './commands';
 import { setupUrl, type PageSettings } from './settings';
+import { generatePassphrase, generatePassword } from '../lib/generators';
+import type { RandomWords } from '../lib/random';
 
 export const HAS_MASTER_KEY = 'tarvek_has_master';
 export const VAULT_DATA_KEY = 'tarvek_vault_data';
@@ -13,9 +17,12 @@ export type PreviewDeps = {
   newUuid: () => string;
   fetch: typeof fetch;
   settings: PageSettings;
+  random: RandomWords;
+  openWindow: (url: string) => void;
 };
 
-export function createPreview(deps: PreviewDeps) {
+/** Every command answered from local storage and the page itself. */
+export function createPreview(deps: PreviewDeps): CommandAnswers {
   const { storage, now, newUuid, settings } = deps;
   const loadedAt = now().toISOString();
   const demoVault = (): Vault => ({
@@ -45,10 +52,25 @@ export function createPreview(deps: PreviewDeps) {
     release_date: '2026-09-12',
   });
 
-  return {
-    checkVaultExists: (): boolean => Boolean(storage.getItem(HAS_MASTER_KEY)),
+  const createConnectSession = (mode: string): ConnectSession => {
+    const t = now().getTime();
+    const url = new URL('http://127.0.0.1:48520/mobile');
+    url.searchParams.set('mode', mode);
+    url.searchParams.set('session', 'mock-session-001');
+    return {
+      session_id: `mock-session-${t}`,
+      mode,
+      mobile_url: url.toString(),
+      approved: false,
+      unlocked: false,
+      created_at: Math.floor(t / 1000),
+    };
+  };
 
-    unlockVault(masterPassword: string): Vault {
+  return {
+    vault_exists: (): boolean => Boolean(storage.getItem(HAS_MASTER_KEY)),
+
+    unlock_vault(masterPassword: string): Vault {
       const stored = storedVault();
       if (!stored) {
         const demo = demoVault();
@@ -60,7 +82,11 @@ export function createPreview(deps: PreviewDeps) {
       return stored;
     },
 
-    createVault(name: string): Vault {
+    lock_vault: () => undefined,
+
+    save_vault: saveVault,
+
+    create_vault(name: string): Vault {
       const at = now().toISOString();
       const vault: Vault = { id: newUuid(), name: name || 'Meu Cofre', version: 1, items: [], created_at: at, updated_at: at };
       storage.setItem(HAS_MASTER_KEY, 'true');
@@ -68,13 +94,15 @@ export function createPreview(deps: PreviewDeps) {
       return vault;
     },
 
-    saveVault,
+    generate_random_password: (options) => generatePassword(options, deps.random),
 
-    getTotpToken(): [string, number] {
+    generate_passphrase: (options) => generatePassphrase(options, deps.random),
+
+    get_totp_token(): [string, number] {
       return ['123456', 30 - (Math.floor(now().getTime() / 1000) % 30)];
     },
 
-    importKaspersky(content: string, targetFolder: string): ImportResult {
+    import_kaspersky_file(content: string, targetFolder: string): ImportResult {
       const lines = content.split('\n');
       const vault = storedVault() ?? demoVault();
       const header = lines[0] ?? '';
@@ -113,35 +141,39 @@ export function createPreview(deps: PreviewDeps) {
       return { count, vault: count > 0 ? result : vault };
     },
 
-    hasPairedDevice(): PairedDeviceInfo | null {
+    get_connect_session: () => createConnectSession('pair'),
+
+    create_connect_session: createConnectSession,
+
+    check_connect_approval: () => false,
+
+    check_connect_status: (sessionId) => ({
+      session_id: sessionId,
+      mode: 'unlock',
+      approved: false,
+      unlocked: false,
+      expired: false,
+      vault: null,
+    }),
+
+    has_paired_device(): PairedDeviceInfo | null {
       const text = storage.getItem(PAIRED_DEVICE_KEY);
       return text === null ? null : (JSON.parse(text) as PairedDeviceInfo);
     },
 
-    unpairDevice(): void {
+    unpair_device(): void {
       storage.removeItem(PAIRED_DEVICE_KEY);
     },
 
-    createConnectSession(mode: string): ConnectSession {
-      const t = now().getTime();
-      const url = new URL('http://127.0.0.1:48520/mobile');
-      url.searchParams.set('mode', mode);
-      url.searchParams.set('session', 'mock-session-001');
-      return {
-        session_id: `mock-session-${t}`,
-        mode,
-        mobile_url: url.toString(),
-        approved: false,
-        unlocked: false,
-        created_at: Math.floor(t / 1000),
-      };
-    },
+    get_password_hibp_hashes: sha1Parts,
 
-    checkConnectStatus(sessionId: string): ConnectStatus {
-      return { session_id: sessionId, mode: 'unlock', approved: false, unlocked: false, expired: false, vault: null };
-    },
+    parse_hibp_matches: countInRangeAnswer,
 
-    async checkAppUpdate(): Promise<UpdateInfo> {
+    open_external_url: (url) => deps.openWindow(url),
+
+    get_local_lan_ip: () => '127.0.0.1',
+
+    async check_app_update(): Promise<UpdateInfo> {
       try {
         const answer = await deps.fetch(`${settings.updateBaseUrl}/version.json?_=${now().getTime()}`);
         if (!answer.ok) return fallbackUpdate();
@@ -160,11 +192,9 @@ export function createPreview(deps: PreviewDeps) {
       }
     },
 
-    async installAppUpdate(address: string): Promise<void> {
+    async install_app_update(address: string): Promise<void> {
       await new Promise((resolve) => setTimeout(resolve, 1500));
       console.log('[Web Mock] Atualização simulada com download_url:', address);
     },
   };
 }
-
-export type Preview = ReturnType<typeof createPreview>;

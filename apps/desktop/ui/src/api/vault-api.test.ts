@@ -1,15 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { BRIDGE_MISSING, createVaultApi, type VaultApi, type VaultApiDeps } from './vault-api';
-import type { Vault } from './types';
+import { sampleVault } from '../test/records';
 
-const vault: Vault = {
-  id: '6f1c2a9e-1d2b-4c3d-8e4f-5a6b7c8d9e0f',
-  name: 'Casa',
-  version: 1,
-  items: [],
-  created_at: '2026-01-01T00:00:00Z',
-  updated_at: '2026-01-01T00:00:00Z',
-};
+const vault = sampleVault();
 const passwordOptions = { length: 4, uppercase: false, lowercase: true, numbers: false, symbols: false, exclude_ambiguous: false };
 const passphraseOptions = { word_count: 2, separator: '-', capitalize: true, include_number: false, include_symbol: false };
 const update = { current_version: '1.0.2', latest_version: '1.0.3', has_update: true, download_url: 'https://u/x.exe', release_date: null };

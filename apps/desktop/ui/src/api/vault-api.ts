@@ -1,5 +1,5 @@
-// The page's one gateway to the backend: one operation per command. Only this module reaches the
-// bridge; it types each answer and applies each operation's failure policy.
+// The page's one gateway to the backend. Only this module reaches the bridge: every command goes through
+// its row in commands.ts (answer checked, failure policy applied), or to the preview outside the shell.
 import type {
   ConnectSession,
   ConnectStatus,
@@ -10,13 +10,12 @@ import type {
   UpdateInfo,
   Vault,
 } from './types';
-import { countInRangeAnswer, fetchRange, sha1Parts } from './breach';
+import { fetchRange } from './breach';
 import { commandQueue, type BridgeModule } from './command-queue';
-import type { Preview } from './preview';
+import { commands, type Answer, type Args, type CommandName } from './commands';
 import { pageSettings, setupUrl, type PageSettings } from './settings';
 import { newUuid } from './uuid';
 import { afterPaint } from '../lib/after-paint';
-import { generatePassphrase, generatePassword } from '../lib/generators';
 import { cryptoRandomWords, type RandomWords } from '../lib/random';
 
 export type VaultApi = {
@@ -110,113 +109,60 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
     onLeave: (run) => typeof window !== 'undefined' && window.addEventListener('pagehide', run),
   });
 
-  // Outside the shell: the preview's answer, or the missing-bridge failure.
-  const outside = async <T>(answer: (preview: Preview) => T | Promise<T>): Promise<T> => {
-    if (!preview) throw BRIDGE_MISSING;
-    return answer(await preview());
+  /**
+   * One command. Outside the shell: the preview's answer, or the missing-bridge failure. In the shell:
+   * the answer as its row checks it; a failure (also of the check) goes to the row's policy.
+   */
+  const send = async <C extends CommandName>(name: C, ...args: Args<C>): Promise<Answer<C>> => {
+    if (!inShell()) {
+      if (!preview) throw BRIDGE_MISSING;
+      return (await preview())[name](...args);
+    }
+    const row = commands[name];
+    const keys: readonly string[] = row.keys;
+    try {
+      const answer = await invoke(name, Object.fromEntries(keys.map((key, i) => [key, args[i]])), {
+        afterPaint: row.afterPaint === true,
+      });
+      return row.decode(answer, name);
+    } catch (error) {
+      return row.onFailure(error, args, deps);
+    }
   };
+
+  const command =
+    <C extends CommandName>(name: C) =>
+    (...args: Args<C>) =>
+      send(name, ...args);
 
   const api: VaultApi = {
     isConnected: () => inShell() || preview !== null,
+    checkVaultExists: command('vault_exists'),
+    unlockVault: command('unlock_vault'),
+    lockVault: command('lock_vault'),
+    getTotpToken: command('get_totp_token'),
+    createVault: command('create_vault'),
+    saveVault: command('save_vault'),
+    generateRandomPassword: command('generate_random_password'),
+    generatePassphrase: command('generate_passphrase'),
+    importKaspersky: command('import_kaspersky_file'),
+    hasPairedDevice: command('has_paired_device'),
+    unpairDevice: command('unpair_device'),
+    createConnectSession: command('create_connect_session'),
+    checkConnectStatus: command('check_connect_status'),
+    getLocalLanIp: command('get_local_lan_ip'),
+    checkAppUpdate: command('check_app_update'),
+    openExternalUrl: command('open_external_url'),
 
-    async checkVaultExists() {
-      if (!inShell()) return outside((p) => p.checkVaultExists());
-      try {
-        return (await invoke('vault_exists')) === true;
-      } catch (error) {
-        // Answering "no vault" would offer the create form, which replaces the user's vault.
-        console.error('Falha no comando vault_exists:', error);
-        return true;
-      }
-    },
+    // Without an address: the maker's setup program.
+    installAppUpdate: (downloadUrl) => send('install_app_update', downloadUrl || setupUrl(deps.settings)),
 
-    async unlockVault(masterPassword) {
-      if (!inShell()) return outside((p) => p.unlockVault(masterPassword));
-      return (await invoke('unlock_vault', { masterPassword })) as Vault;
-    },
-
-    async lockVault() {
-      if (!inShell()) return outside(() => undefined);
-      try {
-        await invoke('lock_vault');
-      } catch (error) {
-        console.error('Falha ao bloquear o cofre:', error);
-      }
-    },
-
-    async getTotpToken(secret) {
-      if (!inShell()) return outside((p) => p.getTotpToken());
-      return (await invoke('get_totp_token', { secret })) as [string, number];
-    },
-
-    async createVault(name, masterPassword) {
-      if (!inShell()) return outside((p) => p.createVault(name));
-      return (await invoke('create_vault', { name, masterPassword })) as Vault;
-    },
-
-    async saveVault(vault) {
-      if (!inShell()) return outside((p) => p.saveVault(vault));
-      // Encoding a large vault takes a while: the change it carries is drawn first.
-      await invoke('save_vault', { vault }, { afterPaint: true });
-    },
-
-    async generateRandomPassword(options) {
-      if (!inShell()) return outside(() => generatePassword(options, deps.random));
-      try {
-        return (await invoke('generate_random_password', { options })) as string;
-      } catch (error) {
-        console.warn('Gerador de senhas do aplicativo indisponível; usando o da página:', error);
-        return generatePassword(options, deps.random);
-      }
-    },
-
-    async generatePassphrase(options) {
-      if (!inShell()) return outside(() => generatePassphrase(options, deps.random));
-      try {
-        return (await invoke('generate_passphrase', { options })) as string;
-      } catch (error) {
-        console.warn('Gerador de frases do aplicativo indisponível; usando o da página:', error);
-        return generatePassphrase(options, deps.random);
-      }
-    },
-
-    async importKaspersky(content, targetFolder) {
-      if (!inShell()) return outside((p) => p.importKaspersky(content, targetFolder));
-      const [count, vault] = (await invoke('import_kaspersky_file', { content, targetFolder })) as [number, Vault];
-      return { count, vault };
-    },
-
-    async hasPairedDevice() {
-      if (!inShell()) return outside((p) => p.hasPairedDevice());
-      return ((await invoke('has_paired_device')) ?? null) as PairedDeviceInfo | null;
-    },
-
-    async unpairDevice() {
-      if (!inShell()) return outside((p) => p.unpairDevice());
-      await invoke('unpair_device');
-    },
-
-    async createConnectSession(mode) {
-      if (!inShell()) return outside((p) => p.createConnectSession(mode));
-      return (await invoke('create_connect_session', { mode })) as ConnectSession;
-    },
-
-    async checkConnectStatus(sessionId) {
-      if (!inShell()) return outside((p) => p.checkConnectStatus(sessionId));
-      return (await invoke('check_connect_status', { sessionId })) as ConnectStatus;
-    },
-
-    getConnectSession: () => api.createConnectSession('pair'),
-
+    // The backend's get_connect_session and check_connect_approval answer the same; the page asks
+    // through the two session commands its Connect dialog uses.
+    getConnectSession: () => send('create_connect_session', 'pair'),
     async checkConnectApproval(sessionId) {
-      if (!inShell()) return outside(() => false);
-      const status = await api.checkConnectStatus(sessionId);
+      const status = await send('check_connect_status', sessionId);
       return status.approved || status.unlocked;
-    },
-
-    async getLocalLanIp() {
-      if (!inShell()) return outside(() => '127.0.0.1');
-      return (await invoke('get_local_lan_ip')) as string;
     },
 
     async checkPasswordBreach(password) {
@@ -226,46 +172,15 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
 
     async lookUpPasswordBreach(password) {
       if (!password) return { checked: true, count: null };
-      const shell = inShell();
-      if (!shell && !preview) throw BRIDGE_MISSING;
+      if (!inShell() && !preview) throw BRIDGE_MISSING;
       try {
-        const [prefix, suffix] = shell
-          ? ((await invoke('get_password_hibp_hashes', { password })) as [string, string])
-          : await sha1Parts(password);
+        const [prefix, suffix] = await send('get_password_hibp_hashes', password);
         const body = await fetchRange(deps.fetch, deps.settings.hibpBaseUrl, prefix);
         if (body === null) return { checked: false };
-        if (!shell) return { checked: true, count: countInRangeAnswer(body, suffix) };
-        const count = ((await invoke('parse_hibp_matches', { responseBody: body, suffix })) ?? null) as number | null;
-        return { checked: true, count };
+        return { checked: true, count: await send('parse_hibp_matches', body, suffix) };
       } catch (error) {
         console.warn('Falha ao verificar vazamento HIBP:', error);
         return { checked: false };
-      }
-    },
-
-    async checkAppUpdate() {
-      if (!inShell()) return outside((p) => p.checkAppUpdate());
-      try {
-        return (await invoke('check_app_update')) as UpdateInfo;
-      } catch (error) {
-        console.error('Falha no comando check_app_update:', error);
-        throw error;
-      }
-    },
-
-    async installAppUpdate(downloadUrl) {
-      const address = downloadUrl || setupUrl(deps.settings);
-      if (!inShell()) return outside((p) => p.installAppUpdate(address));
-      await invoke('install_app_update', { downloadUrl: address });
-    },
-
-    async openExternalUrl(url) {
-      if (!inShell()) return outside(() => deps.openWindow(url));
-      try {
-        await invoke('open_external_url', { url });
-      } catch (error) {
-        console.warn('Falha ao abrir o endereço pelo aplicativo; abrindo no navegador:', error);
-        deps.openWindow(url);
       }
     },
   };

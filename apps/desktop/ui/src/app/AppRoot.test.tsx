@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import AppRoot from './AppRoot';
 import type { ShellActions, ShellState } from './shell-types';
 import { copyToClipboard } from '../lib/clipboard';
-import { createFakeApi, loginItem, sampleVault, type FakeApi } from '../test/fake-api';
+import { createFakeApi, type FakeApi } from '../test/fake-api';
+import { loginItem, sampleVault } from '../test/records';
 import { renderWithApi } from '../test/renderWithApi';
 
 // The vault screens are not part of the shell: a stand-in layout hands the test the shell's state

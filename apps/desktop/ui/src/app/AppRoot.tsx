@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { ItemCategory, UpdateInfo, Vault, VaultItem } from '../api/types';
-import { useVaultApi } from '../api/useVaultApi';
+import { useVaultApi } from '../api/VaultApiProvider';
 import UnlockScreen from '../features/unlock/UnlockScreen';
 import { errorText } from '../lib/error-text';
 import { readAutoLockMinutes } from '../lib/preferences';

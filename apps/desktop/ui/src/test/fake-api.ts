@@ -1,28 +1,6 @@
 import { vi } from 'vitest';
-import type { Vault, VaultItem } from '../api/types';
 import type { VaultApi } from '../api/vault-api';
-
-export const sampleVault = (items: VaultItem[] = []): Vault => ({
-  id: '0b7e9c1a-55f2-4f3e-9a51-3f1f4c0d2a10',
-  name: 'Casa',
-  version: 1,
-  items,
-  created_at: '2026-01-01T00:00:00.000Z',
-  updated_at: '2026-01-01T00:00:00.000Z',
-});
-
-export const loginItem = (id: string, title: string, password = 'segredo-longo'): VaultItem => ({
-  id,
-  title,
-  category: 'Login',
-  folder: 'Personal',
-  favorite: false,
-  notes: null,
-  tags: [],
-  data: { Login: { username: 'ana', password, url: 'https://example.org', totp_secret: null } },
-  created_at: '2026-01-01T00:00:00.000Z',
-  updated_at: '2026-01-01T00:00:00.000Z',
-});
+import { sampleVault } from './records';
 
 export type FakeApi = { [K in keyof VaultApi]: VaultApi[K] & ReturnType<typeof vi.fn> };
 

@@ -1,5 +1,6 @@
 // A large vault of varied items, the same on every run, for the list's tests and the page benchmark.
 import type { ItemData, VaultFolder, VaultItem } from '../api/types';
+import { makeItem } from './records';
 
 const SERVICES = ['Gmail', 'Banco', 'Netflix', 'Spotify', 'GitHub', 'Receita', 'Correios', 'Steam', 'Uber', 'Amazon'];
 const PEOPLE = ['ana', 'bruno', 'carla', 'davi', 'elisa', 'fabio', 'gabi', 'heitor'];
@@ -65,19 +66,13 @@ function payload(n: number): ItemData {
 
 /** `count` items: mostly logins, with networks, cards, addresses and notes, some starred, in every folder. */
 export function largeVaultItems(count: number): VaultItem[] {
-  return Array.from({ length: count }, (_, n) => {
-    const data = payload(n);
-    return {
+  return Array.from({ length: count }, (_, n) =>
+    makeItem(payload(n), {
       id: itemId(n + 1),
       title: largeVaultTitle(n),
-      category: Object.keys(data)[0] as VaultItem['category'],
       folder: FOLDERS[n % FOLDERS.length] ?? 'Personal',
       favorite: n % 11 === 0,
       notes: n % 4 === 0 ? `Observação do item ${n}` : null,
-      tags: [],
-      data,
-      created_at: '2025-01-01T10:00:00.000Z',
-      updated_at: '2025-01-01T10:00:00.000Z',
-    };
-  });
+    }),
+  );
 }

@@ -1,7 +1,8 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ConnectSession, ConnectStatus, PairedDeviceInfo } from '../../api/types';
-import { createFakeApi, sampleVault, type FakeApi } from '../../test/fake-api';
+import { createFakeApi, type FakeApi } from '../../test/fake-api';
+import { sampleVault } from '../../test/records';
 import { renderWithApi } from '../../test/renderWithApi';
 import ConnectDialog from './ConnectDialog';
 import type { ConnectMode } from './useConnectSession';

@@ -1,6 +1,6 @@
 import { Check, CircleCheck, Copy, RefreshCw, ShieldAlert, Smartphone, Sparkles, Trash2 } from 'lucide-react';
 import type { Vault } from '../../api/types';
-import { useVaultApi } from '../../api/useVaultApi';
+import { useVaultApi } from '../../api/VaultApiProvider';
 import { copyToClipboard } from '../../lib/clipboard';
 import ModalFrame from '../../ui/ModalFrame';
 import { useCopiedMark } from '../vault/useCopiedMark';

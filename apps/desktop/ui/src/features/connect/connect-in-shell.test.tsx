@@ -3,7 +3,8 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import AppRoot from '../../app/AppRoot';
 import type { ConnectStatus, PairedDeviceInfo, Vault } from '../../api/types';
-import { createFakeApi, loginItem, sampleVault, type FakeApi } from '../../test/fake-api';
+import { createFakeApi, type FakeApi } from '../../test/fake-api';
+import { loginItem, sampleVault } from '../../test/records';
 import { renderWithApi } from '../../test/renderWithApi';
 
 vi.mock('./qr-image', () => ({ qrImage: async (text: string) => `data:image/png;qr,${encodeURIComponent(text)}` }));

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { loginItem, sampleVault } from '../../test/fake-api';
+import { loginItem, sampleVault } from '../../test/records';
 import EmergencyKitDialog, { HANDWRITING_LINE, longDate } from './EmergencyKitDialog';
 
 const sheet = () => document.getElementById('emergency-kit-sheet')!;

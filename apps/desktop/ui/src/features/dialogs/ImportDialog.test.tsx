@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { ImportResult } from '../../api/types';
-import { sampleVault, loginItem } from '../../test/fake-api';
+import { sampleVault, loginItem } from '../../test/records';
 import ImportDialog, { NOTHING_FOUND } from './ImportDialog';
 
 const settle = () => act(async () => {});

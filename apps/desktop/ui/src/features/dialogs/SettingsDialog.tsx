@@ -1,7 +1,7 @@
 import { Check, Clipboard, Clock, Settings, Smartphone, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import type { PairedDeviceInfo } from '../../api/types';
-import { useVaultApi } from '../../api/useVaultApi';
+import { useVaultApi } from '../../api/VaultApiProvider';
 import { readClipboardSeconds, storeAutoLockMinutes, storeClipboardSeconds } from '../../lib/preferences';
 import ModalFrame from '../../ui/ModalFrame';
 

@@ -4,7 +4,8 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { VaultApi } from '../../api/vault-api';
 import AppRoot from '../../app/AppRoot';
-import { createFakeApi, loginItem, sampleVault } from '../../test/fake-api';
+import { createFakeApi } from '../../test/fake-api';
+import { loginItem, sampleVault } from '../../test/records';
 import { renderWithApi } from '../../test/renderWithApi';
 
 const settle = () => act(async () => {});

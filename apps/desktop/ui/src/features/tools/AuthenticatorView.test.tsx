@@ -4,7 +4,7 @@ import { onCopyToClipboard } from '../../lib/clipboard';
 import { createFakeApi } from '../../test/fake-api';
 import { renderWithApi } from '../../test/renderWithApi';
 import VaultApiProvider from '../../api/VaultApiProvider';
-import { login, note } from '../vault/test-fixtures';
+import { login, note } from '../../test/records';
 import type { LoginPayload, VaultItem } from '../vault/types';
 import AuthenticatorView from './AuthenticatorView';
 

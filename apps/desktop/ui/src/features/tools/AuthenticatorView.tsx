@@ -1,6 +1,6 @@
 import { Check, Clock, Copy, KeyRound, Smartphone } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { useVaultApi } from '../../api/useVaultApi';
+import { useVaultApi } from '../../api/VaultApiProvider';
 import { copyToClipboard } from '../../lib/clipboard';
 import { useCopiedMark } from '../vault/useCopiedMark';
 import { payloadOf } from '../vault/select';

@@ -1,6 +1,6 @@
 import { Check, Copy, RefreshCw, Sparkles } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useVaultApi } from '../../api/useVaultApi';
+import { useVaultApi } from '../../api/VaultApiProvider';
 import { copyToClipboard } from '../../lib/clipboard';
 import ModalFrame from '../../ui/ModalFrame';
 import { useCopiedMark } from '../vault/useCopiedMark';

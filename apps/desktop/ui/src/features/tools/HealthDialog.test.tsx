@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { BreachOutcome } from '../../api/vault-api';
 import { createFakeApi } from '../../test/fake-api';
 import { renderWithApi } from '../../test/renderWithApi';
-import { login, note } from '../vault/test-fixtures';
+import { login, note } from '../../test/records';
 import type { VaultItem } from '../vault/types';
 import HealthDialog from './HealthDialog';
 

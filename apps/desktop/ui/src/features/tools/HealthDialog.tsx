@@ -11,7 +11,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useMemo, type ReactNode } from 'react';
-import { useVaultApi } from '../../api/useVaultApi';
+import { useVaultApi } from '../../api/VaultApiProvider';
 import ModalFrame from '../../ui/ModalFrame';
 import type { VaultItem } from '../vault/types';
 import { brazilianCount, healthReport } from './health';

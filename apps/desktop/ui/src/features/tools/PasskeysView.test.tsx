@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { login, passkey } from '../vault/test-fixtures';
+import { login, passkey } from '../../test/records';
 import type { VaultItem } from '../vault/types';
 import PasskeysView from './PasskeysView';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { login, note, wifi } from '../vault/test-fixtures';
+import { login, note, wifi } from '../../test/records';
 import { brazilianCount, healthReport, protectionScore, verdictFor } from './health';
 
 const LONG = 'senha-longa-12';

@@ -3,9 +3,9 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import AppRoot from '../../app/AppRoot';
-import { createFakeApi, sampleVault } from '../../test/fake-api';
+import { createFakeApi } from '../../test/fake-api';
+import { login, passkey, sampleVault } from '../../test/records';
 import { renderWithApi } from '../../test/renderWithApi';
-import { login, passkey } from '../vault/test-fixtures';
 import type { VaultItem } from '../vault/types';
 
 const settle = () => act(async () => {});

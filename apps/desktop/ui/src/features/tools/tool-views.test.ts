@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { login, note, passkey } from '../vault/test-fixtures';
+import { login, note, passkey } from '../../test/records';
 import {
   countLabel,
   creationDay,

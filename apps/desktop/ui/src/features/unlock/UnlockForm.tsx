@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { Lock, Smartphone } from 'lucide-react';
 import type { Vault } from '../../api/types';
-import { useVaultApi } from '../../api/useVaultApi';
+import { useVaultApi } from '../../api/VaultApiProvider';
 import FormError from './FormError';
 import PasswordInput from './PasswordInput';
 

@@ -2,7 +2,8 @@ import { act, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import UnlockScreen from './UnlockScreen';
-import { createFakeApi, sampleVault } from '../../test/fake-api';
+import { createFakeApi } from '../../test/fake-api';
+import { sampleVault } from '../../test/records';
 import { renderWithApi } from '../../test/renderWithApi';
 
 function deferred<T>() {

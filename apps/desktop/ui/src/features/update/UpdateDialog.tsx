@@ -1,7 +1,7 @@
 import { ArrowRight, CircleCheck, CircleExclamationPoint, CloudDownload, ExternalLink, RefreshCw, ShieldCheck, Sparkles, Zap } from 'lucide-react';
 import type { UpdateInfo } from '../../api/types';
 import { downloadsPageUrl, pageSettings } from '../../api/settings';
-import { useVaultApi } from '../../api/useVaultApi';
+import { useVaultApi } from '../../api/VaultApiProvider';
 import ModalFrame from '../../ui/ModalFrame';
 import Pill from '../vault/Pill';
 import { useUpdateFlow, type UpdatePhase } from './useUpdateFlow';

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import Dashboard from './Dashboard';
-import { address, card, document, login, note, passkey, wifi } from './test-fixtures';
+import { address, card, document, login, note, passkey, wifi } from '../../test/records';
 import type { Vault, VaultItem } from './types';
 
 function setup(items: VaultItem[], healthIssueCount = 0, hasPairedDevice = false) {

@@ -4,7 +4,7 @@ import { onCopyToClipboard } from '../../lib/clipboard';
 import { createFakeApi } from '../../test/fake-api';
 import { renderWithApi } from '../../test/renderWithApi';
 import ItemDetail from './ItemDetail';
-import { login } from './test-fixtures';
+import { login } from '../../test/records';
 
 describe('ItemDetail', () => {
   let writeText: ReturnType<typeof vi.fn>;

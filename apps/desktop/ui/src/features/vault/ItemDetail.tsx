@@ -1,5 +1,5 @@
 import { useCallback } from 'react';
-import { useVaultApi } from '../../api/useVaultApi';
+import { useVaultApi } from '../../api/VaultApiProvider';
 import { copyToClipboard } from '../../lib/clipboard';
 import ItemDetailView from './ItemDetailView';
 import type { VaultItem } from './types';

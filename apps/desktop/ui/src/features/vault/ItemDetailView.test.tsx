@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ItemDetailView from './ItemDetailView';
-import { address, card, document as personalDocument, login, note, passkey, secureFile, wifi } from './test-fixtures';
+import { address, card, document as personalDocument, login, note, passkey, secureFile, wifi } from '../../test/records';
 import type { VaultItem } from './types';
 
 type Deferred = { resolve: (answer: [string, number]) => void; reject: (error: string) => void };

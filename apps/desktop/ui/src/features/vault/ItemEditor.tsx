@@ -1,5 +1,5 @@
 import { useCallback } from 'react';
-import { useVaultApi } from '../../api/useVaultApi';
+import { useVaultApi } from '../../api/VaultApiProvider';
 import { newUuid } from '../../api/uuid';
 import { EDITOR_PASSPHRASE_OPTIONS, EDITOR_PASSWORD_OPTIONS } from './editor-form';
 import ItemEditorView from './ItemEditorView';

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import ItemEditorView from './ItemEditorView';
-import { card, login, makeItem, secureFile, wifi } from './test-fixtures';
+import { card, login, makeItem, secureFile, wifi } from '../../test/records';
 import type { ItemCategory, VaultItem } from './types';
 
 function setup(item: VaultItem | null = null, initialCategory: ItemCategory | null = null) {

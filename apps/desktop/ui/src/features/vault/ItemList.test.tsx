@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ItemList from './ItemList';
-import { card, login, secureFile } from './test-fixtures';
+import { card, login, secureFile } from '../../test/records';
 import type { VaultItem } from './types';
 
 function setup(items: VaultItem[], searchQuery = '') {

@@ -2,7 +2,7 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { itemCounts } from './select';
 import Sidebar from './Sidebar';
-import { login, passkey } from './test-fixtures';
+import { login, passkey } from '../../test/records';
 import type { FolderFilter, View } from './types';
 
 function setup(view: View, folder: FolderFilter, extra: { hasUpdate?: boolean; withSettings?: boolean } = {}) {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildItem, initialForm, isPayloadLocked, type EditorForm } from './editor-form';
 import { DEFAULT_RP_ID } from './kinds/passkey';
-import { address, card, document, login, makeItem, note, passkey, secureFile, wifi } from './test-fixtures';
+import { address, card, document, login, makeItem, note, passkey, secureFile, wifi } from '../../test/records';
 import type { ItemData, VaultItem } from './types';
 
 const NOW = new Date('2025-03-04T05:06:07.089Z');

@@ -7,7 +7,7 @@ import {
   rowCopyValue,
   rowSummary,
 } from './select';
-import { address, card, document, login, makeItem, note, passkey, secureFile, wifi } from './test-fixtures';
+import { address, card, document, login, makeItem, note, passkey, secureFile, wifi } from '../../test/records';
 import type { FolderFilter, VaultItem, View } from './types';
 
 describe('filterItems', () => {

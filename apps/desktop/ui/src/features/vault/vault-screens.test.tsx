@@ -3,9 +3,9 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Vault, VaultItem } from '../../api/types';
 import AppRoot from '../../app/AppRoot';
-import { createFakeApi, sampleVault } from '../../test/fake-api';
+import { createFakeApi } from '../../test/fake-api';
+import { login, note, sampleVault, wifi } from '../../test/records';
 import { renderWithApi } from '../../test/renderWithApi';
-import { login, note, wifi } from './test-fixtures';
 
 const settle = () => act(async () => {});
 

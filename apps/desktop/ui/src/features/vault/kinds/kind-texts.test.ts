@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { oneLineAddress } from './address';
 import { linkTarget } from './login';
-import { address } from '../test-fixtures';
+import { address } from '../../../test/records';
 import type { AddressPayload } from '../types';
 
 describe('linkTarget', () => {

@@ -1,4 +1,5 @@
-// Builders of complete vault items for the tests of this folder.
+// The page's test records: complete vault items of every kind and a vault holding them, for the unit
+// tests, the end-to-end suite and the benchmark. Each builder takes the fields a test cares about.
 import type {
   AddressPayload,
   CreditCardPayload,
@@ -8,23 +9,25 @@ import type {
   PasskeyPayload,
   PersonalDocumentPayload,
   SecureFilePayload,
-  VaultFolder,
+  Vault,
   VaultItem,
   WifiPayload,
-} from './types';
+} from '../api/types';
+
+const KINDS: ItemCategory[] = ['Login', 'Wifi', 'CreditCard', 'PersonalDocument', 'SecureNote', 'Address', 'Passkey', 'SecureFile'];
 
 let counter = 0;
 
 type Common = Partial<Omit<VaultItem, 'data'>>;
 
+/** An item of the kind `data` holds, with unique id and title unless `common` sets them. */
 export function makeItem(data: ItemData, common: Common = {}): VaultItem {
   counter += 1;
-  const kind = Object.keys(data)[0] as ItemCategory;
   return {
     id: `00000000-0000-4000-8000-${String(counter).padStart(12, '0')}`,
     title: `Item ${counter}`,
-    category: kind,
-    folder: 'Family' as VaultFolder,
+    category: KINDS.find((kind) => kind in data) ?? 'Login',
+    folder: 'Family',
     favorite: false,
     notes: null,
     tags: [],
@@ -124,4 +127,20 @@ export const secureFile = (p: Partial<SecureFilePayload> = {}, c: Common = {}) =
       },
     },
     c,
+  );
+
+export const sampleVault = (items: VaultItem[] = []): Vault => ({
+  id: '0b7e9c1a-55f2-4f3e-9a51-3f1f4c0d2a10',
+  name: 'Casa',
+  version: 1,
+  items,
+  created_at: '2026-01-01T00:00:00.000Z',
+  updated_at: '2026-01-01T00:00:00.000Z',
+});
+
+/** A filled-in login of the same date as `sampleVault`, for the tests of the whole page. */
+export const loginItem = (id: string, title: string, password = 'segredo-longo'): VaultItem =>
+  login(
+    { username: 'ana', password, url: 'https://example.org' },
+    { id, title, folder: 'Personal', created_at: '2026-01-01T00:00:00.000Z', updated_at: '2026-01-01T00:00:00.000Z' },
   );
