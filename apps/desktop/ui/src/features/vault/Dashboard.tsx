@@ -1,9 +1,5 @@
 import {
-  CreditCard,
-  FileText,
   FileUp,
-  KeyRound,
-  MapPin,
   Printer,
   Puzzle,
   ShieldAlert,
@@ -11,7 +7,6 @@ import {
   SlidersVertical,
   Smartphone,
   Sparkles,
-  Wifi,
 } from 'lucide-react';
 import type { DialogName } from '../../app/shell-types';
 import { counted } from '../../lib/counted';
@@ -19,6 +14,7 @@ import { useMemo } from 'react';
 import BrandLogo from '../../ui/BrandLogo';
 import DashboardHighlights from './DashboardHighlights';
 import DashboardTile from './DashboardTile';
+import { CATEGORY_LOOK, categoryName } from './look';
 import { hasTotpSecret } from './select';
 import type { ItemCategory, Vault } from './types';
 
@@ -31,6 +27,15 @@ type Props = {
   onNewItem: () => void;
   onOpenDialog: (name: DialogName) => void;
 };
+
+/** The category tiles, in order, with the line under each title. */
+const CATEGORY_TILES: Array<{ category: ItemCategory; line: (count: number) => string }> = [
+  { category: 'Login', line: (n) => counted(n, 'salvo', 'salvos') },
+  { category: 'CreditCard', line: (n) => counted(n, 'cadastrado', 'cadastrados') },
+  { category: 'Address', line: (n) => `${n} para compras` },
+  { category: 'SecureNote', line: (n) => counted(n, 'anotação', 'anotações') },
+  { category: 'Wifi', line: (n) => counted(n, 'rede', 'redes') },
+];
 
 export default function Dashboard(props: Props) {
   const { vault, healthIssueCount: issues } = props;
@@ -106,11 +111,21 @@ export default function Dashboard(props: Props) {
             <span className="text-[11px] text-fg-faint">Clique para navegar</span>
           </div>
           <div className="grid grid-cols-1 gap-3 @lg:grid-cols-2 @5xl:grid-cols-4">
-            <DashboardTile title="Contas & Logins" line={counted(count('Login'), 'salvo', 'salvos')} icon={KeyRound} tone="text-sky-400 bg-sky-500/10" hoverBorder="hover:border-sky-500/50" onClick={() => props.onNavigateCategory('Login')} />
-            <DashboardTile title="Cartões Bancários" line={counted(count('CreditCard'), 'cadastrado', 'cadastrados')} icon={CreditCard} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onNavigateCategory('CreditCard')} />
-            <DashboardTile title="Endereços" line={`${count('Address')} para compras`} icon={MapPin} tone="text-teal-400 bg-teal-500/10" hoverBorder="hover:border-teal-500/50" onClick={() => props.onNavigateCategory('Address')} />
-            <DashboardTile title="Anotações Seguras" line={counted(count('SecureNote'), 'anotação', 'anotações')} icon={FileText} tone="text-emerald-400 bg-emerald-500/10" hoverBorder="hover:border-emerald-500/50" onClick={() => props.onNavigateCategory('SecureNote')} />
-            <DashboardTile title="Wi-Fi & Redes" line={counted(count('Wifi'), 'rede', 'redes')} icon={Wifi} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onNavigateCategory('Wifi')} />
+            {CATEGORY_TILES.map(({ category, line }) => {
+              const look = CATEGORY_LOOK[category];
+              const { tone, hoverBorder } = look.tile ?? { tone: look.accent, hoverBorder: '' };
+              return (
+                <DashboardTile
+                  key={category}
+                  title={categoryName(category, 'tile')}
+                  line={line(count(category))}
+                  icon={look.icon}
+                  tone={tone}
+                  hoverBorder={hoverBorder}
+                  onClick={() => props.onNavigateCategory(category)}
+                />
+              );
+            })}
             <DashboardTile title="Diagnóstico de Senhas" line={issues === 0 ? 'Tudo seguro' : counted(issues, 'alerta', 'alertas')} icon={ShieldAlert} tone="text-rose-400 bg-rose-500/10" hoverBorder="hover:border-rose-500/50" onClick={() => props.onOpenDialog('health')} />
             <DashboardTile title="Kit de Emergência" line="Backup Físico" icon={Printer} tone="text-amber-400 bg-amber-500/10" hoverBorder="hover:border-amber-500/50" onClick={() => props.onOpenDialog('emergencyKit')} />
             <DashboardTile title="Configurações" line="Bloqueio & Dados" icon={SlidersVertical} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenDialog('settings')} />

@@ -1,16 +1,10 @@
 import { counted } from '../../lib/counted';
 import {
-  Briefcase,
-  CreditCard,
-  FileArchive,
-  FileText,
   FileUp,
   Fingerprint,
   Grid3x3,
   House,
-  KeyRound,
   Lock,
-  MapPin,
   Plus,
   Printer,
   RefreshCw,
@@ -19,16 +13,15 @@ import {
   Smartphone,
   Sparkles,
   Star,
-  Users,
-  Wallet,
-  Wifi,
+  type LucideIcon,
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import BrandLogo from '../../ui/BrandLogo';
 import Pill from './Pill';
 import SidebarEntry from './SidebarEntry';
 import type { DialogName } from '../../app/shell-types';
-import type { FolderFilter, ItemCounts, View } from './types';
+import { CATEGORY_LOOK, categoryName, FOLDER_LOOK, FOLDERS } from './look';
+import type { FolderFilter, ItemCategory, ItemCounts, View } from './types';
 
 type Props = {
   currentView: View;
@@ -56,16 +49,7 @@ function Group({ heading, children }: { heading: string; children: ReactNode }) 
 
 export default function Sidebar(props: Props) {
   const { currentView: view, currentFolder: folder, itemCounts: counts } = props;
-  const folderEntry = (label: string, value: FolderFilter, icon: typeof Users, iconClass: string) => (
-    <SidebarEntry
-      label={label}
-      icon={icon}
-      iconClass={iconClass}
-      active={folder === value}
-      onClick={() => props.onSelectFolder(value)}
-    />
-  );
-  const viewEntry = (label: string, value: View, icon: typeof Users, iconClass: string, count: number) => (
+  const viewEntry = (label: string, value: View, icon: LucideIcon, iconClass: string, count: number) => (
     <SidebarEntry
       label={label}
       icon={icon}
@@ -75,6 +59,10 @@ export default function Sidebar(props: Props) {
       onClick={() => props.onSelectView(value)}
     />
   );
+  const categoryEntry = (category: ItemCategory, count: number) => {
+    const { icon, accent } = CATEGORY_LOOK[category];
+    return viewEntry(categoryName(category, 'sidebar'), category, icon, accent, count);
+  };
 
   return (
     <aside className="flex h-full w-72 shrink-0 flex-col border-r border-line bg-sidebar">
@@ -129,15 +117,15 @@ export default function Sidebar(props: Props) {
         </Group>
 
         <Group heading="Meu Cofre">
-          {viewEntry('Contas', 'Login', KeyRound, 'text-sky-400', counts.logins)}
-          {viewEntry('Cartões bancários', 'CreditCard', CreditCard, 'text-purple-400', counts.cards)}
-          {viewEntry('Endereços', 'Address', MapPin, 'text-teal-400', counts.addresses)}
-          {viewEntry('Anotações', 'SecureNote', FileText, 'text-emerald-400', counts.notes)}
-          {viewEntry('Wi-Fi & Redes', 'Wifi', Wifi, 'text-teal-400', counts.wifis)}
+          {categoryEntry('Login', counts.logins)}
+          {categoryEntry('CreditCard', counts.cards)}
+          {categoryEntry('Address', counts.addresses)}
+          {categoryEntry('SecureNote', counts.notes)}
+          {categoryEntry('Wifi', counts.wifis)}
           <SidebarEntry
-            label="Arquivos"
-            icon={FileArchive}
-            iconClass="text-slate-400"
+            label={categoryName('SecureFile', 'sidebar')}
+            icon={CATEGORY_LOOK.SecureFile.icon}
+            iconClass={CATEGORY_LOOK.SecureFile.accent}
             right={<Pill>Em breve</Pill>}
             disabledHint="Armazenamento de arquivos desativado temporariamente para preservar a cota do Cloudflare R2"
           />
@@ -172,10 +160,16 @@ export default function Sidebar(props: Props) {
         </Group>
 
         <Group heading="Pastas da Família">
-          {folderEntry('Geral & Casa', 'Family', Users, 'text-emerald-400')}
-          {folderEntry('Minhas Coisas', 'Personal', House, 'text-blue-400')}
-          {folderEntry('Finanças & Bancos', 'Finance', Wallet, 'text-purple-400')}
-          {folderEntry('Trabalho & Estudos', 'Work', Briefcase, 'text-amber-400')}
+          {FOLDERS.map((value) => (
+            <SidebarEntry
+              key={value}
+              label={FOLDER_LOOK[value].names.sidebar}
+              icon={FOLDER_LOOK[value].icon}
+              iconClass={FOLDER_LOOK[value].accent}
+              active={folder === value}
+              onClick={() => props.onSelectFolder(value)}
+            />
+          ))}
         </Group>
 
         <Group heading="Ferramentas Úteis">
