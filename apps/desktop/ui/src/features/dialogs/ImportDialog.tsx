@@ -70,7 +70,7 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
   return (
     <ModalFrame
       icon={FileUp}
-      iconTileClassName="bg-indigo-500/10 text-indigo-400"
+      iconTileClassName="bg-import-fill/10 text-import"
       title="Migrar do Kaspersky"
       subtitle="Traga todas as suas senhas do Kaspersky Password Manager"
       onClose={onClose}
@@ -123,9 +123,9 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
           <span className="mb-1 block text-xs font-semibold text-fg-soft">Arquivo Exportado (.csv ou .txt)</span>
           <label
             htmlFor={fileId}
-            className="flex cursor-pointer flex-col items-center gap-2 rounded-2xl border-2 border-dashed border-line-strong p-6 text-center hover:border-emerald-500"
+            className="flex cursor-pointer flex-col items-center gap-2 rounded-2xl border-2 border-dashed border-line-strong p-6 text-center hover:border-ok-fill"
           >
-            <FileText size={28} className="text-indigo-400" aria-hidden />
+            <FileText size={28} className="text-import" aria-hidden />
             <span className="font-semibold text-fg-strong">{fileName || 'Clique para selecionar o arquivo exportado'}</span>
             <span className="text-xs text-fg-faint">Suporta formatos oficiais do Kaspersky Password Manager</span>
           </label>
@@ -147,7 +147,7 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
         </div>
 
         {error !== null && (
-          <div role="alert" className="flex items-start gap-2 rounded-xl border border-rose-500/30 bg-rose-500/10 p-3 text-xs text-danger">
+          <div role="alert" className="flex items-start gap-2 rounded-xl border border-alert-fill/30 bg-alert-fill/10 p-3 text-xs text-danger">
             <AlertCircle size={16} className="shrink-0" aria-hidden />
             <span>{error}</span>
           </div>
