@@ -3,6 +3,7 @@ import { useId, useState, type ChangeEvent } from 'react';
 import type { ImportResult, Vault } from '../../api/types';
 import { errorText } from '../../lib/error-text';
 import ModalFrame from '../../ui/ModalFrame';
+import { FOLDER_LOOK, FOLDERS } from '../vault/look';
 
 type Props = {
   onClose: () => void;
@@ -10,13 +11,6 @@ type Props = {
   /** Sends the export to the import command (after the page's queued saves have landed). */
   importExport: (content: string, targetFolder: string) => Promise<ImportResult>;
 };
-
-export const IMPORT_FOLDERS = [
-  { value: 'Family', label: '🏡 Casa & Família (Compartilhado)' },
-  { value: 'Personal', label: '👤 Minhas Coisas (Pessoal)' },
-  { value: 'Finance', label: '💳 Finanças & Cartões' },
-  { value: 'Work', label: '💼 Trabalho & Estudos' },
-] as const;
 
 export const NOTHING_FOUND = 'Nenhuma conta foi identificada no arquivo fornecido. Verifique o formato exportado.';
 
@@ -111,9 +105,9 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
             Importar para qual pasta?
           </label>
           <select id={folderId} value={folder} onChange={(e) => setFolder(e.target.value)} className="input-field">
-            {IMPORT_FOLDERS.map((f) => (
-              <option key={f.value} value={f.value}>
-                {f.label}
+            {FOLDERS.map((value) => (
+              <option key={value} value={value}>
+                {FOLDER_LOOK[value].names.choice}
               </option>
             ))}
           </select>

@@ -103,7 +103,7 @@ export default function ItemEditorView(props: Props) {
           >
             {FOLDERS.map((value) => (
               <option key={value} value={value}>
-                {FOLDER_LOOK[value].names.editor}
+                {FOLDER_LOOK[value].names.choice}
               </option>
             ))}
           </select>

@@ -1,5 +1,6 @@
 // How each item category and each built-in folder looks wherever the page shows it: the rows, the
-// detail, the sidebar, the dashboard, the add menu and the editor. Colours are the theme's roles.
+// detail, the sidebar, the dashboard, the add menu, the editor and the import. Colours are the
+// theme's roles, written out whole so Tailwind finds them.
 import {
   Briefcase,
   CreditCard,
@@ -92,7 +93,8 @@ export type FolderLook = {
   accent: string;
   /** The pill after a row's title. */
   badge: { text: string; className: string };
-  names: { sidebar: string; subtitle: string; editor: string };
+  /** The sidebar entry, the detail's subtitle, and the option of the editor's and the import's folder choice. */
+  names: { sidebar: string; subtitle: string; choice: string };
 };
 
 /** In the order the sidebar and the editor list them. */
@@ -101,25 +103,25 @@ export const FOLDER_LOOK: Record<BuiltInFolder, FolderLook> = {
     icon: Users,
     accent: 'text-folder-family',
     badge: { text: 'Casa & Família', className: 'bg-folder-family-fill/15 text-folder-family-soft' },
-    names: { sidebar: 'Geral & Casa', subtitle: '🏡 Casa & Família', editor: '🏡 Casa & Família (Compartilhado)' },
+    names: { sidebar: 'Geral & Casa', subtitle: '🏡 Casa & Família', choice: '🏡 Casa & Família (Compartilhado)' },
   },
   Personal: {
     icon: House,
     accent: 'text-folder-personal',
     badge: { text: 'Pessoal', className: 'bg-folder-personal-fill/15 text-folder-personal-soft' },
-    names: { sidebar: 'Minhas Coisas', subtitle: '👤 Minhas Coisas', editor: '👤 Minhas Coisas (Pessoal)' },
+    names: { sidebar: 'Minhas Coisas', subtitle: '👤 Minhas Coisas', choice: '👤 Minhas Coisas (Pessoal)' },
   },
   Finance: {
     icon: Wallet,
     accent: 'text-folder-finance',
     badge: { text: 'Finanças', className: 'bg-folder-finance-fill/15 text-folder-finance-soft' },
-    names: { sidebar: 'Finanças & Bancos', subtitle: '💳 Finanças & Cartões', editor: '💳 Finanças & Cartões' },
+    names: { sidebar: 'Finanças & Bancos', subtitle: '💳 Finanças & Cartões', choice: '💳 Finanças & Cartões' },
   },
   Work: {
     icon: Briefcase,
     accent: 'text-folder-work',
     badge: { text: 'Trabalho', className: 'bg-folder-work-fill/15 text-folder-work-soft' },
-    names: { sidebar: 'Trabalho & Estudos', subtitle: '💼 Trabalho & Estudos', editor: '💼 Trabalho & Estudos' },
+    names: { sidebar: 'Trabalho & Estudos', subtitle: '💼 Trabalho & Estudos', choice: '💼 Trabalho & Estudos' },
   },
 };
 
