@@ -16,6 +16,19 @@ function sources(dir: string): string[] {
 
 const files = sources(SRC).map((path) => ({ path: relative(SRC, path), text: readFileSync(path, 'utf8') }));
 
+// Tailwind's palette by hue and shade (text-sky-400, hover:bg-rose-500/10), and white and black after a
+// colour utility (bg-white/5); the theme (theme/theme.css) alone names them, behind role tokens.
+const HUES = 'slate|gray|zinc|neutral|stone|red|orange|amber|yellow|lime|green|emerald|teal|cyan|sky|blue|indigo|violet|purple|fuchsia|pink|rose';
+const COLOUR_UTILITIES = 'bg|text|border(?:-[xytrblse])?|from|via|to|ring|ring-offset|outline|shadow|inset-shadow|drop-shadow|fill|stroke|divide|placeholder|decoration|caret|accent';
+const PALETTE_CLASS = new RegExp(
+  `(?<![\\w-])(?:[\\w-]+:)*(?:[a-z]+(?:-[a-z]+)*-(?:${HUES})-(?:50|[1-9]00|950)|(?:${COLOUR_UTILITIES})-(?:white|black))(?:/[\\w.[\\]]+)?(?![\\w-])`,
+  'g',
+);
+
+function paletteClasses(text: string): string[] {
+  return text.match(PALETTE_CLASS) ?? [];
+}
+
 describe('page sources', () => {
   it.each([
     { rule: 'no raw HTML from React', pattern: /dangerouslySetInnerHTML/ },
@@ -28,5 +41,23 @@ describe('page sources', () => {
       .filter((f) => pattern.test(f.text))
       .map((f) => f.path);
     expect(offenders).toEqual([]);
+  });
+});
+
+describe('palette classes', () => {
+  it.each([
+    { text: 'className="text-sky-400"', found: ['text-sky-400'] },
+    { text: "tone: 'text-fg bg-emerald-500/15 hover:border-rose-500/50'", found: ['bg-emerald-500/15', 'hover:border-rose-500/50'] },
+    { text: '`rounded ${on ? "print:text-slate-900" : ""}`', found: ['print:text-slate-900'] },
+    { text: 'bg-white/[0.02] hover:bg-white/5 to-black text-white', found: ['bg-white/[0.02]', 'hover:bg-white/5', 'to-black', 'text-white'] },
+    { text: 'text-kind-login bg-kind-login-fill/10 from-brand-from to-transparent bg-glare/5', found: [] },
+    { text: 'font-black text-accent-text border-line-strong', found: [] },
+  ])('finds $found in $text', ({ text, found }) => {
+    expect(paletteClasses(text)).toEqual(found);
+  });
+
+  it('appear in no page source outside the theme', () => {
+    const offenders = files.flatMap((f) => paletteClasses(f.text).map((name) => `${f.path}: ${name}`));
+    expect(offenders, 'use a role token of theme/theme.css instead').toEqual([]);
   });
 });

@@ -37,7 +37,7 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
   return (
     <ModalFrame
       icon={FileText}
-      iconTileClassName="bg-amber-500/10 text-amber-400"
+      iconTileClassName="bg-caution-fill/10 text-caution"
       title="Kit de Emergência"
       subtitle="Documento físico de recuperação para seu cofre seguro"
       onClose={onClose}
@@ -48,7 +48,7 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
         <div className="flex w-full items-center justify-between gap-3">
           <span className="text-xs text-fg-faint">Dica: Salve como PDF ou imprima em papel físico.</span>
           <div className="flex items-center gap-2">
-            <button type="button" onClick={onClose} className="rounded-xl px-4 py-2 text-xs font-semibold text-slate-300 hover:text-fg-strong">
+            <button type="button" onClick={onClose} className="rounded-xl px-4 py-2 text-xs font-semibold text-fg-dim hover:text-fg-strong">
               Fechar
             </button>
             <button type="button" onClick={() => window.print()} className="btn-primary flex items-center gap-2 px-4 py-2 text-xs">
@@ -61,22 +61,22 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
     >
       <div
         id="emergency-kit-sheet"
-        className="flex flex-col gap-6 rounded-2xl border border-slate-200 bg-white p-8 text-slate-800 shadow-inner [print-color-adjust:exact]"
+        className="flex flex-col gap-6 rounded-2xl border border-sheet-line bg-sheet p-8 text-sheet-ink shadow-inner [print-color-adjust:exact]"
       >
-        <div className="flex items-start justify-between gap-4 border-b-4 border-slate-800 pb-4">
+        <div className="flex items-start justify-between gap-4 border-b-4 border-sheet-rule pb-4">
           <div>
-            <p className="text-[10px] font-black tracking-[0.2em] text-emerald-600 uppercase">Tarvek Passwords • Zero-Knowledge</p>
-            <h3 className="text-2xl font-extrabold text-slate-900">Kit de Emergência do Cofre</h3>
-            <p className="text-xs text-slate-500">Documento estritamente confidencial — mantenha guardado em local físico seguro.</p>
+            <p className="text-[10px] font-black tracking-[0.2em] text-sheet-brand uppercase">Tarvek Passwords • Zero-Knowledge</p>
+            <h3 className="text-2xl font-extrabold text-sheet-ink-strong">Kit de Emergência do Cofre</h3>
+            <p className="text-xs text-sheet-ink-muted">Documento estritamente confidencial — mantenha guardado em local físico seguro.</p>
           </div>
           <div className="shrink-0 text-right">
-            <p className="text-[10px] tracking-wider text-slate-400 uppercase">Data</p>
+            <p className="text-[10px] tracking-wider text-sheet-ink-faint uppercase">Data</p>
             <p className="text-sm font-semibold">{date}</p>
           </div>
         </div>
 
-        <div className="flex items-start gap-3 rounded-xl border border-amber-300 bg-amber-50 p-4 text-xs text-amber-900">
-          <ShieldAlert size={20} className="shrink-0 text-amber-500" aria-hidden />
+        <div className="flex items-start gap-3 rounded-xl border border-sheet-note-line bg-sheet-note p-4 text-xs text-sheet-note-ink">
+          <ShieldAlert size={20} className="shrink-0 text-sheet-note-icon" aria-hidden />
           <p>
             <strong>Instrução Importante:</strong> Se você não estiver disponível ou em caso de emergência, este documento
             permitirá que seus entes queridos tenham acesso às contas de luz, streaming, contas essenciais e senhas da família.
@@ -85,26 +85,26 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
         </div>
 
         <div className="grid grid-cols-2 gap-4">
-          <div className="rounded-xl border border-slate-200 bg-slate-50 p-4">
-            <p className="text-[10px] tracking-wider text-slate-400 uppercase">Nome do Cofre</p>
+          <div className="rounded-xl border border-sheet-line bg-sheet-panel p-4">
+            <p className="text-[10px] tracking-wider text-sheet-ink-faint uppercase">Nome do Cofre</p>
             <p className="font-bold break-words">{vault.name}</p>
           </div>
-          <div className="rounded-xl border border-slate-200 bg-slate-50 p-4">
-            <p className="text-[10px] tracking-wider text-slate-400 uppercase">Total de Itens Protegidos</p>
+          <div className="rounded-xl border border-sheet-line bg-sheet-panel p-4">
+            <p className="text-[10px] tracking-wider text-sheet-ink-faint uppercase">Total de Itens Protegidos</p>
             <p className="font-bold">{counted(vault.items.length, 'item salvo', 'itens salvos')}</p>
           </div>
         </div>
 
-        <div className="flex flex-col gap-3 rounded-xl bg-slate-800 p-4 text-white print:border print:border-slate-800 print:bg-white print:text-slate-900">
+        <div className="flex flex-col gap-3 rounded-xl bg-sheet-box p-4 text-fg-strong print:border print:border-sheet-rule print:bg-sheet print:text-sheet-ink-strong">
           <div className="flex items-center justify-between gap-3">
             <span className="flex items-center gap-2 text-xs font-semibold tracking-widest uppercase">
-              <KeyRound size={16} className="text-emerald-400 print:text-emerald-700" aria-hidden />
+              <KeyRound size={16} className="text-ok print:text-sheet-key" aria-hidden />
               Senha Mestra da Casa
             </span>
             <button
               type="button"
               onClick={toggleTyping}
-              className="flex items-center gap-1 text-xs font-semibold text-emerald-400 hover:text-emerald-300 print:hidden"
+              className="flex items-center gap-1 text-xs font-semibold text-ok hover:text-ok-soft print:hidden"
             >
               {typing ? <EyeOff size={14} aria-hidden /> : <Eye size={14} aria-hidden />}
               {typing ? 'Deixar espaço em branco' : 'Digitar para imprimir'}
@@ -123,18 +123,18 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
             />
           )}
           {/* On paper the box is light, so the family can write the password in it by hand. */}
-          <div data-slot="kit-password" className="rounded-lg bg-slate-950 px-4 py-3 print:border-2 print:border-slate-800 print:bg-white print:py-6">
+          <div data-slot="kit-password" className="rounded-lg bg-sheet-box-deep px-4 py-3 print:border-2 print:border-sheet-rule print:bg-sheet print:py-6">
             {masterPassword !== '' ? (
-              <span className="font-mono tracking-[0.2em] break-all text-emerald-400 print:text-slate-900">{masterPassword}</span>
+              <span className="font-mono tracking-[0.2em] break-all text-ok print:text-sheet-ink-strong">{masterPassword}</span>
             ) : (
-              <span className="text-xs text-slate-400 italic print:text-slate-700">{HANDWRITING_LINE}</span>
+              <span className="text-xs text-sheet-ink-faint italic print:text-sheet-ink-soft">{HANDWRITING_LINE}</span>
             )}
           </div>
         </div>
 
         <div className="text-sm">
           <h4 className="mb-2 font-bold">Como a família deve usar:</h4>
-          <ol className="list-decimal space-y-1 pl-5 text-slate-700">
+          <ol className="list-decimal space-y-1 pl-5 text-sheet-ink-soft">
             <li>Abra o Tarvek Passwords no computador ou celular conectado na rede da casa.</li>
             <li>Digite a senha mestra indicada acima para desbloquear todas as senhas e documentos.</li>
             <li>Guarde esta folha junto aos documentos vitais da casa (certidões, contratos, passaportes).</li>

@@ -8,7 +8,7 @@ type Props = { onClose: () => void };
 export const EXTENSION_FOLDER = 'apps/extension/dist';
 
 const Chip = ({ children }: { children: string }) => (
-  <code className="rounded-md bg-field px-1.5 py-0.5 font-mono text-[11px] text-sky-400">{children}</code>
+  <code className="rounded-md bg-field px-1.5 py-0.5 font-mono text-[11px] text-info">{children}</code>
 );
 
 /** How to load the browser extension, and where it reaches the program. */
@@ -22,12 +22,12 @@ export default function ExtensionGuideDialog({ onClose }: Props) {
   return (
     <ModalFrame
       icon={Puzzle}
-      iconTileClassName="bg-sky-500/10 text-sky-400"
+      iconTileClassName="bg-info-fill/10 text-info"
       title="Extensão do Navegador"
       subtitle="Preenchimento automático em sites sem digitar senhas"
       onClose={onClose}
       footer={
-        <button type="button" onClick={onClose} className="rounded-xl bg-sky-500 px-4 py-2 text-xs font-bold text-on-accent hover:bg-sky-400">
+        <button type="button" onClick={onClose} className="rounded-xl bg-info-fill px-4 py-2 text-xs font-bold text-on-accent hover:bg-info">
           Entendido
         </button>
       }
@@ -58,14 +58,14 @@ export default function ExtensionGuideDialog({ onClose }: Props) {
               onClick={copy}
               className="flex shrink-0 items-center gap-1 rounded-lg bg-surface-raised px-2 py-1 font-semibold text-fg-soft hover:text-fg-strong"
             >
-              {copied ? <Check size={14} className="text-emerald-400" aria-hidden /> : <Copy size={14} aria-hidden />}
+              {copied ? <Check size={14} className="text-ok" aria-hidden /> : <Copy size={14} aria-hidden />}
               {copied ? 'Copiado!' : 'Copiar'}
             </button>
           </div>
         </div>
 
-        <div className="flex items-start gap-3 rounded-2xl border border-emerald-500/30 bg-emerald-500/10 p-4">
-          <CheckCircle2 size={18} className="shrink-0 text-emerald-400" aria-hidden />
+        <div className="flex items-start gap-3 rounded-2xl border border-ok-fill/30 bg-ok-fill/10 p-4">
+          <CheckCircle2 size={18} className="shrink-0 text-ok" aria-hidden />
           <div>
             <p className="font-bold text-fg-strong">Comunicação Local Segura (Zero Nuvem)</p>
             <p>

@@ -3,6 +3,7 @@ import { useId, useState, type ChangeEvent } from 'react';
 import type { ImportResult, Vault } from '../../api/types';
 import { errorText } from '../../lib/error-text';
 import ModalFrame from '../../ui/ModalFrame';
+import { FOLDER_LOOK, FOLDERS } from '../vault/look';
 
 type Props = {
   onClose: () => void;
@@ -10,13 +11,6 @@ type Props = {
   /** Sends the export to the import command (after the page's queued saves have landed). */
   importExport: (content: string, targetFolder: string) => Promise<ImportResult>;
 };
-
-export const IMPORT_FOLDERS = [
-  { value: 'Family', label: '🏡 Casa & Família (Compartilhado)' },
-  { value: 'Personal', label: '👤 Minhas Coisas (Pessoal)' },
-  { value: 'Finance', label: '💳 Finanças & Cartões' },
-  { value: 'Work', label: '💼 Trabalho & Estudos' },
-] as const;
 
 export const NOTHING_FOUND = 'Nenhuma conta foi identificada no arquivo fornecido. Verifique o formato exportado.';
 
@@ -70,7 +64,7 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
   return (
     <ModalFrame
       icon={FileUp}
-      iconTileClassName="bg-indigo-500/10 text-indigo-400"
+      iconTileClassName="bg-import-fill/10 text-import"
       title="Migrar do Kaspersky"
       subtitle="Traga todas as suas senhas do Kaspersky Password Manager"
       onClose={onClose}
@@ -111,9 +105,9 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
             Importar para qual pasta?
           </label>
           <select id={folderId} value={folder} onChange={(e) => setFolder(e.target.value)} className="input-field">
-            {IMPORT_FOLDERS.map((f) => (
-              <option key={f.value} value={f.value}>
-                {f.label}
+            {FOLDERS.map((value) => (
+              <option key={value} value={value}>
+                {FOLDER_LOOK[value].names.choice}
               </option>
             ))}
           </select>
@@ -123,9 +117,9 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
           <span className="mb-1 block text-xs font-semibold text-fg-soft">Arquivo Exportado (.csv ou .txt)</span>
           <label
             htmlFor={fileId}
-            className="flex cursor-pointer flex-col items-center gap-2 rounded-2xl border-2 border-dashed border-line-strong p-6 text-center hover:border-emerald-500"
+            className="flex cursor-pointer flex-col items-center gap-2 rounded-2xl border-2 border-dashed border-line-strong p-6 text-center hover:border-ok-fill"
           >
-            <FileText size={28} className="text-indigo-400" aria-hidden />
+            <FileText size={28} className="text-import" aria-hidden />
             <span className="font-semibold text-fg-strong">{fileName || 'Clique para selecionar o arquivo exportado'}</span>
             <span className="text-xs text-fg-faint">Suporta formatos oficiais do Kaspersky Password Manager</span>
           </label>
@@ -147,7 +141,7 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
         </div>
 
         {error !== null && (
-          <div role="alert" className="flex items-start gap-2 rounded-xl border border-rose-500/30 bg-rose-500/10 p-3 text-xs text-danger">
+          <div role="alert" className="flex items-start gap-2 rounded-xl border border-alert-fill/30 bg-alert-fill/10 p-3 text-xs text-danger">
             <AlertCircle size={16} className="shrink-0" aria-hidden />
             <span>{error}</span>
           </div>

@@ -145,14 +145,14 @@ export default function SettingsDialog({ onClose, autoLockMinutes, onChangeAutoL
       <div className="flex items-center justify-between gap-3 rounded-2xl border border-line-strong bg-surface-raised p-4">
         <div className="min-w-0">
           <p className="truncate text-sm font-bold text-fg-strong">{device.device_name}</p>
-          <p className="text-xs text-emerald-400">Pareado com sucesso para Face ID / Digital</p>
+          <p className="text-xs text-ok">Pareado com sucesso para Face ID / Digital</p>
         </div>
         <button
           type="button"
           title="Desconectar celular"
           aria-label="Desconectar celular"
           onClick={() => void unpair()}
-          className="rounded-xl p-2 text-fg-muted hover:bg-rose-500/10 hover:text-danger"
+          className="rounded-xl p-2 text-fg-muted hover:bg-alert-fill/10 hover:text-danger"
         >
           <Trash2 size={16} aria-hidden />
         </button>
@@ -175,7 +175,7 @@ export default function SettingsDialog({ onClose, autoLockMinutes, onChangeAutoL
   return (
     <ModalFrame
       icon={Settings}
-      iconTileClassName="border border-line-strong bg-surface-raised text-slate-300"
+      iconTileClassName="border border-line-strong bg-surface-raised text-fg-dim"
       title="Configurações do Cofre"
       subtitle="Preferências de segurança e bloqueio automático"
       onClose={onClose}
@@ -197,7 +197,7 @@ export default function SettingsDialog({ onClose, autoLockMinutes, onChangeAutoL
       }
     >
       <div className="flex flex-col gap-5">
-        <Section icon={<Clock size={16} className="text-emerald-400" aria-hidden />} title="Bloqueio automático por inatividade">
+        <Section icon={<Clock size={16} className="text-ok" aria-hidden />} title="Bloqueio automático por inatividade">
           <p className="text-xs text-fg-muted">
             O cofre será trancado e a chave mestra removida da memória RAM caso você fique sem interagir com o computador:
           </p>
@@ -205,21 +205,21 @@ export default function SettingsDialog({ onClose, autoLockMinutes, onChangeAutoL
             label="Bloqueio automático"
             choices={AUTOLOCK_CHOICES}
             current={autoLockMinutes}
-            markedClassName="border-emerald-500 bg-emerald-500/10 text-emerald-400"
+            markedClassName="border-ok-fill bg-ok-fill/10 text-ok"
             onChoose={chooseAutoLock}
           />
         </Section>
-        <Section icon={<Clipboard size={16} className="text-sky-400" aria-hidden />} title="Limpeza da Área de Transferência">
+        <Section icon={<Clipboard size={16} className="text-info" aria-hidden />} title="Limpeza da Área de Transferência">
           <p className="text-xs text-fg-muted">Tempo para apagar senhas copiadas da memória para outros apps não espionarem:</p>
           <ChoiceRow
             label="Limpeza da Área de Transferência"
             choices={CLIPBOARD_CHOICES}
             current={clipboardSeconds}
-            markedClassName="border-sky-500 bg-sky-500/10 text-sky-400"
+            markedClassName="border-info-fill bg-info-fill/10 text-info"
             onChoose={chooseClipboard}
           />
         </Section>
-        <Section icon={<Smartphone size={16} className="text-emerald-400" aria-hidden />} title="Desbloqueio Celular (Tarvek Connect)">
+        <Section icon={<Smartphone size={16} className="text-ok" aria-hidden />} title="Desbloqueio Celular (Tarvek Connect)">
           {phone}
         </Section>
         <section className="flex flex-col gap-2 border-t border-line pt-5 text-xs text-fg-muted">

@@ -59,8 +59,8 @@ describe('AuthenticatorView', () => {
     expect(codeOf('Gmail')).toBe('123 456');
     expect(secondsOf('Gmail')).toHaveTextContent('17s');
     expect(codeOf('GitHub')).toBe('000 042');
-    expect(secondsOf('GitHub')).toHaveClass('text-rose-400');
-    expect(secondsOf('Gmail')).not.toHaveClass('text-rose-400');
+    expect(secondsOf('GitHub')).toHaveClass('text-alert');
+    expect(secondsOf('Gmail')).not.toHaveClass('text-alert');
     expect(api.getTotpToken).toHaveBeenCalledTimes(2);
   });
 
@@ -82,7 +82,7 @@ describe('AuthenticatorView', () => {
     await settle();
     expect(codeOf('Gmail')).toBe('--- ---');
     expect(secondsOf('Gmail')).toHaveTextContent('0s');
-    expect(secondsOf('Gmail')).toHaveClass('text-rose-400');
+    expect(secondsOf('Gmail')).toHaveClass('text-alert');
     expect(codeOf('GitHub')).toBe('654 321');
   });
 

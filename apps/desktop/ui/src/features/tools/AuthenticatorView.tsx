@@ -33,16 +33,16 @@ export default function AuthenticatorView({ items, onSelectItem, onNewTotp }: Pr
     <ToolViewFrame
       view="AUTHENTICATOR"
       icon={Smartphone}
-      tileClassName="bg-cyan-500/15 text-cyan-400"
+      tileClassName="bg-live-fill/15 text-live"
       title="Autenticador"
       countText={countLabel(withCode.length, 'código', 'códigos')}
-      countClassName="bg-cyan-500/15 text-cyan-300"
+      countClassName="bg-live-fill/15 text-live-soft"
       description="Códigos temporários de verificação em duas etapas (2FA / TOTP) gerados localmente sem depender da nuvem."
       searchPlaceholder="Pesquisar 2FA..."
       search={search}
       onSearchChange={setSearch}
       addLabel="Adicionar 2FA"
-      addClassName="from-cyan-500 to-blue-600"
+      addClassName="from-live-fill to-live-end"
       onAdd={onNewTotp}
     >
       {shown.length === 0 ? (
@@ -55,7 +55,7 @@ export default function AuthenticatorView({ items, onSelectItem, onNewTotp }: Pr
               : 'Cadastre segredos de verificação em duas etapas (TOTP) de contas como Google, GitHub, Amazon e redes sociais para ver seus códigos gerados em tempo real.'
           }
           buttonLabel="Cadastrar Novo Token 2FA"
-          buttonIconClassName="text-rose-400"
+          buttonIconClassName="text-alert"
           onButton={onNewTotp}
         />
       ) : (
@@ -91,9 +91,9 @@ function CodeCard({ item, entry, copied, onOpen, onCopy }: CardProps) {
   const urgent = entry.secondsRemaining <= URGENT_SECONDS;
   const share = Math.max(0, Math.min(1, entry.secondsRemaining / STEP_SECONDS));
   return (
-    <OpenableCard label={item.title} className="hover:border-cyan-500/60" onOpen={onOpen}>
+    <OpenableCard label={item.title} className="hover:border-live-fill/60" onOpen={onOpen}>
       <div className="flex items-start gap-3">
-        <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-cyan-500/15 text-cyan-400">
+        <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-live-fill/15 text-live">
           <KeyRound size={20} aria-hidden />
         </span>
         <div className="min-w-0 flex-1">
@@ -108,8 +108,8 @@ function CodeCard({ item, entry, copied, onOpen, onCopy }: CardProps) {
         </div>
         <span
           aria-label="Segundos restantes"
-          className={`flex shrink-0 items-center gap-1 rounded-full bg-white/5 px-2 py-0.5 font-mono text-xs ${
-            urgent ? 'animate-pulse font-bold text-rose-400' : 'text-cyan-300'
+          className={`flex shrink-0 items-center gap-1 rounded-full bg-glare/5 px-2 py-0.5 font-mono text-xs ${
+            urgent ? 'animate-pulse font-bold text-alert' : 'text-live-soft'
           }`}
         >
           <Clock size={12} aria-hidden />
@@ -120,7 +120,7 @@ function CodeCard({ item, entry, copied, onOpen, onCopy }: CardProps) {
       <div className="@container flex items-center justify-between gap-3 rounded-xl border border-line bg-page px-4 py-3">
         <span
           aria-label="Código 2FA"
-          className="font-mono text-[clamp(1.25rem,12cqi,1.875rem)] font-extrabold tracking-widest whitespace-nowrap text-cyan-400 select-all"
+          className="font-mono text-[clamp(1.25rem,12cqi,1.875rem)] font-extrabold tracking-widest whitespace-nowrap text-live select-all"
           onClick={(event) => event.stopPropagation()}
         >
           {shownCode(entry.code)}
@@ -133,16 +133,16 @@ function CodeCard({ item, entry, copied, onOpen, onCopy }: CardProps) {
             event.stopPropagation();
             onCopy();
           }}
-          className={`shrink-0 rounded-lg p-2 ${copied ? 'bg-cyan-500/20 text-cyan-300' : 'text-fg-muted hover:bg-white/5 hover:text-fg'}`}
+          className={`shrink-0 rounded-lg p-2 ${copied ? 'bg-live-fill/20 text-live-soft' : 'text-fg-muted hover:bg-glare/5 hover:text-fg'}`}
         >
           {copied ? <Check size={18} aria-label="Copiado" /> : <Copy size={18} aria-hidden />}
         </button>
       </div>
-      <div className="h-1 overflow-hidden rounded-full bg-white/5" aria-hidden>
+      <div className="h-1 overflow-hidden rounded-full bg-glare/5" aria-hidden>
         <div
           data-slot="countdown-bar"
           className={`h-full rounded-full transition-[width] duration-1000 ease-linear ${
-            urgent ? 'bg-rose-500' : 'bg-gradient-to-r from-cyan-500 to-blue-500'
+            urgent ? 'bg-alert-fill' : 'bg-gradient-to-r from-live-fill to-live-bar-end'
           }`}
           style={{ width: `${share * 100}%` }}
         />

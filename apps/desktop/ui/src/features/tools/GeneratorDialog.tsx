@@ -70,7 +70,7 @@ export default function GeneratorDialog({ onClose }: Props) {
   return (
     <ModalFrame
       icon={Sparkles}
-      iconTileClassName="bg-amber-500/15 text-amber-400"
+      iconTileClassName="bg-caution-fill/15 text-caution"
       title="Gerador de Senhas Tarvek"
       subtitle="Gere senhas impenetráveis ou fáceis de memorizar"
       onClose={onClose}

@@ -38,7 +38,7 @@ export default function HealthDialog({ items, onClose, onSelectItem }: Props) {
   return (
     <ModalFrame
       icon={ShieldCheck}
-      iconTileClassName="bg-rose-500/15 text-rose-400"
+      iconTileClassName="bg-alert-fill/15 text-alert"
       title="Saúde de Segurança da Casa"
       subtitle="Auditoria inteligente sem termos complicados"
       onClose={onClose}
@@ -49,7 +49,7 @@ export default function HealthDialog({ items, onClose, onSelectItem }: Props) {
           <div>
             <p className="text-[10px] font-bold tracking-widest text-fg-faint uppercase">Nível de Proteção da Casa</p>
             <p className="mt-1 flex items-baseline gap-3">
-              <span data-slot="score" className="text-5xl font-extrabold text-emerald-400">
+              <span data-slot="score" className="text-5xl font-extrabold text-ok">
                 {report.score}%
               </span>
               <span data-slot="verdict" className="text-xs text-fg-muted">
@@ -57,7 +57,7 @@ export default function HealthDialog({ items, onClose, onSelectItem }: Props) {
               </span>
             </p>
           </div>
-          <span className="flex size-14 items-center justify-center rounded-2xl bg-emerald-500/15 text-emerald-400">
+          <span className="flex size-14 items-center justify-center rounded-2xl bg-ok-fill/15 text-ok">
             <ShieldCheck size={30} aria-hidden />
           </span>
         </section>
@@ -66,7 +66,7 @@ export default function HealthDialog({ items, onClose, onSelectItem }: Props) {
           <div className="flex items-start justify-between gap-3">
             <div>
               <h3 className="flex items-center gap-1.5 text-xs font-bold tracking-wide text-fg-soft uppercase">
-                <Flame size={14} className="text-rose-400" aria-hidden />
+                <Flame size={14} className="text-alert" aria-hidden />
                 Monitor de Vazamentos na Internet
               </h3>
               <p className="mt-1 text-xs text-fg-muted">
@@ -100,41 +100,41 @@ export default function HealthDialog({ items, onClose, onSelectItem }: Props) {
         {report.short.length > 0 && (
           <IssueSection
             icon={TriangleExclamationPoint}
-            headingClassName="text-rose-400"
+            headingClassName="text-alert"
             heading={`Senhas Curtas ou Fáceis de Adivinhar (${report.short.length})`}
             items={report.short}
             action="Fortalecer com 1 clique"
-            actionClassName="text-rose-400"
+            actionClassName="text-alert"
             onOpen={open}
           />
         )}
         {report.repeated.length > 0 && (
           <IssueSection
             icon={KeyRound}
-            headingClassName="text-amber-400"
+            headingClassName="text-caution"
             heading={`Senhas Repetidas (${report.repeated.length})`}
             line="Usar a mesma senha em vários sites é arriscado porque, se um vazar, todos ficam expostos."
             items={report.repeated}
             action="Trocar"
-            actionClassName="text-amber-400"
+            actionClassName="text-caution"
             onOpen={open}
           />
         )}
         {report.withoutSecondFactor.length > 0 && (
           <IssueSection
             icon={Shield}
-            headingClassName="text-sky-400"
+            headingClassName="text-info"
             heading={`Contas sem 2FA / Duas Etapas (${report.withoutSecondFactor.length})`}
             line="Ativar códigos de duas etapas adiciona uma camada essencial de proteção."
             items={report.withoutSecondFactor}
             action="Configurar 2FA"
-            actionClassName="text-sky-400"
+            actionClassName="text-info"
             onOpen={open}
           />
         )}
         {report.short.length === 0 && report.repeated.length === 0 && (
           <section className="flex flex-col items-center gap-2 py-4 text-center">
-            <CircleCheckBig size={48} className="text-emerald-400" aria-hidden />
+            <CircleCheckBig size={48} className="text-ok" aria-hidden />
             <h3 className="text-base font-bold text-fg-strong">Parabéns! Suas senhas estão ótimas.</h3>
             <p className="text-xs text-fg-muted">Nenhuma senha fraca ou repetida foi encontrada no seu cofre.</p>
           </section>
@@ -153,7 +153,7 @@ type OutcomeProps = {
 function BreachOutcomeBlock({ results, unchecked, onOpen }: OutcomeProps) {
   // "No leaks" is claimed only when every password was actually checked.
   const notChecked = unchecked > 0 && (
-    <p role="status" className="flex items-center gap-2 rounded-xl bg-amber-500/10 px-3 py-2 text-xs font-semibold text-amber-300">
+    <p role="status" className="flex items-center gap-2 rounded-xl bg-caution-fill/10 px-3 py-2 text-xs font-semibold text-caution-soft">
       <TriangleExclamationPoint size={16} aria-hidden />
       Não foi possível verificar {unchecked} senha(s). Verifique sua conexão e tente novamente.
     </p>
@@ -161,7 +161,7 @@ function BreachOutcomeBlock({ results, unchecked, onOpen }: OutcomeProps) {
   if (results.length === 0) {
     return (
       notChecked || (
-        <p role="status" className="flex items-center gap-2 rounded-xl bg-emerald-500/10 px-3 py-2 text-xs font-semibold text-emerald-300">
+        <p role="status" className="flex items-center gap-2 rounded-xl bg-ok-fill/10 px-3 py-2 text-xs font-semibold text-ok-soft">
           <CircleCheckBig size={16} aria-hidden />
           Nenhuma senha sua apareceu em vazamentos conhecidos da internet!
         </p>
@@ -171,7 +171,7 @@ function BreachOutcomeBlock({ results, unchecked, onOpen }: OutcomeProps) {
   return (
     <div className="space-y-2">
       {notChecked}
-      <h4 className="flex items-center gap-1.5 text-xs font-bold tracking-wide text-rose-400 uppercase">
+      <h4 className="flex items-center gap-1.5 text-xs font-bold tracking-wide text-alert uppercase">
         <TriangleExclamationPoint size={14} aria-hidden />
         {results.length} Senha(s) Comprometida(s) Encontrada(s)!
       </h4>
@@ -182,8 +182,8 @@ function BreachOutcomeBlock({ results, unchecked, onOpen }: OutcomeProps) {
               item={item}
               detail={`Vazada ${brazilianCount(count)} vezes na internet!`}
               action="Trocar Urgente"
-              actionClassName="text-rose-300"
-              rowClassName="border-rose-500/30 bg-rose-500/10 hover:bg-rose-500/15"
+              actionClassName="text-alert-soft"
+              rowClassName="border-alert-fill/30 bg-alert-fill/10 hover:bg-alert-fill/15"
               onOpen={onOpen}
             />
           </li>
@@ -248,7 +248,7 @@ function IssueRow({ item, detail, action, actionClassName, rowClassName, onOpen 
     >
       <span className="min-w-0">
         <span className="block truncate text-sm font-semibold text-fg-strong">{item.title}</span>
-        {detail && <span className="block text-xs text-rose-300">{detail}</span>}
+        {detail && <span className="block text-xs text-alert-soft">{detail}</span>}
       </span>
       <span className={`flex shrink-0 items-center gap-1 text-xs font-bold ${actionClassName}`}>
         {action}

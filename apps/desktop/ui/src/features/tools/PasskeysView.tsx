@@ -21,24 +21,24 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
     <ToolViewFrame
       view="PASSKEYS"
       icon={Fingerprint}
-      tileClassName="bg-purple-500/15 text-purple-400"
+      tileClassName="bg-brand-fill/15 text-brand"
       title="Chaves de Acesso (Passkeys)"
       countText={countLabel(passkeys.length, 'chave', 'chaves')}
-      countClassName="bg-purple-500/15 text-purple-300"
+      countClassName="bg-brand-fill/15 text-brand-soft"
       description="Autenticação sem senha (FIDO2 / WebAuthn) acionada pelo autenticador do sistema, com PIN ou biometria."
       searchPlaceholder="Pesquisar passkeys..."
       search={search}
       onSearchChange={setSearch}
       addLabel="Registrar Chave"
-      addClassName="from-purple-600 to-indigo-600"
+      addClassName="from-brand-deep to-brand-end"
       onAdd={onNewPasskey}
     >
-      <section className="mb-6 flex flex-wrap items-center gap-4 rounded-2xl border border-amber-500/20 bg-amber-500/5 p-5">
-        <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-amber-500/15 text-amber-400">
+      <section className="mb-6 flex flex-wrap items-center gap-4 rounded-2xl border border-caution-fill/20 bg-caution-fill/5 p-5">
+        <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-caution-fill/15 text-caution">
           <Laptop size={20} aria-hidden />
         </span>
         <div className="min-w-0 flex-1">
-          <h2 className="text-sm font-bold text-amber-200">Como funciona o login por PIN ou biometria?</h2>
+          <h2 className="text-sm font-bold text-caution-pale">Como funciona o login por PIN ou biometria?</h2>
           <p className="mt-1 text-xs text-fg-muted">
             Quando um site (como o Google) pede o PIN ou a digital do seu dispositivo, ele está usando o padrão universal{' '}
             <strong className="text-fg-soft">Passkey</strong>. A chave criptográfica fica guardada pelo autenticador do
@@ -46,7 +46,7 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
             autenticador assina a autorização sem que nenhuma senha seja enviada ao site.
           </p>
         </div>
-        <span className="flex shrink-0 items-center gap-1.5 rounded-full bg-emerald-500/15 px-3 py-1 text-xs font-semibold text-emerald-300">
+        <span className="flex shrink-0 items-center gap-1.5 rounded-full bg-ok-fill/15 px-3 py-1 text-xs font-semibold text-ok-soft">
           <CircleCheck size={14} aria-hidden />
           Resistente a Phishing
         </span>
@@ -58,7 +58,7 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
           heading="Nenhuma chave de acesso cadastrada"
           text="Cadastre suas chaves registradas no autenticador do sistema ou em navegadores para manter seu inventário centralizado no Tarvek."
           buttonLabel="Registrar Passkey Manual"
-          buttonIconClassName="text-amber-400"
+          buttonIconClassName="text-kind-passkey"
           onButton={onNewPasskey}
         />
       ) : (
@@ -70,11 +70,11 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
                 // Imported vaults may repeat an id.
                 key={`${index}:${item.id}`}
                 label={item.title}
-                className="hover:border-amber-500/60"
+                className="hover:border-kind-passkey-fill/60"
                 onOpen={() => onSelectItem(item)}
               >
                 <div className="flex items-start gap-3">
-                  <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-amber-500/15 text-amber-400">
+                  <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-kind-passkey-fill/15 text-kind-passkey">
                     <Fingerprint size={20} aria-hidden />
                   </span>
                   <div className="min-w-0 flex-1">
@@ -85,7 +85,7 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
                       {domain}
                     </p>
                   </div>
-                  <span className="shrink-0 rounded-full bg-purple-500/15 px-2 py-0.5 text-[10px] font-bold whitespace-nowrap text-purple-300">
+                  <span className="shrink-0 rounded-full bg-brand-fill/15 px-2 py-0.5 text-[10px] font-bold whitespace-nowrap text-brand-soft">
                     Sem senha
                   </span>
                 </div>
@@ -103,7 +103,7 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
                 </dl>
                 <div className="flex items-center justify-between text-[11px] text-fg-faint">
                   <span>Criada em {creationDay(item.created_at)}</span>
-                  <span className="text-amber-300 hover:underline">Detalhes</span>
+                  <span className="text-caution-soft hover:underline">Detalhes</span>
                 </div>
               </OpenableCard>
             );

@@ -55,7 +55,7 @@ export default function ToolViewFrame(props: Props) {
           <button
             type="button"
             onClick={props.onAdd}
-            className={`flex items-center gap-1.5 rounded-xl bg-gradient-to-r px-4 py-2 text-sm font-bold text-white ${props.addClassName}`}
+            className={`flex items-center gap-1.5 rounded-xl bg-gradient-to-r px-4 py-2 text-sm font-bold text-fg-strong ${props.addClassName}`}
           >
             <Plus size={16} aria-hidden />
             {props.addLabel}
@@ -82,7 +82,7 @@ export function EmptyToolView(props: EmptyProps) {
   const Icon = props.icon;
   return (
     <div className="mx-auto flex max-w-md flex-col items-center gap-3 py-16 text-center">
-      <span className="flex size-14 items-center justify-center rounded-2xl bg-white/5 text-fg-faint">
+      <span className="flex size-14 items-center justify-center rounded-2xl bg-glare/5 text-fg-faint">
         <Icon size={26} aria-hidden />
       </span>
       <h2 className="text-base font-bold text-fg-strong">{props.heading}</h2>

@@ -38,11 +38,11 @@ export default function UpdateDialog({ onClose, initialInfo }: Props) {
       onClose={onClose}
       closeDisabled={phase === 'downloading'}
       iconSlot={
-        <div className="flex size-12 shrink-0 items-center justify-center rounded-2xl bg-gradient-to-br from-tile-from to-tile-to text-white">
+        <div className="flex size-12 shrink-0 items-center justify-center rounded-2xl bg-gradient-to-br from-tile-from to-tile-to text-fg-strong">
           <RefreshCw size={22} className={spinning ? 'animate-spin' : ''} data-spinning={spinning} />
         </div>
       }
-      titleBadge={<Pill tone="emerald">Tarvek Passwords</Pill>}
+      titleBadge={<Pill tone="ok">Tarvek Passwords</Pill>}
       footer={
         <div className="-m-4 flex w-full items-center justify-between gap-4 bg-page/60 p-4 text-xs text-fg-muted">
           <span className="flex items-center gap-1.5">
@@ -105,7 +105,7 @@ function PhaseBody({ phase, info, errorMessage, onCheck, onInstall, onClose, onO
   if (phase === 'error') {
     return (
       <div>
-        <div className="flex gap-3 rounded-2xl border border-rose-500/30 bg-rose-500/10 p-4">
+        <div className="flex gap-3 rounded-2xl border border-alert-fill/30 bg-alert-fill/10 p-4">
           <CircleExclamationPoint size={22} className="shrink-0 text-danger" />
           <div>
             <p className="font-bold text-fg-strong">Falha na verificação de atualização</p>
@@ -133,7 +133,7 @@ function PhaseBody({ phase, info, errorMessage, onCheck, onInstall, onClose, onO
 function UpToDate({ info, onCheck, onClose }: { info: UpdateInfo; onCheck: () => void; onClose: () => void }) {
   return (
     <div>
-      <div className="flex gap-3 rounded-2xl border border-emerald-500/30 bg-emerald-500/10 p-4">
+      <div className="flex gap-3 rounded-2xl border border-ok-fill/30 bg-ok-fill/10 p-4">
         <CircleCheck size={22} className="shrink-0 text-accent-text" />
         <div>
           <p className="font-bold text-fg-strong">Seu sistema está 100% atualizado!</p>
@@ -171,19 +171,19 @@ function UpToDate({ info, onCheck, onClose }: { info: UpdateInfo; onCheck: () =>
 function Available({ info, onInstall, onOpenDownloads }: { info: UpdateInfo; onInstall: () => void; onOpenDownloads: () => void }) {
   return (
     <div>
-      <div className="rounded-2xl border border-emerald-500/30 bg-gradient-to-br from-emerald-500/15 to-teal-500/5 p-4">
+      <div className="rounded-2xl border border-ok-fill/30 bg-gradient-to-br from-ok-fill/15 to-ok-fade/5 p-4">
         <div className="flex items-center justify-between gap-2">
           <p className="flex items-center gap-2 font-bold text-fg-strong">
             <Sparkles size={18} className="text-accent-text" />
             Nova versão encontrada!
           </p>
-          <Pill tone="emerald">Disponível</Pill>
+          <Pill tone="ok">Disponível</Pill>
         </div>
         <p className="mt-1 text-sm text-fg-muted">Uma atualização importante está pronta para ser instalada no seu computador.</p>
       </div>
       {info.install_blocked && (
-        <div role="note" className="mt-3 flex gap-3 rounded-2xl border border-amber-500/30 bg-amber-500/10 p-3 text-sm">
-          <CircleExclamationPoint size={18} className="shrink-0 text-amber-400" />
+        <div role="note" className="mt-3 flex gap-3 rounded-2xl border border-caution-fill/30 bg-caution-fill/10 p-3 text-sm">
+          <CircleExclamationPoint size={18} className="shrink-0 text-caution" />
           <p className="break-words text-fg-soft">{info.install_blocked}</p>
         </div>
       )}
@@ -213,7 +213,7 @@ function Available({ info, onInstall, onOpenDownloads }: { info: UpdateInfo; onI
         <button
           type="button"
           onClick={onInstall}
-          className="flex flex-1 items-center justify-center gap-2 rounded-xl bg-gradient-to-r from-tile-from to-tile-to px-4 py-2.5 text-sm font-bold text-white hover:brightness-110"
+          className="flex flex-1 items-center justify-center gap-2 rounded-xl bg-gradient-to-r from-tile-from to-tile-to px-4 py-2.5 text-sm font-bold text-fg-strong hover:brightness-110"
         >
           <CloudDownload size={16} />
           Atualizar e Reiniciar Agora

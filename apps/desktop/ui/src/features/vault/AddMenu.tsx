@@ -1,17 +1,12 @@
-import { ChevronDown, CreditCard, FileArchive, FileText, Fingerprint, KeyRound, MapPin, Plus, Wifi } from 'lucide-react';
+import { ChevronDown, Plus } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { CATEGORY_LOOK, categoryName } from './look';
 import type { ItemCategory } from './types';
 
 type Props = { onNewItem: (category: ItemCategory) => void };
 
-const ENTRIES = [
-  { label: 'Nova Conta', kind: 'Login', icon: KeyRound, colour: 'text-sky-400' },
-  { label: 'Novo Cartão', kind: 'CreditCard', icon: CreditCard, colour: 'text-purple-400' },
-  { label: 'Novo Endereço', kind: 'Address', icon: MapPin, colour: 'text-teal-400' },
-  { label: 'Nova Anotação', kind: 'SecureNote', icon: FileText, colour: 'text-emerald-400' },
-  { label: 'Nova Chave de Acesso', kind: 'Passkey', icon: Fingerprint, colour: 'text-amber-400' },
-  { label: 'Nova Rede Wi-Fi', kind: 'Wifi', icon: Wifi, colour: 'text-teal-400' },
-] as const;
+const ENTRIES: ItemCategory[] = ['Login', 'CreditCard', 'Address', 'SecureNote', 'Passkey', 'Wifi'];
+const FileIcon = CATEGORY_LOOK.SecureFile.icon;
 
 export default function AddMenu({ onNewItem }: Props) {
   const [open, setOpen] = useState(false);
@@ -43,21 +38,24 @@ export default function AddMenu({ onNewItem }: Props) {
           role="menu"
           className="absolute top-full left-0 z-20 mt-2 w-56 rounded-2xl border border-line bg-surface p-1.5 shadow-2xl"
         >
-          {ENTRIES.map(({ label, kind, icon: Icon, colour }) => (
-            <button
-              key={kind}
-              type="button"
-              role="menuitem"
-              onClick={() => {
-                setOpen(false);
-                onNewItem(kind);
-              }}
-              className="flex w-full items-center gap-3 rounded-xl px-3 py-2 text-left text-sm text-fg hover:bg-white/5"
-            >
-              <Icon size={16} className={colour} aria-hidden />
-              {label}
-            </button>
-          ))}
+          {ENTRIES.map((kind) => {
+            const { icon: Icon, accent } = CATEGORY_LOOK[kind];
+            return (
+              <button
+                key={kind}
+                type="button"
+                role="menuitem"
+                onClick={() => {
+                  setOpen(false);
+                  onNewItem(kind);
+                }}
+                className="flex w-full items-center gap-3 rounded-xl px-3 py-2 text-left text-sm text-fg hover:bg-glare/5"
+              >
+                <Icon size={16} className={accent} aria-hidden />
+                {categoryName(kind, 'addMenu')}
+              </button>
+            );
+          })}
           <div className="my-1 border-t border-line" />
           <button
             type="button"
@@ -67,10 +65,10 @@ export default function AddMenu({ onNewItem }: Props) {
             className="flex w-full cursor-not-allowed items-center justify-between rounded-xl px-3 py-2 text-left text-sm text-fg-muted opacity-50"
           >
             <span className="flex items-center gap-3">
-              <FileArchive size={16} className="text-slate-400" aria-hidden />
-              Arquivo Seguro
+              <FileIcon size={16} className={CATEGORY_LOOK.SecureFile.accent} aria-hidden />
+              {categoryName('SecureFile', 'addMenu')}
             </span>
-            <span className="rounded-full bg-white/5 px-1.5 text-[10px]">R2</span>
+            <span className="rounded-full bg-glare/5 px-1.5 text-[10px]">R2</span>
           </button>
         </div>
       )}

@@ -10,7 +10,7 @@ export default function CopyButton({ label, copied, onCopy }: Props) {
       title={label}
       aria-label={label}
       onClick={() => onCopy()}
-      className="shrink-0 rounded-lg p-1.5 text-fg-muted hover:bg-white/5 hover:text-fg"
+      className="shrink-0 rounded-lg p-1.5 text-fg-muted hover:bg-glare/5 hover:text-fg"
     >
       {copied ? <Check size={16} className="text-accent-text" aria-label="Copiado" /> : <Copy size={16} aria-hidden />}
     </button>

@@ -1,9 +1,5 @@
 import {
-  CreditCard,
-  FileText,
   FileUp,
-  KeyRound,
-  MapPin,
   Printer,
   Puzzle,
   ShieldAlert,
@@ -11,7 +7,6 @@ import {
   SlidersVertical,
   Smartphone,
   Sparkles,
-  Wifi,
 } from 'lucide-react';
 import type { DialogName } from '../../app/shell-types';
 import { counted } from '../../lib/counted';
@@ -19,6 +14,7 @@ import { useMemo } from 'react';
 import BrandLogo from '../../ui/BrandLogo';
 import DashboardHighlights from './DashboardHighlights';
 import DashboardTile from './DashboardTile';
+import { CATEGORY_LOOK, categoryName } from './look';
 import { hasTotpSecret } from './select';
 import type { ItemCategory, Vault } from './types';
 
@@ -31,6 +27,15 @@ type Props = {
   onNewItem: () => void;
   onOpenDialog: (name: DialogName) => void;
 };
+
+/** The category tiles, in order, with the line under each title. */
+const CATEGORY_TILES: Array<{ category: ItemCategory; line: (count: number) => string }> = [
+  { category: 'Login', line: (n) => counted(n, 'salvo', 'salvos') },
+  { category: 'CreditCard', line: (n) => counted(n, 'cadastrado', 'cadastrados') },
+  { category: 'Address', line: (n) => `${n} para compras` },
+  { category: 'SecureNote', line: (n) => counted(n, 'anotação', 'anotações') },
+  { category: 'Wifi', line: (n) => counted(n, 'rede', 'redes') },
+];
 
 export default function Dashboard(props: Props) {
   const { vault, healthIssueCount: issues } = props;
@@ -50,13 +55,13 @@ export default function Dashboard(props: Props) {
   // Breakpoints follow this pane's width (a container), not the window's: the sidebar takes 18 rem.
   return (
     <main className="@container min-h-0 min-w-0 flex-1 overflow-y-auto bg-canvas">
-      <header className="border-b border-line bg-gradient-to-b from-white/[0.03] to-transparent">
+      <header className="border-b border-line bg-gradient-to-b from-glare/[0.03] to-transparent">
         <div className="mx-auto flex max-w-6xl flex-col gap-4 px-8 py-6 @3xl:flex-row @3xl:items-center @3xl:justify-between">
           <div className="flex items-start gap-4">
             <BrandLogo size={44} glow />
             <div className="min-w-0 space-y-1">
-              <span className="inline-flex items-center gap-1.5 rounded-full bg-purple-500/15 px-2.5 py-0.5 text-[11px] font-semibold text-purple-300">
-                <ShieldCheck size={12} className="text-cyan-400" aria-hidden />
+              <span className="inline-flex items-center gap-1.5 rounded-full bg-brand-fill/15 px-2.5 py-0.5 text-[11px] font-semibold text-brand-soft">
+                <ShieldCheck size={12} className="text-live" aria-hidden />
                 Cofre Soberano • Zero-Knowledge Local
               </span>
               <h1 className="text-2xl font-extrabold text-fg-strong">
@@ -73,15 +78,15 @@ export default function Dashboard(props: Props) {
             <button
               type="button"
               onClick={() => props.onOpenDialog('generator')}
-              className="flex items-center gap-2 rounded-xl border border-line-strong bg-surface-raised px-4 py-2 text-xs font-semibold text-fg hover:bg-white/10"
+              className="flex items-center gap-2 rounded-xl border border-line-strong bg-surface-raised px-4 py-2 text-xs font-semibold text-fg hover:bg-glare/10"
             >
-              <Sparkles size={16} className="text-amber-400" aria-hidden />
+              <Sparkles size={16} className="text-caution" aria-hidden />
               Gerador
             </button>
             <button
               type="button"
               onClick={() => props.onNewItem()}
-              className="rounded-xl bg-gradient-to-r from-brand-from via-brand-via to-brand-from px-4 py-2 text-xs font-bold text-fg-strong shadow-lg shadow-purple-900/40 hover:from-brand-hover-from hover:via-brand-hover-to hover:to-brand-hover-to active:scale-95"
+              className="rounded-xl bg-gradient-to-r from-brand-from via-brand-via to-brand-from px-4 py-2 text-xs font-bold text-fg-strong shadow-lg shadow-brand-shadow/40 hover:from-brand-hover-from hover:via-brand-hover-to hover:to-brand-hover-to active:scale-95"
             >
               + Novo Registro
             </button>
@@ -106,14 +111,24 @@ export default function Dashboard(props: Props) {
             <span className="text-[11px] text-fg-faint">Clique para navegar</span>
           </div>
           <div className="grid grid-cols-1 gap-3 @lg:grid-cols-2 @5xl:grid-cols-4">
-            <DashboardTile title="Contas & Logins" line={counted(count('Login'), 'salvo', 'salvos')} icon={KeyRound} tone="text-sky-400 bg-sky-500/10" hoverBorder="hover:border-sky-500/50" onClick={() => props.onNavigateCategory('Login')} />
-            <DashboardTile title="Cartões Bancários" line={counted(count('CreditCard'), 'cadastrado', 'cadastrados')} icon={CreditCard} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onNavigateCategory('CreditCard')} />
-            <DashboardTile title="Endereços" line={`${count('Address')} para compras`} icon={MapPin} tone="text-teal-400 bg-teal-500/10" hoverBorder="hover:border-teal-500/50" onClick={() => props.onNavigateCategory('Address')} />
-            <DashboardTile title="Anotações Seguras" line={counted(count('SecureNote'), 'anotação', 'anotações')} icon={FileText} tone="text-emerald-400 bg-emerald-500/10" hoverBorder="hover:border-emerald-500/50" onClick={() => props.onNavigateCategory('SecureNote')} />
-            <DashboardTile title="Wi-Fi & Redes" line={counted(count('Wifi'), 'rede', 'redes')} icon={Wifi} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onNavigateCategory('Wifi')} />
-            <DashboardTile title="Diagnóstico de Senhas" line={issues === 0 ? 'Tudo seguro' : counted(issues, 'alerta', 'alertas')} icon={ShieldAlert} tone="text-rose-400 bg-rose-500/10" hoverBorder="hover:border-rose-500/50" onClick={() => props.onOpenDialog('health')} />
-            <DashboardTile title="Kit de Emergência" line="Backup Físico" icon={Printer} tone="text-amber-400 bg-amber-500/10" hoverBorder="hover:border-amber-500/50" onClick={() => props.onOpenDialog('emergencyKit')} />
-            <DashboardTile title="Configurações" line="Bloqueio & Dados" icon={SlidersVertical} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenDialog('settings')} />
+            {CATEGORY_TILES.map(({ category, line }) => {
+              const look = CATEGORY_LOOK[category];
+              const { tone, hoverBorder } = look.tile ?? { tone: look.accent, hoverBorder: '' };
+              return (
+                <DashboardTile
+                  key={category}
+                  title={categoryName(category, 'tile')}
+                  line={line(count(category))}
+                  icon={look.icon}
+                  tone={tone}
+                  hoverBorder={hoverBorder}
+                  onClick={() => props.onNavigateCategory(category)}
+                />
+              );
+            })}
+            <DashboardTile title="Diagnóstico de Senhas" line={issues === 0 ? 'Tudo seguro' : counted(issues, 'alerta', 'alertas')} icon={ShieldAlert} tone="text-alert bg-alert-fill/10" hoverBorder="hover:border-alert-fill/50" onClick={() => props.onOpenDialog('health')} />
+            <DashboardTile title="Kit de Emergência" line="Backup Físico" icon={Printer} tone="text-caution bg-caution-fill/10" hoverBorder="hover:border-caution-fill/50" onClick={() => props.onOpenDialog('emergencyKit')} />
+            <DashboardTile title="Configurações" line="Bloqueio & Dados" icon={SlidersVertical} tone="text-brand bg-brand-fill/10" hoverBorder="hover:border-brand-fill/50" onClick={() => props.onOpenDialog('settings')} />
           </div>
         </section>
 
@@ -123,9 +138,9 @@ export default function Dashboard(props: Props) {
             Conecte o seu navegador e celular para preenchimento com 1 clique e biometria.
           </p>
           <div className="mt-4 grid grid-cols-1 gap-3 @5xl:grid-cols-3">
-            <DashboardTile title="Extensão Chrome / Edge" line="Autopreenchimento inteligente nos sites." icon={Puzzle} tone="text-purple-400 bg-purple-500/10" hoverBorder="hover:border-purple-500/50" onClick={() => props.onOpenDialog('extensionGuide')} />
-            <DashboardTile title="Tarvek Connect (Wi-Fi)" line="Desbloqueie no PC usando Face ID / digital do celular." icon={Smartphone} tone="text-cyan-400 bg-cyan-500/10" hoverBorder="hover:border-cyan-500/50" onClick={() => props.onOpenDialog('connect')} />
-            <DashboardTile title="Importar do Kaspersky" line="Migre contas, cartões, endereços e notas com 1 clique." icon={FileUp} tone="text-indigo-400 bg-indigo-500/10" hoverBorder="hover:border-indigo-500/50" onClick={() => props.onOpenDialog('import')} />
+            <DashboardTile title="Extensão Chrome / Edge" line="Autopreenchimento inteligente nos sites." icon={Puzzle} tone="text-brand bg-brand-fill/10" hoverBorder="hover:border-brand-fill/50" onClick={() => props.onOpenDialog('extensionGuide')} />
+            <DashboardTile title="Tarvek Connect (Wi-Fi)" line="Desbloqueie no PC usando Face ID / digital do celular." icon={Smartphone} tone="text-live bg-live-fill/10" hoverBorder="hover:border-live-fill/50" onClick={() => props.onOpenDialog('connect')} />
+            <DashboardTile title="Importar do Kaspersky" line="Migre contas, cartões, endereços e notas com 1 clique." icon={FileUp} tone="text-import bg-import-fill/10" hoverBorder="hover:border-import-fill/50" onClick={() => props.onOpenDialog('import')} />
           </div>
         </section>
       </div>

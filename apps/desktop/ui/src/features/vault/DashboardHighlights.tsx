@@ -24,15 +24,15 @@ export default function DashboardHighlights({
 }: Props) {
   return (
     <div className="grid grid-cols-1 gap-4 @lg:grid-cols-2 @5xl:grid-cols-4">
-      <section className="relative overflow-hidden rounded-2xl border border-line bg-gradient-to-br from-slate-900 to-black p-6 @lg:col-span-2">
-        <div className="pointer-events-none absolute -top-16 -right-16 h-48 w-48 rounded-full bg-purple-600/20 blur-3xl" />
-        <div className="pointer-events-none absolute -bottom-16 -left-16 h-48 w-48 rounded-full bg-cyan-500/10 blur-3xl" />
+      <section className="relative overflow-hidden rounded-2xl border border-line bg-gradient-to-br from-hero-from to-hero-to p-6 @lg:col-span-2">
+        <div className="pointer-events-none absolute -top-16 -right-16 h-48 w-48 rounded-full bg-brand-deep/20 blur-3xl" />
+        <div className="pointer-events-none absolute -bottom-16 -left-16 h-48 w-48 rounded-full bg-live-fill/10 blur-3xl" />
         <div className="relative flex items-center justify-between">
-          <span className="rounded-full bg-purple-500/15 px-2.5 py-0.5 text-[11px] font-semibold text-purple-300">
+          <span className="rounded-full bg-brand-fill/15 px-2.5 py-0.5 text-[11px] font-semibold text-brand-soft">
             {counted(itemCount, 'item protegido', 'itens protegidos')}
           </span>
-          <span className="flex items-center gap-1.5 font-mono text-[11px] text-cyan-300">
-            <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-cyan-400" aria-hidden />
+          <span className="flex items-center gap-1.5 font-mono text-[11px] text-live-soft">
+            <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-live" aria-hidden />
             AES-256 + Argon2id
           </span>
         </div>
@@ -43,20 +43,20 @@ export default function DashboardHighlights({
         </p>
         <div className="relative mt-5 flex items-center justify-between border-t border-line pt-4 text-xs">
           {hasPairedDevice ? (
-            <span className="flex items-center gap-2 text-emerald-300">
-              <span className="h-2 w-2 rounded-full bg-emerald-400" aria-hidden />
+            <span className="flex items-center gap-2 text-ok-soft">
+              <span className="h-2 w-2 rounded-full bg-ok" aria-hidden />
               Celular Pareado (Wi-Fi)
             </span>
           ) : (
             <span className="flex items-center gap-2 text-fg-muted">
-              <span className="h-2 w-2 rounded-full bg-slate-500" aria-hidden />
+              <span className="h-2 w-2 rounded-full bg-idle" aria-hidden />
               Desbloqueio Biométrico Disponível
             </span>
           )}
           <button
             type="button"
             onClick={() => onOpenDialog('health')}
-            className="flex items-center gap-1 font-semibold text-purple-300 hover:text-purple-200"
+            className="flex items-center gap-1 font-semibold text-brand-soft hover:text-brand-pale"
           >
             Diagnóstico: {healthIssueCount === 0 ? '100% Seguro' : counted(healthIssueCount, 'alerta', 'alertas')}
             <ChevronRight size={14} aria-hidden />
@@ -67,17 +67,17 @@ export default function DashboardHighlights({
       <button
         type="button"
         onClick={() => onNavigateSpecial('AUTHENTICATOR')}
-        className="flex flex-col rounded-2xl border border-cyan-500/40 bg-surface/60 p-5 text-left hover:bg-cyan-500/5"
+        className="flex flex-col rounded-2xl border border-live-fill/40 bg-surface/60 p-5 text-left hover:bg-live-fill/5"
       >
-        <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-cyan-500/15 text-cyan-400">
+        <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-live-fill/15 text-live">
           <Smartphone size={20} aria-hidden />
         </span>
-        <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-cyan-400">2FA ao Vivo</span>
+        <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-live">2FA ao Vivo</span>
         <span className="text-lg font-bold text-fg-strong">Autenticador</span>
         <span className="mt-1 flex-1 text-xs text-fg-muted">
           {counted(totpCount, 'conta', 'contas')} com códigos temporários de 30 segundos RFC 6238.
         </span>
-        <span className="mt-3 flex items-center justify-between rounded-xl bg-cyan-500/10 px-3 py-2 text-[11px] text-cyan-300">
+        <span className="mt-3 flex items-center justify-between rounded-xl bg-live-fill/10 px-3 py-2 text-[11px] text-live-soft">
           Tokens Ativos
           <span className="flex items-center gap-1 font-mono">
             <Clock size={12} className="animate-spin" aria-hidden />
@@ -89,17 +89,17 @@ export default function DashboardHighlights({
       <button
         type="button"
         onClick={() => onNavigateSpecial('PASSKEYS')}
-        className="flex flex-col rounded-2xl border border-purple-500/40 bg-surface/60 p-5 text-left hover:bg-purple-500/5"
+        className="flex flex-col rounded-2xl border border-brand-fill/40 bg-surface/60 p-5 text-left hover:bg-brand-fill/5"
       >
-        <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-purple-500/15 text-purple-400">
+        <span className="flex h-10 w-10 items-center justify-center rounded-xl bg-brand-fill/15 text-brand">
           <Fingerprint size={20} aria-hidden />
         </span>
-        <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-purple-400">Autenticador do Sistema</span>
+        <span className="mt-3 text-[10px] font-bold uppercase tracking-widest text-brand">Autenticador do Sistema</span>
         <span className="text-lg font-bold text-fg-strong">Chaves de Acesso</span>
         <span className="mt-1 flex-1 text-xs text-fg-muted">
           {counted(passkeyCount, 'credencial FIDO2 registrada', 'credenciais FIDO2 registradas')} no seu inventário.
         </span>
-        <span className="mt-3 flex items-center justify-between rounded-xl bg-purple-500/10 px-3 py-2 text-[11px] text-purple-300">
+        <span className="mt-3 flex items-center justify-between rounded-xl bg-brand-fill/10 px-3 py-2 text-[11px] text-brand-soft">
           Sem Senha
           <span className="font-mono">FIDO2</span>
         </span>

@@ -4,9 +4,9 @@ type Props = {
   title: string;
   line: string;
   icon: LucideIcon;
-  /** Icon colour and tile tint, e.g. "text-sky-400 bg-sky-500/10". */
+  /** Icon colour and tile tint, e.g. "text-kind-login bg-kind-login-fill/10". */
   tone: string;
-  /** Border colour on hover, e.g. "hover:border-sky-500/50". */
+  /** Border colour on hover, e.g. "hover:border-kind-login-fill/50". */
   hoverBorder: string;
   onClick: () => void;
 };

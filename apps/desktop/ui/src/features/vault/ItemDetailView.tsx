@@ -1,7 +1,7 @@
 import { Pencil, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import ModalFrame from '../../ui/ModalFrame';
-import { categoryLook, folderSubtitle } from './category-look';
+import { categoryLook, folderSubtitle } from './look';
 import type { DetailControls } from './detail-context';
 import DetailField from './DetailField';
 import PayloadDetail from './PayloadDetail';
@@ -23,7 +23,7 @@ type Props = {
 export default function ItemDetailView({ item, onClose, onEdit, onDelete, onCopy, getTotpToken, openExternalUrl }: Props) {
   const [revealed, setRevealed] = useState(false);
   const [copied, markCopied] = useCopiedMark();
-  const { icon, colour } = categoryLook(item.category);
+  const { icon, accent } = categoryLook(item.category);
   const controls: DetailControls = {
     copied,
     copy: (field, value) => {
@@ -37,7 +37,7 @@ export default function ItemDetailView({ item, onClose, onEdit, onDelete, onCopy
   return (
     <ModalFrame
       icon={icon}
-      iconTileClassName={`border border-accent/30 bg-accent/10 ${colour}`}
+      iconTileClassName={`border border-accent/30 bg-accent/10 ${accent}`}
       title={item.title}
       subtitle={folderSubtitle(item.folder)}
       onClose={onClose}

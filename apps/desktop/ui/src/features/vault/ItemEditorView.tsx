@@ -1,9 +1,10 @@
-import { CreditCard, FileText, Fingerprint, KeyRound, MapPin, Save, Wifi, type LucideIcon } from 'lucide-react';
+import { Save } from 'lucide-react';
 import { useState } from 'react';
 import ModalFrame from '../../ui/ModalFrame';
 import { buildItem, initialForm, isPayloadLocked, isTitleBlank, NEW_ITEM_KINDS, type EditorForm } from './editor-form';
 import EditorField from './EditorField';
 import EditorKindFields from './EditorKindFields';
+import { CATEGORY_LOOK, categoryName, FOLDER_LOOK, FOLDERS } from './look';
 import { payloadOf } from './select';
 import type { ItemCategory, VaultItem } from './types';
 
@@ -18,22 +19,6 @@ type Props = {
   now: () => Date;
   alert: (message: string) => void;
 };
-
-const KIND_BUTTONS: Record<(typeof NEW_ITEM_KINDS)[number], { label: string; icon: LucideIcon }> = {
-  Login: { label: 'Senha', icon: KeyRound },
-  CreditCard: { label: 'Cartão', icon: CreditCard },
-  Address: { label: 'Endereço', icon: MapPin },
-  Passkey: { label: 'Passkey', icon: Fingerprint },
-  SecureNote: { label: 'Nota', icon: FileText },
-  Wifi: { label: 'Wi-Fi', icon: Wifi },
-};
-
-const FOLDERS = [
-  ['Family', '🏡 Casa & Família (Compartilhado)'],
-  ['Personal', '👤 Minhas Coisas (Pessoal)'],
-  ['Finance', '💳 Finanças & Cartões'],
-  ['Work', '💼 Trabalho & Estudos'],
-] as const;
 
 const CAPS_LABEL = 'block text-[11px] font-semibold uppercase tracking-widest text-fg-muted';
 
@@ -83,7 +68,7 @@ export default function ItemEditorView(props: Props) {
             <span className={CAPS_LABEL}>Tipo de Item</span>
             <div className="grid grid-cols-3 gap-2 sm:grid-cols-6" role="group" aria-label="Tipo de Item">
               {NEW_ITEM_KINDS.map((kind) => {
-                const { label, icon: Icon } = KIND_BUTTONS[kind];
+                const Icon = CATEGORY_LOOK[kind].icon;
                 const chosen = form.kind === kind;
                 return (
                   <button
@@ -98,7 +83,7 @@ export default function ItemEditorView(props: Props) {
                     }`}
                   >
                     <Icon size={18} aria-hidden />
-                    {label}
+                    {categoryName(kind, 'editor')}
                   </button>
                 );
               })}
@@ -116,9 +101,9 @@ export default function ItemEditorView(props: Props) {
               setForm((f) => ({ ...f, folder }));
             }}
           >
-            {FOLDERS.map(([value, text]) => (
+            {FOLDERS.map((value) => (
               <option key={value} value={value}>
-                {text}
+                {FOLDER_LOOK[value].names.choice}
               </option>
             ))}
           </select>

@@ -100,7 +100,7 @@ export default function ItemList(props: Props) {
             placeholder="Pesquisar (Ctrl+F)"
             value={props.searchQuery}
             onChange={(event) => props.onSearchChange(event.target.value)}
-            className="w-full rounded-xl border border-line-strong bg-field py-2 pr-3 pl-9 text-sm text-fg-strong placeholder:text-fg-faint focus:border-purple-500 focus:ring-2 focus:ring-purple-500/20 focus:outline-none"
+            className="w-full rounded-xl border border-line-strong bg-field py-2 pr-3 pl-9 text-sm text-fg-strong placeholder:text-fg-faint focus:border-brand-fill focus:ring-2 focus:ring-brand-fill/20 focus:outline-none"
           />
         </label>
         <button
@@ -108,7 +108,7 @@ export default function ItemList(props: Props) {
           title="Bloquear cofre agora (Ctrl+L)"
           aria-label="Bloquear cofre agora (Ctrl+L)"
           onClick={props.onLockVault}
-          className="ml-auto flex h-9 w-9 shrink-0 items-center justify-center rounded-xl border border-line-strong text-fg-muted hover:border-rose-500/40 hover:bg-rose-500/10 hover:text-rose-400"
+          className="ml-auto flex h-9 w-9 shrink-0 items-center justify-center rounded-xl border border-line-strong text-fg-muted hover:border-alert-fill/40 hover:bg-alert-fill/10 hover:text-alert"
         >
           <Lock size={16} aria-hidden />
         </button>
@@ -127,7 +127,7 @@ export default function ItemList(props: Props) {
       </div>
       {count === 0 && (
         <div className="flex flex-1 flex-col items-center justify-center gap-3 p-8 text-center">
-          <span className="flex h-14 w-14 items-center justify-center rounded-2xl bg-white/5 text-fg-faint">
+          <span className="flex h-14 w-14 items-center justify-center rounded-2xl bg-glare/5 text-fg-faint">
             <Search size={24} aria-hidden />
           </span>
           <p className="text-sm font-bold text-fg-strong">Nenhum item encontrado</p>

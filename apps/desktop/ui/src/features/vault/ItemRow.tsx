@@ -1,6 +1,6 @@
 import { Check, ChevronRight, Copy, Star } from 'lucide-react';
 import { memo, type MouseEvent } from 'react';
-import { categoryLook, folderBadge } from './category-look';
+import { categoryLook, folderBadge } from './look';
 import { rowCopyValue, rowSummary } from './select';
 import type { VaultItem } from './types';
 
@@ -24,7 +24,7 @@ type Props = {
 const UNTITLED = '(sem título)';
 
 function ItemRow({ item, index, setSize, copied, onSelect, onCopy, onToggleFavorite }: Props) {
-  const { icon: Icon, colour } = categoryLook(item.category);
+  const { icon: Icon, accent } = categoryLook(item.category);
   const badge = folderBadge(item.folder);
   const copyValue = rowCopyValue(item);
   // The row is a clickable card; its buttons must not open the detail.
@@ -43,8 +43,8 @@ function ItemRow({ item, index, setSize, copied, onSelect, onCopy, onToggleFavor
       style={{ top: index * (ROW_HEIGHT + ROW_GAP), height: ROW_HEIGHT }}
       className="group absolute inset-x-0 flex cursor-pointer items-center gap-3 rounded-2xl border border-line bg-surface/60 px-4 transition-colors hover:border-line-strong hover:bg-surface"
     >
-      <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-white/5 transition-transform group-hover:scale-105">
-        <Icon size={20} className={colour} aria-hidden />
+      <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-glare/5 transition-transform group-hover:scale-105">
+        <Icon size={20} className={accent} aria-hidden />
       </span>
       <div className="min-w-0 flex-1">
         <div className="flex min-w-0 items-center gap-2">
@@ -71,7 +71,7 @@ function ItemRow({ item, index, setSize, copied, onSelect, onCopy, onToggleFavor
           title="Copiar dados"
           aria-label="Copiar dados"
           onClick={stop(() => onCopy(item, copyValue))}
-          className="rounded-lg p-2 text-fg-muted hover:bg-white/5 hover:text-fg"
+          className="rounded-lg p-2 text-fg-muted hover:bg-glare/5 hover:text-fg"
         >
           {copied ? <Check size={16} className="text-accent-text" aria-label="Copiado" /> : <Copy size={16} aria-hidden />}
         </button>
@@ -82,7 +82,7 @@ function ItemRow({ item, index, setSize, copied, onSelect, onCopy, onToggleFavor
         aria-label={item.favorite ? 'Remover dos favoritos' : 'Favoritar'}
         aria-pressed={item.favorite}
         onClick={stop(() => onToggleFavorite(item))}
-        className={`rounded-lg p-2 hover:bg-white/5 ${item.favorite ? 'text-amber-400' : 'text-fg-faint opacity-0 group-hover:opacity-100 focus:opacity-100'}`}
+        className={`rounded-lg p-2 hover:bg-glare/5 ${item.favorite ? 'text-caution' : 'text-fg-faint opacity-0 group-hover:opacity-100 focus:opacity-100'}`}
       >
         <Star size={16} fill={item.favorite ? 'currentColor' : 'none'} aria-hidden />
       </button>

@@ -1,14 +1,14 @@
 import type { ReactNode } from 'react';
 
-export type PillTone = 'grey' | 'cyan' | 'purple' | 'emerald' | 'amber' | 'rose';
+export type PillTone = 'grey' | 'live' | 'brand' | 'ok' | 'caution' | 'alert';
 
 const TONE: Record<PillTone, string> = {
-  grey: 'bg-white/5 text-fg-muted',
-  cyan: 'bg-cyan-500/15 text-cyan-300 font-bold',
-  purple: 'bg-purple-500/15 text-purple-300 font-bold',
-  emerald: 'bg-emerald-500/15 text-emerald-300',
-  amber: 'bg-amber-500/15 text-amber-300',
-  rose: 'bg-rose-500/15 text-rose-300',
+  grey: 'bg-glare/5 text-fg-muted',
+  live: 'bg-live-fill/15 text-live-soft font-bold',
+  brand: 'bg-brand-fill/15 text-brand-soft font-bold',
+  ok: 'bg-ok-fill/15 text-ok-soft',
+  caution: 'bg-caution-fill/15 text-caution-soft',
+  alert: 'bg-alert-fill/15 text-alert-soft',
 };
 
 type Props = { tone?: PillTone; mono?: boolean; pulse?: boolean; title?: string; children: ReactNode };

@@ -8,7 +8,7 @@ export default function RevealButton({ revealed, onToggle }: { revealed: boolean
       title={label}
       aria-label={label}
       onClick={() => onToggle()}
-      className="shrink-0 rounded-lg p-1.5 text-fg-muted hover:bg-white/5 hover:text-fg"
+      className="shrink-0 rounded-lg p-1.5 text-fg-muted hover:bg-glare/5 hover:text-fg"
     >
       {revealed ? <EyeOff size={16} aria-hidden /> : <Eye size={16} aria-hidden />}
     </button>

@@ -1,16 +1,10 @@
 import { counted } from '../../lib/counted';
 import {
-  Briefcase,
-  CreditCard,
-  FileArchive,
-  FileText,
   FileUp,
   Fingerprint,
   Grid3x3,
   House,
-  KeyRound,
   Lock,
-  MapPin,
   Plus,
   Printer,
   RefreshCw,
@@ -19,16 +13,15 @@ import {
   Smartphone,
   Sparkles,
   Star,
-  Users,
-  Wallet,
-  Wifi,
+  type LucideIcon,
 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import BrandLogo from '../../ui/BrandLogo';
 import Pill from './Pill';
 import SidebarEntry from './SidebarEntry';
 import type { DialogName } from '../../app/shell-types';
-import type { FolderFilter, ItemCounts, View } from './types';
+import { CATEGORY_LOOK, categoryName, FOLDER_LOOK, FOLDERS } from './look';
+import type { FolderFilter, ItemCategory, ItemCounts, View } from './types';
 
 type Props = {
   currentView: View;
@@ -56,16 +49,7 @@ function Group({ heading, children }: { heading: string; children: ReactNode }) 
 
 export default function Sidebar(props: Props) {
   const { currentView: view, currentFolder: folder, itemCounts: counts } = props;
-  const folderEntry = (label: string, value: FolderFilter, icon: typeof Users, iconClass: string) => (
-    <SidebarEntry
-      label={label}
-      icon={icon}
-      iconClass={iconClass}
-      active={folder === value}
-      onClick={() => props.onSelectFolder(value)}
-    />
-  );
-  const viewEntry = (label: string, value: View, icon: typeof Users, iconClass: string, count: number) => (
+  const viewEntry = (label: string, value: View, icon: LucideIcon, iconClass: string, count: number) => (
     <SidebarEntry
       label={label}
       icon={icon}
@@ -75,6 +59,10 @@ export default function Sidebar(props: Props) {
       onClick={() => props.onSelectView(value)}
     />
   );
+  const categoryEntry = (category: ItemCategory, count: number) => {
+    const { icon, accent } = CATEGORY_LOOK[category];
+    return viewEntry(categoryName(category, 'sidebar'), category, icon, accent, count);
+  };
 
   return (
     <aside className="flex h-full w-72 shrink-0 flex-col border-r border-line bg-sidebar">
@@ -83,10 +71,10 @@ export default function Sidebar(props: Props) {
         <div className="min-w-0">
           <div className="flex items-center gap-2">
             <span className="text-lg font-extrabold text-fg-strong">Tarvek</span>
-            <Pill tone="purple">Zero-Knowledge</Pill>
+            <Pill tone="brand">Zero-Knowledge</Pill>
           </div>
           <div className="mt-1 flex items-center gap-1.5 text-xs text-fg-muted">
-            <span className="h-1.5 w-1.5 shrink-0 rounded-full bg-cyan-400" aria-hidden />
+            <span className="h-1.5 w-1.5 shrink-0 rounded-full bg-live" aria-hidden />
             <span className="max-w-[140px] truncate">{props.vaultName}</span>
           </div>
         </div>
@@ -96,7 +84,7 @@ export default function Sidebar(props: Props) {
         <button
           type="button"
           onClick={() => props.onNewItem()}
-          className="flex w-full items-center justify-center gap-2 rounded-xl bg-gradient-to-r from-brand-from via-brand-via to-brand-from py-2.5 text-sm font-bold text-fg-strong shadow-lg shadow-purple-900/40 hover:from-brand-hover-from hover:via-brand-hover-to hover:to-brand-hover-to active:scale-95"
+          className="flex w-full items-center justify-center gap-2 rounded-xl bg-gradient-to-r from-brand-from via-brand-via to-brand-from py-2.5 text-sm font-bold text-fg-strong shadow-lg shadow-brand-shadow/40 hover:from-brand-hover-from hover:via-brand-hover-to hover:to-brand-hover-to active:scale-95"
         >
           <Plus size={16} aria-hidden />
           Novo Item
@@ -108,16 +96,16 @@ export default function Sidebar(props: Props) {
           <SidebarEntry
             label="Principal"
             icon={House}
-            iconClass="text-purple-400"
+            iconClass="text-brand"
             active={view === 'HOME'}
-            highlight="purple"
+            highlight="brand"
             right={<Pill>Bento</Pill>}
             onClick={() => props.onSelectView('HOME')}
           />
           <SidebarEntry
             label="Todas as entradas"
             icon={Grid3x3}
-            iconClass="text-sky-400"
+            iconClass="text-info"
             active={view === 'ALL' && folder === 'ALL'}
             right={<Pill mono>{counts.total}</Pill>}
             onClick={() => {
@@ -125,19 +113,19 @@ export default function Sidebar(props: Props) {
               props.onSelectFolder('ALL');
             }}
           />
-          {viewEntry('Favoritos', 'FAVORITES', Star, 'text-amber-400', counts.favorites)}
+          {viewEntry('Favoritos', 'FAVORITES', Star, 'text-caution', counts.favorites)}
         </Group>
 
         <Group heading="Meu Cofre">
-          {viewEntry('Contas', 'Login', KeyRound, 'text-sky-400', counts.logins)}
-          {viewEntry('Cartões bancários', 'CreditCard', CreditCard, 'text-purple-400', counts.cards)}
-          {viewEntry('Endereços', 'Address', MapPin, 'text-teal-400', counts.addresses)}
-          {viewEntry('Anotações', 'SecureNote', FileText, 'text-emerald-400', counts.notes)}
-          {viewEntry('Wi-Fi & Redes', 'Wifi', Wifi, 'text-teal-400', counts.wifis)}
+          {categoryEntry('Login', counts.logins)}
+          {categoryEntry('CreditCard', counts.cards)}
+          {categoryEntry('Address', counts.addresses)}
+          {categoryEntry('SecureNote', counts.notes)}
+          {categoryEntry('Wifi', counts.wifis)}
           <SidebarEntry
-            label="Arquivos"
-            icon={FileArchive}
-            iconClass="text-slate-400"
+            label={categoryName('SecureFile', 'sidebar')}
+            icon={CATEGORY_LOOK.SecureFile.icon}
+            iconClass={CATEGORY_LOOK.SecureFile.accent}
             right={<Pill>Em breve</Pill>}
             disabledHint="Armazenamento de arquivos desativado temporariamente para preservar a cota do Cloudflare R2"
           />
@@ -147,64 +135,70 @@ export default function Sidebar(props: Props) {
           <SidebarEntry
             label="Autenticador (2FA)"
             icon={Smartphone}
-            iconClass="text-cyan-400"
+            iconClass="text-live"
             active={view === 'AUTHENTICATOR'}
-            highlight="cyan"
-            right={<Pill tone="cyan" mono>{counts.totps}</Pill>}
+            highlight="live"
+            right={<Pill tone="live" mono>{counts.totps}</Pill>}
             onClick={() => props.onSelectView('AUTHENTICATOR')}
           />
           <SidebarEntry
             label="Chaves de Acesso"
             icon={Fingerprint}
-            iconClass="text-purple-400"
+            iconClass="text-brand"
             active={view === 'PASSKEYS'}
-            highlight="purple"
-            right={<Pill tone="purple" mono>{counts.passkeys}</Pill>}
+            highlight="brand"
+            right={<Pill tone="brand" mono>{counts.passkeys}</Pill>}
             onClick={() => props.onSelectView('PASSKEYS')}
           />
           <SidebarEntry
             label="Diagnóstico do Cofre"
             icon={ShieldAlert}
-            iconClass="text-rose-400"
+            iconClass="text-alert"
             right={counts.healthIssues > 0 ? <AlertDot count={counts.healthIssues} /> : undefined}
             onClick={() => props.onOpenDialog('health')}
           />
         </Group>
 
         <Group heading="Pastas da Família">
-          {folderEntry('Geral & Casa', 'Family', Users, 'text-emerald-400')}
-          {folderEntry('Minhas Coisas', 'Personal', House, 'text-blue-400')}
-          {folderEntry('Finanças & Bancos', 'Finance', Wallet, 'text-purple-400')}
-          {folderEntry('Trabalho & Estudos', 'Work', Briefcase, 'text-amber-400')}
+          {FOLDERS.map((value) => (
+            <SidebarEntry
+              key={value}
+              label={FOLDER_LOOK[value].names.sidebar}
+              icon={FOLDER_LOOK[value].icon}
+              iconClass={FOLDER_LOOK[value].accent}
+              active={folder === value}
+              onClick={() => props.onSelectFolder(value)}
+            />
+          ))}
         </Group>
 
         <Group heading="Ferramentas Úteis">
-          <SidebarEntry label="Gerador de Senhas" icon={Sparkles} iconClass="text-amber-400" onClick={() => props.onOpenDialog('generator')} />
+          <SidebarEntry label="Gerador de Senhas" icon={Sparkles} iconClass="text-caution" onClick={() => props.onOpenDialog('generator')} />
           <SidebarEntry
             label="Tarvek Connect"
             icon={Smartphone}
-            iconClass="text-emerald-400"
-            right={<Pill tone="emerald">Celular</Pill>}
+            iconClass="text-ok"
+            right={<Pill tone="ok">Celular</Pill>}
             onClick={() => props.onOpenDialog('connect')}
           />
-          <SidebarEntry label="Kit de Emergência" icon={Printer} iconClass="text-amber-400" onClick={() => props.onOpenDialog('emergencyKit')} />
-          <SidebarEntry label="Importar do Kaspersky" icon={FileUp} iconClass="text-indigo-400" onClick={() => props.onOpenDialog('import')} />
+          <SidebarEntry label="Kit de Emergência" icon={Printer} iconClass="text-caution" onClick={() => props.onOpenDialog('emergencyKit')} />
+          <SidebarEntry label="Importar do Kaspersky" icon={FileUp} iconClass="text-import" onClick={() => props.onOpenDialog('import')} />
           <SidebarEntry
             label="Atualização"
             icon={RefreshCw}
-            iconClass="text-emerald-400 transition-transform duration-300"
+            iconClass="text-ok transition-transform duration-300"
             iconHoverClass="group-hover:rotate-180"
-            right={props.hasUpdate ? <Pill tone="emerald" pulse>Nova!</Pill> : undefined}
+            right={props.hasUpdate ? <Pill tone="ok" pulse>Nova!</Pill> : undefined}
             onClick={() => props.onOpenDialog('update')}
           />
         </Group>
       </nav>
 
-      <footer className="shrink-0 space-y-2 border-t border-line bg-white/[0.02] px-4 py-3">
+      <footer className="shrink-0 space-y-2 border-t border-line bg-glare/[0.02] px-4 py-3">
         <div className="flex items-center justify-between text-[10px]">
           <span className="font-mono text-fg-faint">Tarvek Zero-Knowledge</span>
-          <span className="flex items-center gap-1 font-semibold text-emerald-400">
-            <span className="h-1.5 w-1.5 rounded-full bg-emerald-400" aria-hidden />
+          <span className="flex items-center gap-1 font-semibold text-ok">
+            <span className="h-1.5 w-1.5 rounded-full bg-ok" aria-hidden />
             Ativo
           </span>
         </div>
@@ -212,7 +206,7 @@ export default function Sidebar(props: Props) {
           <button
             type="button"
             onClick={() => props.onOpenDialog('settings')}
-            className="flex w-full items-center justify-between rounded-xl px-3 py-2 text-sm text-fg-muted hover:bg-white/5 hover:text-fg"
+            className="flex w-full items-center justify-between rounded-xl px-3 py-2 text-sm text-fg-muted hover:bg-glare/5 hover:text-fg"
           >
             <span className="flex items-center gap-3">
               <Settings size={16} aria-hidden />
@@ -224,7 +218,7 @@ export default function Sidebar(props: Props) {
         <button
           type="button"
           onClick={() => props.onLockVault()}
-          className="flex w-full items-center justify-center gap-2 rounded-xl px-3 py-2 text-sm text-fg-muted hover:bg-rose-500/10 hover:text-rose-400"
+          className="flex w-full items-center justify-center gap-2 rounded-xl px-3 py-2 text-sm text-fg-muted hover:bg-alert-fill/10 hover:text-alert"
         >
           <Lock size={16} aria-hidden />
           Bloquear Cofre
@@ -238,8 +232,8 @@ function AlertDot({ count }: { count: number }) {
   const attention = `${counted(count, 'senha precisa', 'senhas precisam')} de atenção`;
   return (
     <span className="relative flex h-2.5 w-2.5" role="img" aria-label={attention} title={attention}>
-      <span className="absolute inline-flex h-full w-full animate-ping rounded-full bg-rose-400 opacity-75" />
-      <span className="relative inline-flex h-2.5 w-2.5 rounded-full bg-rose-500" />
+      <span className="absolute inline-flex h-full w-full animate-ping rounded-full bg-alert opacity-75" />
+      <span className="relative inline-flex h-2.5 w-2.5 rounded-full bg-alert-fill" />
     </span>
   );
 }

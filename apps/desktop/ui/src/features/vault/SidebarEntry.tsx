@@ -1,7 +1,7 @@
 import type { LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 
-export type Highlight = 'purple' | 'cyan' | 'plain';
+export type Highlight = 'brand' | 'live' | 'plain';
 
 type Props = {
   label: string;
@@ -16,9 +16,9 @@ type Props = {
 };
 
 const ACTIVE: Record<Highlight, string> = {
-  purple: 'bg-purple-500/15 border-purple-500/40 text-fg-strong font-bold',
-  cyan: 'bg-cyan-500/15 border-cyan-500/40 text-fg-strong font-bold',
-  plain: 'bg-white/10 border-transparent text-fg-strong font-bold',
+  brand: 'bg-brand-fill/15 border-brand-fill/40 text-fg-strong font-bold',
+  live: 'bg-live-fill/15 border-live-fill/40 text-fg-strong font-bold',
+  plain: 'bg-glare/10 border-transparent text-fg-strong font-bold',
 };
 
 export default function SidebarEntry({
@@ -37,7 +37,7 @@ export default function SidebarEntry({
     ? ACTIVE[highlight]
     : disabled
       ? 'border-transparent text-fg-muted opacity-50 cursor-not-allowed'
-      : 'border-transparent text-fg-muted hover:bg-white/5 hover:text-fg';
+      : 'border-transparent text-fg-muted hover:bg-glare/5 hover:text-fg';
   return (
     <button
       type="button"

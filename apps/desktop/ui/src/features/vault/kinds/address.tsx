@@ -15,13 +15,13 @@ function AddressDetail({ value: a, controls }: DetailProps<AddressPayload>) {
     <div className="space-y-3 rounded-2xl border border-line bg-surface-raised/40 p-4">
       <div className="flex items-center justify-between gap-3 border-b border-line pb-3">
         <div className="min-w-0">
-          <p className="text-[10px] font-bold uppercase tracking-widest text-teal-400">Destinatário</p>
+          <p className="text-[10px] font-bold uppercase tracking-widest text-kind-address">Destinatário</p>
           <p className="truncate font-bold text-fg-strong">{a.recipient_name}</p>
         </div>
         <button
           type="button"
           onClick={() => controls.copy('address', oneLineAddress(a))}
-          className="flex shrink-0 items-center gap-1.5 rounded-xl bg-teal-500/15 px-3 py-1.5 text-xs font-semibold text-teal-300 hover:bg-teal-500/25"
+          className="flex shrink-0 items-center gap-1.5 rounded-xl bg-kind-address-fill/15 px-3 py-1.5 text-xs font-semibold text-kind-address-soft hover:bg-kind-address-fill/25"
         >
           {controls.copied === 'address' ? (
             <Check size={14} className="text-accent-text" aria-label="Copiado" />
@@ -39,7 +39,7 @@ function AddressDetail({ value: a, controls }: DetailProps<AddressPayload>) {
       <div className="grid grid-cols-2 gap-3">
         <Labelled label="Bairro">{a.neighborhood}</Labelled>
         <Labelled label="CEP">
-          <span className="font-mono font-bold text-teal-300">{a.zip_code}</span>
+          <span className="font-mono font-bold text-kind-address-soft">{a.zip_code}</span>
         </Labelled>
       </div>
       <div className="grid grid-cols-2 gap-3 border-t border-line pt-3">

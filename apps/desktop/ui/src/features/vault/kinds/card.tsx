@@ -11,7 +11,7 @@ export const fullYear = (typed: string) => (/^\d{2}$/.test(typed.trim()) ? `20${
 
 function CardDetail({ value: c, controls }: DetailProps<CreditCardPayload>) {
   return (
-    <div className="space-y-4 rounded-2xl border border-slate-600 bg-gradient-to-br from-slate-800 to-slate-900 p-5">
+    <div className="space-y-4 rounded-2xl border border-card-face-edge bg-gradient-to-br from-card-face-from to-card-face-to p-5">
       <div className="flex justify-between text-[10px] font-bold uppercase tracking-widest text-fg-muted">
         <span>{c.brand !== '' ? c.brand : 'Cartão da Família'}</span>
         <span>{`${c.expiration_month}/${c.expiration_year}`}</span>

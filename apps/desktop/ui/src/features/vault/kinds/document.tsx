@@ -18,7 +18,7 @@ function DocumentDetail({ value: d, controls }: DetailProps<PersonalDocumentPayl
   return (
     <div className="space-y-3 rounded-2xl border border-line bg-surface-raised/40 p-4">
       <div className="flex items-center justify-between gap-3 border-b border-line pb-3">
-        <p className="text-[10px] font-bold uppercase tracking-widest text-amber-400">{d.doc_type !== '' ? d.doc_type : 'Documento'}</p>
+        <p className="text-[10px] font-bold uppercase tracking-widest text-kind-document">{d.doc_type !== '' ? d.doc_type : 'Documento'}</p>
         {present(d.issuing_agency) && <p className="truncate text-xs text-fg-muted">Órgão: {d.issuing_agency}</p>}
       </div>
       <DetailField

@@ -25,9 +25,9 @@ function TotpBox({ secret, controls, getTotpToken }: { secret: string; controls:
   const { text, secondsLeft } = useTotpCode(secret, getTotpToken);
   const copied = controls.copied === 'totp';
   return (
-    <div className="flex items-center justify-between gap-3 rounded-2xl border border-rose-500/30 bg-rose-500/10 px-4 py-3">
+    <div className="flex items-center justify-between gap-3 rounded-2xl border border-alert-fill/30 bg-alert-fill/10 px-4 py-3">
       <div className="min-w-0">
-        <p className="flex items-center gap-1.5 text-[11px] font-semibold text-rose-400">
+        <p className="flex items-center gap-1.5 text-[11px] font-semibold text-alert">
           <Clock size={14} aria-hidden />
           Código de 2 Etapas (2FA):
         </p>
@@ -39,7 +39,7 @@ function TotpBox({ secret, controls, getTotpToken }: { secret: string; controls:
       <button
         type="button"
         onClick={() => controls.copy('totp', totpCopyText(text))}
-        className="flex shrink-0 items-center gap-1.5 rounded-xl bg-rose-500 px-3 py-2 text-xs font-bold text-fg-strong hover:bg-rose-400"
+        className="flex shrink-0 items-center gap-1.5 rounded-xl bg-alert-fill px-3 py-2 text-xs font-bold text-fg-strong hover:bg-alert"
       >
         {copied ? <Check size={14} aria-hidden /> : <Copy size={14} aria-hidden />}
         Copiar
@@ -115,8 +115,8 @@ function LoginFields({ form, change, onGenerate, readOnly }: FieldsProps) {
         extra={
           !readOnly && (
             <>
-              <GenButton label="Gerar Senha" tone="text-emerald-400" icon onClick={() => onGenerate('login', 'password')} />
-              <GenButton label="Gerar Frase" tone="text-sky-400" onClick={() => onGenerate('login', 'passphrase')} />
+              <GenButton label="Gerar Senha" tone="text-ok" icon onClick={() => onGenerate('login', 'password')} />
+              <GenButton label="Gerar Frase" tone="text-info" onClick={() => onGenerate('login', 'passphrase')} />
             </>
           )
         }

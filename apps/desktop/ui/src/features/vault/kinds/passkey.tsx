@@ -14,7 +14,7 @@ function PasskeyDetail({ value: p, controls }: DetailProps<PasskeyPayload>) {
     <div className="space-y-3 rounded-2xl border border-line bg-surface-raised/40 p-4">
       <div className="flex items-center justify-between gap-3 border-b border-line pb-3">
         <div className="min-w-0">
-          <p className="text-[10px] font-bold uppercase tracking-widest text-amber-400">Chave de Acesso FIDO2</p>
+          <p className="text-[10px] font-bold uppercase tracking-widest text-kind-passkey">Chave de Acesso FIDO2</p>
           <p className="truncate font-bold text-fg-strong">{p.rp_id}</p>
         </div>
         <span className="shrink-0 rounded-full border border-accent/30 bg-accent/10 px-2.5 py-0.5 text-[11px] text-accent-text">
@@ -27,7 +27,7 @@ function PasskeyDetail({ value: p, controls }: DetailProps<PasskeyPayload>) {
       >
         <span className="block truncate">{p.user_name}</span>
       </DetailField>
-      <p className="rounded-xl border border-amber-500/20 bg-amber-500/10 px-3 py-2 text-xs text-amber-200">
+      <p className="rounded-xl border border-caution-fill/20 bg-caution-fill/10 px-3 py-2 text-xs text-caution-pale">
         💡 O login neste serviço é realizado sem senha, autenticado via PIN ou biometria pelo <b>autenticador do sistema</b>.
       </p>
     </div>
@@ -39,7 +39,7 @@ function PasskeyFields({ form, change, readOnly }: FieldsProps) {
   const ro = { readOnly };
   return (
     <div className="space-y-4">
-      <p className="rounded-xl border border-amber-500/20 bg-amber-500/10 px-3 py-2 text-xs text-amber-200">
+      <p className="rounded-xl border border-caution-fill/20 bg-caution-fill/10 px-3 py-2 text-xs text-caution-pale">
         Esta entrada representa uma chave criptográfica FIDO2 gerenciada com seu PIN ou digital pelo <b>autenticador do sistema</b>.
       </p>
       <EditorField label="Site / Domínio (Relying Party) *" placeholder="Ex: google.com, github.com" mono value={form.passkey.rpId} onChange={set('passkey', 'rpId')} {...ro} />

@@ -45,7 +45,7 @@ function WifiFields({ form, change, onGenerate, readOnly }: FieldsProps) {
         value={form.wifi.password}
         onChange={set('wifi', 'password')}
         {...ro}
-        extra={!readOnly && <GenButton label="Gerar Frase Fácil" tone="text-sky-400" icon onClick={() => onGenerate('wifi', 'passphrase')} />}
+        extra={!readOnly && <GenButton label="Gerar Frase Fácil" tone="text-info" icon onClick={() => onGenerate('wifi', 'passphrase')} />}
       />
     </div>
   );
