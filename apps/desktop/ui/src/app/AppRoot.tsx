@@ -1,210 +1,135 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { ItemCategory, UpdateInfo, Vault, VaultItem } from '../api/types';
+import { useCallback, useEffect, useMemo, useRef } from 'react';
+import type { Vault } from '../api/types';
 import { useVaultApi } from '../api/VaultApiProvider';
 import UnlockScreen from '../features/unlock/UnlockScreen';
 import { errorText } from '../lib/error-text';
 import { readAutoLockMinutes } from '../lib/preferences';
 import Toast from '../ui/Toast';
 import BridgeMissingScreen from './BridgeMissingScreen';
+import { mergeImport, type ItemChange } from './item-changes';
 import LoadingScreen from './LoadingScreen';
 import LockScreenDialogs from './LockScreenDialogs';
 import MainLayout from './MainLayout';
 import { CLIPBOARD_CLEARED, DELETE_CONFIRMATION, PAIRING_DONE, PHONE_AUTHORISED, PHONE_UNLOCKED, importedNotice, saveFailedNotice } from './notices';
-import { DIALOGS, type DialogFlags, type DialogName, type FolderFilter, type ShellActions, type ShellState, type ViewId } from './shell-types';
+import { initialShell } from './shell-state';
+import type { DialogName, ShellActions, ShellState } from './shell-types';
 import { useClipboardClear } from './useClipboardClear';
 import { useIdleLock } from './useIdleLock';
 import { useLockShortcut } from './useLockShortcut';
 import { useNotice } from './useNotice';
 import { useSearchShortcut } from './useSearchShortcut';
+import { useShellStore } from './useShellStore';
 import { useVaultSaver } from './useVaultSaver';
-
-const closedDialogs = (): DialogFlags =>
-  Object.fromEntries(DIALOGS.map((name) => [name, false])) as DialogFlags;
-
-const LIST_LESS_VIEWS = new Set<ViewId>(['HOME', 'AUTHENTICATOR', 'PASSKEYS']);
-
-type ItemsChange = (items: VaultItem[]) => VaultItem[];
 
 /** The page shell: owns the state several screens share and is the only place that changes the vault. */
 export default function AppRoot() {
   const api = useVaultApi();
-  const [connected] = useState(() => api.isConnected());
-
-  const [vault, setVault] = useState<Vault | null>(null);
-  const vaultRef = useRef<Vault | null>(null);
-  const [isUnlocked, setIsUnlocked] = useState(false);
-  const [isNewUser, setIsNewUser] = useState(false);
-  const [isLoading, setIsLoading] = useState(true);
-  const [hasPairedDevice, setHasPairedDevice] = useState(false);
-  const [selectedItem, setSelectedItem] = useState<VaultItem | null>(null);
-  // Read by the edit action through a ref, so the actions need not be rebuilt for every selection.
-  const selectedItemRef = useRef<VaultItem | null>(null);
-  selectedItemRef.current = selectedItem;
-  const [editingItem, setEditingItem] = useState<VaultItem | null>(null);
-  const [initialCategory, setInitialCategory] = useState<ItemCategory | null>(null);
-  const [dialogs, setDialogs] = useState<DialogFlags>(closedDialogs);
-  const [updateInfo, setUpdateInfo] = useState<UpdateInfo | null>(null);
-  const [autoLockMinutes, setAutoLockMinutes] = useState(() => readAutoLockMinutes());
-  const [currentView, setCurrentView] = useState<ViewId>('HOME');
-  const [currentFolder, setCurrentFolder] = useState<FolderFilter>('ALL');
-  const [searchQuery, setSearchQuery] = useState('');
-  const [saveError, setSaveError] = useState<string | null>(null);
+  const { state, dispatch, latest } = useShellStore(() => initialShell(api.isConnected(), readAutoLockMinutes()));
+  const { connected } = state;
   const searchRef = useRef<HTMLInputElement | null>(null);
   const notice = useNotice();
   const showNotice = notice.show;
-  // Counts unlocks, so a lock still waiting for its saves knows when the vault was opened again.
-  const openings = useRef(0);
-  // The changes made while an import runs, carried over into the vault the import answers.
-  const changesDuringImport = useRef<ItemsChange[] | null>(null);
 
   const saver = useVaultSaver(api, {
-    onFailed: (error) => setSaveError(errorText(error) || 'Falha desconhecida'),
-    onSaved: () => setSaveError(null),
+    onFailed: (error) => dispatch({ type: 'saveFailed', text: errorText(error) || 'Falha desconhecida' }),
+    onSaved: () => dispatch({ type: 'saved' }),
   });
-
-  const holdVault = useCallback((next: Vault | null) => {
-    vaultRef.current = next;
-    setVault(next);
-  }, []);
 
   useEffect(() => {
     if (!connected) return;
     let stale = false;
     api.checkAppUpdate().then(
-      (info) => !stale && setUpdateInfo(info),
+      (info) => !stale && dispatch({ type: 'updateChecked', info }),
       (error: unknown) => console.error('Verificação silenciosa de atualização:', error),
     );
-    api
-      .checkVaultExists()
-      .then(
-        (exists) => !stale && setIsNewUser(!exists),
-        (error: unknown) => console.error('Erro ao verificar existência do cofre:', error),
-      )
-      .finally(() => !stale && setIsLoading(false));
+    api.checkVaultExists().then(
+      (exists) => !stale && dispatch({ type: 'vaultChecked', exists }),
+      (error: unknown) => {
+        console.error('Erro ao verificar existência do cofre:', error);
+        if (!stale) dispatch({ type: 'vaultChecked', exists: null });
+      },
+    );
     api.hasPairedDevice().then(
-      (device) => !stale && setHasPairedDevice(device !== null),
+      (device) => !stale && dispatch({ type: 'pairedDeviceKnown', paired: device !== null }),
       () => undefined,
     );
     return () => {
       stale = true;
     };
-  }, [api, connected]);
+  }, [api, connected, dispatch]);
 
   // Every change: shown at once, then the whole vault goes to the backend.
   const storeItems = useCallback(
-    (change: ItemsChange) => {
-      const current = vaultRef.current;
-      if (!current) return;
-      changesDuringImport.current?.push(change);
-      const next = { ...current, items: change(current.items) };
-      holdVault(next);
-      saver.save(next);
+    (change: ItemChange) => {
+      const before = latest.current.vault;
+      dispatch({ type: 'itemsChanged', change });
+      const after = latest.current.vault;
+      if (after && after !== before) saver.save(after);
     },
-    [holdVault, saver],
+    [dispatch, latest, saver],
   );
 
   const lock = useCallback(async () => {
-    if (!vaultRef.current) return;
+    const { vault, openings } = latest.current;
+    if (!vault) return;
     // The page leaves the vault at once, whatever is still on its way to the backend.
-    const opening = openings.current;
-    setIsUnlocked(false);
-    holdVault(null);
-    setSelectedItem(null);
-    setEditingItem(null);
-    // An editor left open would come back without its item.
-    setDialogs((flags) => (flags.editor ? { ...flags, editor: false } : flags));
-    setInitialCategory(null);
-    setCurrentView('HOME');
+    dispatch({ type: 'locked' });
     // Saves still queued must reach the backend before it forgets the key; a save that fails
     // still lets the lock follow. Once the vault was opened again, the backend is the new page's.
     await saver.flush();
-    if (openings.current === opening) await api.lockVault();
-  }, [api, holdVault, saver]);
+    if (latest.current.openings === openings) await api.lockVault();
+  }, [api, dispatch, latest, saver]);
 
-  const unlocked = useCallback(
-    (opened: Vault) => {
-      openings.current += 1;
-      holdVault(opened);
-      setIsUnlocked(true);
-      setIsNewUser(false);
-    },
-    [holdVault],
+  const unlocked = useCallback((opened: Vault) => dispatch({ type: 'unlocked', vault: opened }), [dispatch]);
+
+  const setDialog = useCallback(
+    (name: DialogName, open: boolean) => dispatch({ type: 'dialogSet', name, open }),
+    [dispatch],
   );
 
-  const setDialog = useCallback((name: DialogName, open: boolean) => {
-    setDialogs((flags) => (flags[name] === open ? flags : { ...flags, [name]: open }));
-  }, []);
-
-  useIdleLock(isUnlocked, autoLockMinutes, () => void lock());
-  useLockShortcut(isUnlocked, () => void lock());
+  const unlockedNow = state.vault !== null;
+  useIdleLock(unlockedNow, state.autoLockMinutes, () => void lock());
+  useLockShortcut(unlockedNow, () => void lock());
   useClipboardClear(() => showNotice(CLIPBOARD_CLEARED, 3000));
-  useSearchShortcut(() => setCurrentView((view) => (LIST_LESS_VIEWS.has(view) ? 'ALL' : view)), searchRef);
+  useSearchShortcut(() => dispatch({ type: 'searchShortcut' }), searchRef);
 
   const actions = useMemo<ShellActions>(
     () => ({
-      selectView: (view) => {
-        setCurrentView(view);
-        setSearchQuery('');
-      },
-      selectFolder: setCurrentFolder,
-      setSearchQuery,
-      selectItem: setSelectedItem,
-      newItem: (category) => {
-        setEditingItem(null);
-        setInitialCategory(category);
-        setDialog('editor', true);
-      },
-      editSelectedItem: () => {
-        setEditingItem(selectedItemRef.current);
-        setSelectedItem(null);
-        setDialog('editor', true);
-      },
-      closeEditor: () => {
-        // An editor left open would come back without its item.
-    setDialogs((flags) => (flags.editor ? { ...flags, editor: false } : flags));
-    setInitialCategory(null);
-        setEditingItem(null);
-        setInitialCategory(null);
-      },
+      selectView: (view) => dispatch({ type: 'viewSelected', view }),
+      selectFolder: (folder) => dispatch({ type: 'folderSelected', folder }),
+      setSearchQuery: (text) => dispatch({ type: 'searchChanged', text }),
+      selectItem: (item) => dispatch({ type: 'itemSelected', item }),
+      newItem: (category) => dispatch({ type: 'newItem', category }),
+      editSelectedItem: () => dispatch({ type: 'editSelected' }),
+      closeEditor: () => dispatch({ type: 'editorClosed' }),
       saveItem: (item) => {
-        if (!vaultRef.current) return;
-        storeItems((items) =>
-          items.some((i) => i.id === item.id) ? items.map((i) => (i.id === item.id ? item : i)) : [item, ...items],
-        );
-        // An editor left open would come back without its item.
-    setDialogs((flags) => (flags.editor ? { ...flags, editor: false } : flags));
-    setInitialCategory(null);
-        setEditingItem(null);
+        if (!latest.current.vault) return;
+        storeItems({ kind: 'save', item });
+        dispatch({ type: 'editorClosed' });
       },
-      toggleFavorite: (item) => {
-        const at = new Date().toISOString();
-        storeItems((items) => items.map((i) => (i.id === item.id ? { ...i, favorite: !i.favorite, updated_at: at } : i)));
-      },
+      toggleFavorite: (item) => storeItems({ kind: 'toggleFavorite', id: item.id, now: new Date() }),
       deleteItem: (item) => {
-        if (!vaultRef.current || !window.confirm(DELETE_CONFIRMATION)) return;
-        storeItems((items) => items.filter((i) => i.id !== item.id));
-        setSelectedItem(null);
+        if (!latest.current.vault || !window.confirm(DELETE_CONFIRMATION)) return;
+        storeItems({ kind: 'delete', id: item.id });
+        dispatch({ type: 'itemSelected', item: null });
       },
       importDone: (count, imported) => {
-        setDialog('import', false);
-        // An import that finishes after a lock leaves the locked page without a vault.
-        if (imported && vaultRef.current) holdVault(imported);
+        dispatch({ type: 'importDone', vault: imported });
         showNotice(importedNotice(count), 4000);
       },
       importExport: async (content, targetFolder) => {
         // A save still queued would land after the import and drop the imported items.
         await saver.flush();
-        const changes: ItemsChange[] = [];
-        changesDuringImport.current = changes;
+        dispatch({ type: 'importStarted' });
+        const token = latest.current.importsStarted;
         try {
           const result = await api.importKaspersky(content, targetFolder);
-          if (result.count === 0 || changes.length === 0) return result;
-          // Saves of those changes reached the backend after the import, without its items.
-          const merged = changes.reduce((v, change) => ({ ...v, items: change(v.items) }), result.vault);
-          if (vaultRef.current) saver.save(merged);
-          return { ...result, vault: merged };
+          const changes = latest.current.imports.find((r) => r.token === token)?.changes ?? [];
+          const merged = mergeImport(result, changes);
+          if (merged !== result && latest.current.vault) saver.save(merged.vault);
+          return merged;
         } finally {
-          if (changesDuringImport.current === changes) changesDuringImport.current = null;
+          dispatch({ type: 'importEnded', token });
         }
       },
       openDialog: (name) => setDialog(name, true),
@@ -213,16 +138,16 @@ export default function AppRoot() {
         setDialog('settings', false);
         setDialog('connect', true);
       },
-      changeAutoLock: setAutoLockMinutes,
+      changeAutoLock: (minutes) => dispatch({ type: 'autoLockChanged', minutes }),
       pairingDone: () => {
         setDialog('connect', false);
-        setHasPairedDevice(true);
+        dispatch({ type: 'pairedDeviceKnown', paired: true });
         showNotice(PAIRING_DONE);
       },
-      unpaired: () => setHasPairedDevice(false),
+      unpaired: () => dispatch({ type: 'pairedDeviceKnown', paired: false }),
       lock,
     }),
-    [api, holdVault, lock, saver, setDialog, showNotice, storeItems],
+    [api, dispatch, latest, lock, saver, setDialog, showNotice, storeItems],
   );
 
   // Phone unlock from the lock screen's phone dialog.
@@ -239,16 +164,17 @@ export default function AppRoot() {
     [setDialog, showNotice, unlocked],
   );
 
+  const { vault, dialogs } = state;
   let screen;
   if (!connected) {
     screen = <BridgeMissingScreen />;
-  } else if (isLoading) {
+  } else if (state.loading) {
     screen = <LoadingScreen />;
-  } else if (!isUnlocked || !vault) {
+  } else if (!vault) {
     screen = (
       <>
         <UnlockScreen
-          isNewUser={isNewUser}
+          isNewUser={state.isNewUser}
           onUnlocked={unlocked}
           onOpenConnect={() => setDialog('connect', true)}
           onOpenUpdate={() => setDialog('update', true)}
@@ -256,7 +182,7 @@ export default function AppRoot() {
         <LockScreenDialogs
           connectOpen={dialogs.connect}
           updateOpen={dialogs.update}
-          updateInfo={updateInfo}
+          updateInfo={state.updateInfo}
           onCloseConnect={() => setDialog('connect', false)}
           onCloseUpdate={() => setDialog('update', false)}
           onPhoneUnlocked={phoneUnlocked}
@@ -264,25 +190,25 @@ export default function AppRoot() {
       </>
     );
   } else {
-    const state: ShellState = {
+    const layout: ShellState = {
       vault,
-      hasPairedDevice,
-      selectedItem,
-      editingItem,
-      initialCategory,
+      hasPairedDevice: state.hasPairedDevice,
+      selectedItem: state.selectedItem,
+      editingItem: state.editingItem,
+      initialCategory: state.initialCategory,
       dialogs,
-      updateInfo,
-      autoLockMinutes,
-      currentView,
-      currentFolder,
-      searchQuery,
+      updateInfo: state.updateInfo,
+      autoLockMinutes: state.autoLockMinutes,
+      currentView: state.currentView,
+      currentFolder: state.currentFolder,
+      searchQuery: state.searchQuery,
       searchRef,
     };
     screen = (
       <>
-        <MainLayout state={state} actions={actions} />
+        <MainLayout state={layout} actions={actions} />
         <div className="pointer-events-none fixed right-6 bottom-6 z-[60] flex flex-col items-end gap-2">
-          {saveError !== null && <Toast tone="danger" text={saveFailedNotice(saveError)} />}
+          {state.saveError !== null && <Toast tone="danger" text={saveFailedNotice(state.saveError)} />}
           {notice.text !== null && <Toast text={notice.text} />}
         </div>
       </>
