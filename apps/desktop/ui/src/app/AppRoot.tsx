@@ -4,6 +4,7 @@ import { useVaultApi } from '../api/VaultApiProvider';
 import UnlockScreen from '../features/unlock/UnlockScreen';
 import { errorText } from '../lib/error-text';
 import { readAutoLockMinutes } from '../lib/preferences';
+import { useLatestReducer } from '../lib/useLatestReducer';
 import Toast from '../ui/Toast';
 import BridgeMissingScreen from './BridgeMissingScreen';
 import { mergeImport, type ItemChange } from './item-changes';
@@ -11,20 +12,19 @@ import LoadingScreen from './LoadingScreen';
 import LockScreenDialogs from './LockScreenDialogs';
 import MainLayout from './MainLayout';
 import { CLIPBOARD_CLEARED, DELETE_CONFIRMATION, PAIRING_DONE, PHONE_AUTHORISED, PHONE_UNLOCKED, importedNotice, saveFailedNotice } from './notices';
-import { initialShell } from './shell-state';
+import { initialShell, shellReducer } from './shell-state';
 import type { DialogName, ShellActions, ShellState } from './shell-types';
 import { useClipboardClear } from './useClipboardClear';
 import { useIdleLock } from './useIdleLock';
 import { useLockShortcut } from './useLockShortcut';
 import { useNotice } from './useNotice';
 import { useSearchShortcut } from './useSearchShortcut';
-import { useShellStore } from './useShellStore';
 import { useVaultSaver } from './useVaultSaver';
 
 /** The page shell: owns the state several screens share and is the only place that changes the vault. */
 export default function AppRoot() {
   const api = useVaultApi();
-  const { state, dispatch, latest } = useShellStore(() => initialShell(api.isConnected(), readAutoLockMinutes()));
+  const [state, dispatch, latest] = useLatestReducer(shellReducer, () => initialShell(api.isConnected(), readAutoLockMinutes()));
   const { connected } = state;
   const searchRef = useRef<HTMLInputElement | null>(null);
   const notice = useNotice();

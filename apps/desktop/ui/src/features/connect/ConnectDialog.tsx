@@ -1,5 +1,5 @@
 import { Check, CircleCheck, Copy, RefreshCw, ShieldAlert, Smartphone, Sparkles, Trash2 } from 'lucide-react';
-import type { Vault } from '../../api/types';
+import type { ConnectSession, Vault } from '../../api/types';
 import { useVaultApi } from '../../api/VaultApiProvider';
 import { copyToClipboard } from '../../lib/clipboard';
 import ModalFrame from '../../ui/ModalFrame';
@@ -39,17 +39,18 @@ export default function ConnectDialog({ mode, onClose, onSuccess, onUnpaired = n
   const connect = useConnectSession({ api, mode, onSuccess, onUnpaired });
   const texts = TEXTS[mode];
 
+  const { phase } = connect;
   let body;
-  if (connect.loading) {
+  if (phase.kind === 'starting') {
     body = (
       <div className="flex flex-col items-center gap-4 py-10">
         <RefreshCw size={36} className="animate-spin text-accent" aria-hidden />
         <p className="text-sm text-fg-muted">Criando sessão segura na rede local...</p>
       </div>
     );
-  } else if (mode === 'unlock' && !connect.paired) {
+  } else if (phase.kind === 'noPhone') {
     body = <NoPhoneView onClose={onClose} />;
-  } else if (connect.success) {
+  } else if (phase.kind === 'succeeded') {
     body = (
       <div className="flex flex-col items-center gap-4 py-6">
         <div className="flex size-24 animate-pulse items-center justify-center rounded-full border-4 border-accent/40 bg-accent/10">
@@ -59,7 +60,7 @@ export default function ConnectDialog({ mode, onClose, onSuccess, onUnpaired = n
         <p className="text-sm text-fg-muted">{texts.successText}</p>
       </div>
     );
-  } else if (connect.expired) {
+  } else if (phase.kind === 'expired') {
     body = (
       <div className="flex flex-col items-center gap-4 py-6">
         <div className="flex size-16 items-center justify-center rounded-2xl bg-warning/10 text-warning">
@@ -73,7 +74,7 @@ export default function ConnectDialog({ mode, onClose, onSuccess, onUnpaired = n
         </button>
       </div>
     );
-  } else if (connect.startError !== null) {
+  } else if (phase.kind === 'failed') {
     body = (
       <div role="alert" className="flex flex-col items-center gap-4 py-6">
         <div className="flex size-16 items-center justify-center rounded-2xl bg-danger/10 text-danger">
@@ -81,8 +82,8 @@ export default function ConnectDialog({ mode, onClose, onSuccess, onUnpaired = n
         </div>
         <h3 className="text-lg font-bold text-fg-strong">Sessão Não Criada</h3>
         <p className="text-sm text-fg-muted">
-          {connect.startError
-            ? `Não foi possível iniciar o Tarvek Connect: ${connect.startError}`
+          {phase.error
+            ? `Não foi possível iniciar o Tarvek Connect: ${phase.error}`
             : 'Não foi possível iniciar o Tarvek Connect.'}
         </p>
         <button type="button" onClick={connect.start} className="btn-primary flex items-center gap-2 px-5 py-2.5 text-sm">
@@ -92,7 +93,7 @@ export default function ConnectDialog({ mode, onClose, onSuccess, onUnpaired = n
       </div>
     );
   } else {
-    body = <QrView mode={mode} connect={connect} />;
+    body = <QrView mode={mode} session={phase.session} secondsLeft={phase.secondsLeft} connect={connect} />;
   }
 
   return (
@@ -146,17 +147,18 @@ function NoPhoneView({ onClose }: { onClose: () => void }) {
   );
 }
 
-function QrView({ mode, connect }: { mode: ConnectMode; connect: ConnectControls }) {
+type QrProps = { mode: ConnectMode; session: ConnectSession; secondsLeft: number; connect: ConnectControls };
+
+function QrView({ mode, session, secondsLeft, connect }: QrProps) {
   const [copied, markCopied] = useCopiedMark();
-  const { session, paired } = connect;
-  const content = session && session.mobile_url && !connect.expired ? session.mobile_url : null;
+  const { paired } = connect;
+  const content = session.mobile_url ? session.mobile_url : null;
   const hint =
     mode === 'pair'
       ? 'Aponte a câmera do seu celular para vincular este aparelho como chave exclusiva do cofre.'
       : `Aponte a câmera do celular pareado (${paired?.device_name || 'Celular do Dono'}). Ao confirmar com biometria, o PC abrirá instantaneamente.`;
 
   const copyLink = () => {
-    if (!session) return;
     copyToClipboard(session.mobile_url);
     markCopied('link');
   };
@@ -196,7 +198,7 @@ function QrView({ mode, connect }: { mode: ConnectMode; connect: ConnectControls
             Aguardando leitura...
           </span>
           <span className="rounded-full bg-surface-raised px-2 py-0.5 font-mono text-[11px] text-fg-soft" data-slot="seconds-left">
-            {connect.secondsLeft}s
+            {secondsLeft}s
           </span>
         </div>
       </div>

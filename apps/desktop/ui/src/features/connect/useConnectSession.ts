@@ -1,11 +1,12 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
-import type { ConnectSession, ConnectStatus, PairedDeviceInfo, Vault } from '../../api/types';
+import { useCallback, useEffect, useRef } from 'react';
+import type { ConnectStatus, Vault } from '../../api/types';
 import type { VaultApi } from '../../api/vault-api';
 import { errorText } from '../../lib/error-text';
+import { useLatestReducer } from '../../lib/useLatestReducer';
+import { connectReducer, initialConnect, type ConnectMode, type ConnectState } from './connect-session';
 
-export type ConnectMode = 'pair' | 'unlock';
+export { SESSION_SECONDS, type ConnectMode } from './connect-session';
 
-export const SESSION_SECONDS = 60;
 export const COUNTDOWN_TICK_MS = 1000;
 export const POLL_INTERVAL_MS = 1200;
 /** The success view stays this long before the shell hears of it. */
@@ -14,18 +15,6 @@ export const SUCCESS_PAUSE_MS: Record<ConnectMode, number> = { unlock: 1000, pai
 export const UNPAIR_CONFIRMATION =
   'Deseja realmente desvincular o celular cadastrado? Ele não poderá mais desbloquear o computador.';
 export const UNPAIR_FAILED = 'Erro ao desvincular aparelho.';
-
-export type ConnectState = {
-  session: ConnectSession | null;
-  paired: PairedDeviceInfo | null;
-  loading: boolean;
-  success: boolean;
-  expired: boolean;
-  unpairing: boolean;
-  /** Set when the last start sequence failed: the failure's own text, possibly empty. */
-  startError: string | null;
-  secondsLeft: number;
-};
 
 export type ConnectControls = ConnectState & {
   /** The start sequence: checks the paired phone, then asks for a fresh session. */
@@ -41,167 +30,95 @@ type Options = {
 };
 
 /**
- * The Connect dialog's session: start sequence, countdown, polling and unpairing. A status answer
- * counts only for the session it was asked about and only while that session is still awaited, so a
- * late or repeated answer never brings back a view the dialog has left, nor reports success twice.
+ * The Connect dialog's session: start sequence, countdown, polling and unpairing, each an effect of
+ * the phase it belongs to. A status answer counts only for the session it was asked about and only
+ * while that session is still awaited, so a late or repeated answer never brings back a view the
+ * dialog has left, nor reports success twice.
  */
 export function useConnectSession({ api, mode, onSuccess, onUnpaired }: Options): ConnectControls {
-  const [session, setSession] = useState<ConnectSession | null>(null);
-  const [paired, setPaired] = useState<PairedDeviceInfo | null>(null);
-  const [checkingPhone, setCheckingPhone] = useState(true);
-  const [creatingSession, setCreatingSession] = useState(true);
-  const [success, setSuccess] = useState(false);
-  const [expired, setExpired] = useState(false);
-  const [unpairing, setUnpairing] = useState(false);
-  const [startError, setStartError] = useState<string | null>(null);
-  const [secondsLeft, setSecondsLeft] = useState(SESSION_SECONDS);
-
-  const alive = useRef(true);
-  const generation = useRef(0);
-  // The session whose answers still count; null while none is awaited.
-  const awaited = useRef<string | null>(null);
-  const succeeded = useRef(false);
-  const seconds = useRef(SESSION_SECONDS);
-  const callbacks = useRef({ onSuccess, onUnpaired });
-  callbacks.current = { onSuccess, onUnpaired };
-
+  const [state, dispatch, latest] = useLatestReducer(connectReducer, () => initialConnect);
+  const { phase } = state;
+  // The shell's handlers as of the last render: a success is delivered after its pause, when the
+  // dialog may be gone, and the parents pass fresh closures at every render.
+  const handlers = useRef({ onSuccess, onUnpaired });
   useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-      awaited.current = null;
-    };
-  }, []);
+    handlers.current = { onSuccess, onUnpaired };
+  });
 
-  const start = useCallback(() => {
-    const run = ++generation.current;
-    const current = () => alive.current && run === generation.current;
-    awaited.current = null;
-    seconds.current = SESSION_SECONDS;
-    setSession(null);
-    setCreatingSession(true);
-    setExpired(false);
-    setStartError(null);
-    setSecondsLeft(SESSION_SECONDS);
+  const startRun = phase.kind === 'starting' ? state.starts : null;
+  useEffect(() => {
+    if (startRun === null) return;
+    let stale = false;
     void (async () => {
       try {
         const device = await api.hasPairedDevice();
-        if (!current()) return;
-        setPaired(device);
-        setCheckingPhone(false);
-        if (mode === 'unlock' && !device) {
-          setCreatingSession(false);
-          return;
-        }
-        const made = await api.createConnectSession(mode);
-        if (!current()) return;
-        awaited.current = made.session_id;
-        setSession(made);
-        setCreatingSession(false);
+        if (stale) return;
+        dispatch({ type: 'phoneChecked', run: startRun, mode, device });
+        if (mode === 'unlock' && !device) return;
+        const session = await api.createConnectSession(mode);
+        if (!stale) dispatch({ type: 'sessionMade', run: startRun, session });
       } catch (error) {
-        if (!current()) return;
+        if (stale) return;
         console.error('Falha ao inicializar sessão do Tarvek Connect:', error);
-        setCheckingPhone(false);
-        setCreatingSession(false);
-        setStartError(errorText(error));
+        dispatch({ type: 'startFailed', run: startRun, mode, error: errorText(error) });
       }
     })();
-  }, [api, mode]);
+    return () => {
+      stale = true;
+    };
+  }, [api, mode, startRun, dispatch]);
+
+  const awaited = phase.kind === 'waiting' ? phase.session.session_id : null;
+  useEffect(() => {
+    if (awaited === null) return;
+    const timer = setInterval(() => dispatch({ type: 'tick' }), COUNTDOWN_TICK_MS);
+    return () => clearInterval(timer);
+  }, [awaited, dispatch]);
 
   useEffect(() => {
-    start();
-  }, [start]);
-
-  const running = session !== null && !success && !expired && (mode !== 'unlock' || paired !== null);
-
-  const expire = useCallback(() => {
-    awaited.current = null;
-    setExpired(true);
-  }, []);
-
-  const succeed = useCallback(
-    (vault: Vault | null) => {
-      awaited.current = null;
-      if (succeeded.current) return;
-      succeeded.current = true;
-      setSuccess(true);
-      // Not cancelled by closing: a success already shown is still delivered to the shell.
+    if (awaited === null) return;
+    // Polls do not wait for each other; answers that come after the dialog closed are dropped.
+    let stale = false;
+    const answered = (status: ConnectStatus) => {
+      if (stale) return;
+      const before = latest.current.phase;
+      dispatch({ type: 'status', mode, asked: awaited, status });
+      const after = latest.current.phase;
+      if (after === before || after.kind !== 'succeeded') return;
+      // Timed from the answer and not cancelled by closing: a success already shown is still delivered.
       setTimeout(() => {
-        if (mode === 'unlock' && vault) callbacks.current.onSuccess(vault);
-        else callbacks.current.onSuccess();
+        if (mode === 'unlock' && after.vault) handlers.current.onSuccess(after.vault);
+        else handlers.current.onSuccess();
       }, SUCCESS_PAUSE_MS[mode]);
-    },
-    [mode],
-  );
-
-  const answer = useCallback(
-    (asked: string, status: ConnectStatus) => {
-      if (awaited.current !== asked) return;
-      if (status.expired) expire();
-      else if (mode === 'unlock' && status.unlocked) succeed(status.vault ?? null);
-      else if (mode === 'pair' && status.approved) succeed(null);
-    },
-    [expire, mode, succeed],
-  );
-
-  useEffect(() => {
-    if (!running) return;
+    };
     const timer = setInterval(() => {
-      if (seconds.current <= 1) {
-        clearInterval(timer);
-        seconds.current = 0;
-        setSecondsLeft(0);
-        expire();
-      } else {
-        seconds.current -= 1;
-        setSecondsLeft(seconds.current);
-      }
-    }, COUNTDOWN_TICK_MS);
-    return () => clearInterval(timer);
-  }, [running, session, expire]);
-
-  useEffect(() => {
-    if (!running || !session) return;
-    const asked = session.session_id;
-    const timer = setInterval(() => {
-      api.checkConnectStatus(asked).then(
-        (status) => answer(asked, status),
-        (error: unknown) => console.warn('Erro no polling do Connect:', error),
-      );
+      api.checkConnectStatus(awaited).then(answered, (error: unknown) => console.warn('Erro no polling do Connect:', error));
     }, POLL_INTERVAL_MS);
-    return () => clearInterval(timer);
-  }, [api, running, session, answer]);
+    return () => {
+      stale = true;
+      clearInterval(timer);
+    };
+  }, [api, mode, awaited, dispatch, latest]);
+
+  const start = useCallback(() => dispatch({ type: 'start' }), [dispatch]);
 
   const unpair = useCallback(() => {
     if (!window.confirm(UNPAIR_CONFIRMATION)) return;
-    setUnpairing(true);
+    dispatch({ type: 'unpairStarted' });
     void (async () => {
       try {
         await api.unpairDevice();
       } catch (error) {
         console.error('Falha ao desvincular aparelho:', error);
-        if (alive.current) setUnpairing(false);
+        dispatch({ type: 'unpairFailed' });
         window.alert(UNPAIR_FAILED);
         return;
       }
-      callbacks.current.onUnpaired();
-      if (!alive.current) return;
-      setUnpairing(false);
-      setPaired(null);
-      start();
+      handlers.current.onUnpaired();
+      // After the dialog closed this changes nothing, so no new session is asked for.
+      dispatch({ type: 'unpaired' });
     })();
-  }, [api, start]);
+  }, [api, dispatch]);
 
-  return {
-    session,
-    paired,
-    loading: checkingPhone || creatingSession,
-    success,
-    expired,
-    unpairing,
-    startError,
-    secondsLeft,
-    start,
-    unpair,
-  };
+  return { ...state, start, unpair };
 }
