@@ -1,15 +1,5 @@
 // The page's one gateway to the backend. Only this module reaches the bridge: every command goes through
 // its row in commands.ts (answer checked, failure policy applied), or to the preview outside the shell.
-import type {
-  ConnectSession,
-  ConnectStatus,
-  ImportResult,
-  PairedDeviceInfo,
-  PassphraseOptions,
-  PasswordOptions,
-  UpdateInfo,
-  Vault,
-} from './types';
 import { fetchRange } from './breach';
 import { commandQueue, type BridgeModule } from './command-queue';
 import { commands, type Answer, type Args, type CommandName } from './commands';
@@ -18,32 +8,36 @@ import { newUuid } from './uuid';
 import { afterPaint } from '../lib/after-paint';
 import { cryptoRandomWords, type RandomWords } from '../lib/random';
 
+/** Takes command `C`'s arguments and gives its answer as the command's row reads it. */
+type Operation<C extends CommandName> = (...args: Args<C>) => Promise<Answer<C>>;
+
 export type VaultApi = {
   /** False only in a build without the preview when the shell's bridge is missing. */
   isConnected(): boolean;
-  checkVaultExists(): Promise<boolean>;
-  unlockVault(masterPassword: string): Promise<Vault>;
-  lockVault(): Promise<void>;
-  getTotpToken(secret: string): Promise<[string, number]>;
-  createVault(name: string, masterPassword: string): Promise<Vault>;
-  saveVault(vault: Vault): Promise<void>;
-  generateRandomPassword(options: PasswordOptions): Promise<string>;
-  generatePassphrase(options: PassphraseOptions): Promise<string>;
-  importKaspersky(content: string, targetFolder: string): Promise<ImportResult>;
-  hasPairedDevice(): Promise<PairedDeviceInfo | null>;
-  unpairDevice(): Promise<void>;
-  createConnectSession(mode: string): Promise<ConnectSession>;
-  checkConnectStatus(sessionId: string): Promise<ConnectStatus>;
-  getConnectSession(): Promise<ConnectSession>;
-  checkConnectApproval(sessionId: string): Promise<boolean>;
-  getLocalLanIp(): Promise<string>;
+  checkVaultExists: Operation<'vault_exists'>;
+  unlockVault: Operation<'unlock_vault'>;
+  lockVault: Operation<'lock_vault'>;
+  getTotpToken: Operation<'get_totp_token'>;
+  createVault: Operation<'create_vault'>;
+  saveVault: Operation<'save_vault'>;
+  generateRandomPassword: Operation<'generate_random_password'>;
+  generatePassphrase: Operation<'generate_passphrase'>;
+  importKaspersky: Operation<'import_kaspersky_file'>;
+  hasPairedDevice: Operation<'has_paired_device'>;
+  unpairDevice: Operation<'unpair_device'>;
+  createConnectSession: Operation<'create_connect_session'>;
+  checkConnectStatus: Operation<'check_connect_status'>;
+  getConnectSession: Operation<'get_connect_session'>;
+  checkConnectApproval: Operation<'check_connect_approval'>;
+  getLocalLanIp: Operation<'get_local_lan_ip'>;
   /** Number of breaches, or null when none was found or the check could not be made. */
   checkPasswordBreach(password: string): Promise<number | null>;
   /** The same check, telling a password that was not found from one that could not be checked. */
   lookUpPasswordBreach(password: string): Promise<BreachOutcome>;
-  checkAppUpdate(): Promise<UpdateInfo>;
-  installAppUpdate(downloadUrl: string): Promise<void>;
-  openExternalUrl(url: string): Promise<void>;
+  checkAppUpdate: Operation<'check_app_update'>;
+  /** An empty address: the maker's setup program. */
+  installAppUpdate: Operation<'install_app_update'>;
+  openExternalUrl: Operation<'open_external_url'>;
 };
 
 /** `count` is null when the range answer does not list the password. */
@@ -154,7 +148,6 @@ export function createVaultApi(overrides: Partial<VaultApiDeps> = {}): VaultApi 
     checkAppUpdate: command('check_app_update'),
     openExternalUrl: command('open_external_url'),
 
-    // Without an address: the maker's setup program.
     installAppUpdate: (downloadUrl) => send('install_app_update', downloadUrl || setupUrl(deps.settings)),
 
     // The backend's get_connect_session and check_connect_approval answer the same; the page asks

@@ -1,18 +1,6 @@
 // The page's test records: complete vault items of every kind and a vault holding them, for the unit
 // tests, the end-to-end suite and the benchmark. Each builder takes the fields a test cares about.
-import type {
-  AddressPayload,
-  CreditCardPayload,
-  ItemCategory,
-  ItemData,
-  LoginPayload,
-  PasskeyPayload,
-  PersonalDocumentPayload,
-  SecureFilePayload,
-  Vault,
-  VaultItem,
-  WifiPayload,
-} from '../api/types';
+import type { ItemCategory, ItemData, PayloadByKind, Vault, VaultItem } from '../features/vault/types';
 
 const KINDS: ItemCategory[] = ['Login', 'Wifi', 'CreditCard', 'PersonalDocument', 'SecureNote', 'Address', 'Passkey', 'SecureFile'];
 
@@ -38,13 +26,13 @@ export function makeItem(data: ItemData, common: Common = {}): VaultItem {
   };
 }
 
-export const login = (p: Partial<LoginPayload> = {}, c: Common = {}) =>
+export const login = (p: Partial<PayloadByKind['Login']> = {}, c: Common = {}) =>
   makeItem({ Login: { username: '', password: '', url: '', totp_secret: null, ...p } }, c);
 
-export const wifi = (p: Partial<WifiPayload> = {}, c: Common = {}) =>
+export const wifi = (p: Partial<PayloadByKind['Wifi']> = {}, c: Common = {}) =>
   makeItem({ Wifi: { ssid: '', password: '', security: 'WPA2', hidden: false, ...p } }, c);
 
-export const card = (p: Partial<CreditCardPayload> = {}, c: Common = {}) =>
+export const card = (p: Partial<PayloadByKind['CreditCard']> = {}, c: Common = {}) =>
   makeItem(
     {
       CreditCard: {
@@ -61,7 +49,7 @@ export const card = (p: Partial<CreditCardPayload> = {}, c: Common = {}) =>
     c,
   );
 
-export const address = (p: Partial<AddressPayload> = {}, c: Common = {}) =>
+export const address = (p: Partial<PayloadByKind['Address']> = {}, c: Common = {}) =>
   makeItem(
     {
       Address: {
@@ -81,7 +69,7 @@ export const address = (p: Partial<AddressPayload> = {}, c: Common = {}) =>
     c,
   );
 
-export const passkey = (p: Partial<PasskeyPayload> = {}, c: Common = {}) =>
+export const passkey = (p: Partial<PayloadByKind['Passkey']> = {}, c: Common = {}) =>
   makeItem(
     {
       Passkey: {
@@ -96,7 +84,7 @@ export const passkey = (p: Partial<PasskeyPayload> = {}, c: Common = {}) =>
     c,
   );
 
-export const document = (p: Partial<PersonalDocumentPayload> = {}, c: Common = {}) =>
+export const document = (p: Partial<PayloadByKind['PersonalDocument']> = {}, c: Common = {}) =>
   makeItem(
     {
       PersonalDocument: {
@@ -114,7 +102,7 @@ export const document = (p: Partial<PersonalDocumentPayload> = {}, c: Common = {
 
 export const note = (content = '', c: Common = {}) => makeItem({ SecureNote: { content } }, c);
 
-export const secureFile = (p: Partial<SecureFilePayload> = {}, c: Common = {}) =>
+export const secureFile = (p: Partial<PayloadByKind['SecureFile']> = {}, c: Common = {}) =>
   makeItem(
     {
       SecureFile: {
