@@ -41,8 +41,6 @@
 
 #include "core/huge_pages.h"
 #include "core/json/json_error.h"
-#include "core/json/json_messages.h"
-#include "core/json/json_number.h"
 #include "core/json/json_readers.h"
 #include "core/json/json_scanner.h"
 #include "core/json/json_writer.h"

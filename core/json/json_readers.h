@@ -23,8 +23,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/json_error.h"
-#include "core/json/json_messages.h"
-#include "core/json/json_number.h"
 #include "core/json/json_scanner.h"
 #include "core/result.h"
 
@@ -224,6 +222,25 @@ public:
 
 private:
     const nlohmann::json& value_;
+};
+
+// ---- wiping ----
+// A parsed nlohmann value may hold a password or a whole vault, and freeing it frees its strings
+// unwiped: these wipe every string in it first.
+
+// Zeros every string value in `value`, nested ones included (keys are field names and stay).
+void wipe_json_strings(nlohmann::json& value) noexcept;
+
+// Wipes the strings of a value when it goes out of scope; declare it right after the value.
+class WipeJsonStrings {
+public:
+    explicit WipeJsonStrings(nlohmann::json& value) : value_(value) {}
+    WipeJsonStrings(const WipeJsonStrings&) = delete;
+    WipeJsonStrings& operator=(const WipeJsonStrings&) = delete;
+    ~WipeJsonStrings() { wipe_json_strings(value_); }
+
+private:
+    nlohmann::json& value_;
 };
 
 }  // namespace tarvek::core

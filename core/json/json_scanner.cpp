@@ -1,11 +1,12 @@
 #include "core/json/json_scanner.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 
-#include "core/json/json_messages.h"
 #include "core/huge_pages.h"
-#include "core/json/json_plain_run.h"
 #include "core/secret_buffer.h"
+#include "core/text/byte_blocks.h"
 #include "core/text/hex.h"
 #include "core/text/utf8.h"
 
@@ -21,6 +22,18 @@ constexpr std::string_view eof_list = "EOF while parsing a list";
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+std::size_t json_plain_run(std::string_view text) {
+    std::size_t run = 0;
+    for (; run + byte_blocks::block <= text.size(); run += byte_blocks::block) {
+        const char* bytes = text.data() + run;
+        const std::uint32_t care = byte_blocks::high(bytes) | byte_blocks::controls(bytes) |
+                                   byte_blocks::equal(bytes, '"') | byte_blocks::equal(bytes, '\\');
+        if (care != 0) return run + static_cast<std::size_t>(std::countr_zero(care));
+    }
+    while (run < text.size() && !json_string_byte_needs_care(static_cast<unsigned char>(text[run]))) ++run;
+    return run;
+}
 
 JsonError JsonScanner::error_at(std::size_t offset, std::string message) const {
     return JsonError{std::move(message), TextPosition{line_, offset - line_start_}};

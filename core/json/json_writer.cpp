@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/json/json_plain_run.h"
+#include "core/json/json_scanner.h"
 #include "core/text/utf8.h"
 #include "core/wiping_buffer.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/json/json_wipe.h"
+#include "core/json/json_readers.h"
 
 namespace tarvek::backend {
 

@@ -1,5 +1,6 @@
 #include "apps/desktop/backend/updater/update_install.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,13 +45,25 @@ std::string new_program(const fs::path& marker, std::size_t size) {
     return text;
 }
 
-bool wait_for(const fs::path& path, std::chrono::milliseconds limit) {
+// Whether done() came true within the limit.
+template <class Done>
+bool wait_until(Done done, std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (!fs::exists(path)) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+bool wait_for(const fs::path& path, std::chrono::milliseconds limit) {
+    return wait_until([&] { return fs::exists(path); }, limit);
+}
+
+// The bytes written into a pipe that its reader has not read yet.
+int unread_bytes(int pipe_end) {
+    int count = -1;
+    return ::ioctl(pipe_end, FIONREAD, &count) == 0 ? count : -1;
 }
 
 // The peak resident size since the last reset, in KiB, from /proc/self/status.
@@ -164,7 +177,9 @@ TEST_F(UpdateInstall, ReplacesTheProgramAndStartsItOnceThisProcessHasEnded) {
     ASSERT_TRUE(waiter_signal_);
 
     // The waiter holds back while "this process" lives, and starts the new program once it is gone.
-    std::this_thread::sleep_for(300ms);
+    // It reads lines until the pipe ends: once it has read ours it is running and still waiting.
+    ASSERT_EQ(::write(waiter_signal_.get(), "\n", 1), 1);
+    ASSERT_TRUE(wait_until([this] { return unread_bytes(waiter_signal_.get()) == 0; }, 5s));
     EXPECT_FALSE(fs::exists(marker));
     waiter_signal_.reset();
     EXPECT_TRUE(wait_for(marker, 5s));

@@ -1,4 +1,4 @@
-#include "core/json/json_messages.h"
+#include "core/json/json_error.h"
 
 #include <gtest/gtest.h>
 
