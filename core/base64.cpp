@@ -60,8 +60,7 @@ std::optional<std::size_t> decoded_size(std::string_view text) {
     return text.size() / 4 * 3 - padding_of(text);
 }
 
-// Decodes text into out, which may be text's own first bytes: each group is read before its bytes
-// are written, and they land before the next group. False when text is refused.
+// Decodes text into out. False when text is refused.
 bool decode_to(std::string_view text, std::uint8_t* out) {
     const std::size_t padding = padding_of(text);
     const std::size_t data_chars = text.size() - padding;
@@ -108,11 +107,14 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     return out;
 }
 
-bool base64_decode_in_place(std::string& text) {
+bool base64_decode_into(std::string_view text, SecretBuffer& out) {
+    out.clear();
     const auto size = decoded_size(text);
-    if (!size || !decode_to(text, reinterpret_cast<std::uint8_t*>(text.data()))) return false;
-    text.resize(*size);
-    return true;
+    if (!size) return false;
+    out.resize(*size);
+    if (decode_to(text, reinterpret_cast<std::uint8_t*>(out.data()))) return true;
+    out.clear();
+    return false;
 }
 
 }  // namespace tarvek::core

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/secret_buffer.h"
+
 namespace tarvek::core {
 
 // Always padded to a multiple of 4 characters.
@@ -19,8 +21,8 @@ std::string base64_encode(std::span<const std::uint8_t> bytes);
 // character. The empty text gives zero bytes.
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
 
-// The same in text's own buffer, which then holds the bytes; false (text left altered) where
-// base64_decode gives nothing.
-bool base64_decode_in_place(std::string& text);
+// The same into a secret buffer (a vault's ciphertext, which is decrypted there); false (out wiped and
+// empty) where base64_decode gives nothing.
+bool base64_decode_into(std::string_view text, SecretBuffer& out);
 
 }  // namespace tarvek::core

@@ -22,9 +22,9 @@ TEST_P(Base64RoundTrip, EncodesAndDecodesBack) {
     const auto decoded = base64_decode(GetParam().text);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, bytes_of(GetParam().bytes));
-    std::string in_place = GetParam().text;
-    ASSERT_TRUE(base64_decode_in_place(in_place));
-    EXPECT_EQ(in_place, GetParam().bytes);
+    SecretBuffer into;
+    ASSERT_TRUE(base64_decode_into(GetParam().text, into));
+    EXPECT_EQ(into.view(), GetParam().bytes);
 }
 
 // RFC 4648 section 10, plus bytes that use "+" and "/".
@@ -50,8 +50,9 @@ class Base64DecodeRefuses : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(Base64DecodeRefuses, GivesNothing) {
     EXPECT_FALSE(base64_decode(GetParam().text).has_value());
-    std::string in_place(GetParam().text);
-    EXPECT_FALSE(base64_decode_in_place(in_place));
+    SecretBuffer into("left from before");
+    EXPECT_FALSE(base64_decode_into(GetParam().text, into));
+    EXPECT_TRUE(into.empty());
 }
 
 const Refused refused[] = {
@@ -84,10 +85,9 @@ TEST(Base64, EveryByteValueSurvivesTheRoundTrip) {
         const auto decoded = base64_decode(base64_encode(slice));
         ASSERT_TRUE(decoded.has_value());
         EXPECT_TRUE(std::ranges::equal(*decoded, slice));
-        // In its own buffer each group's bytes overwrite characters already read.
-        std::string in_place = base64_encode(slice);
-        ASSERT_TRUE(base64_decode_in_place(in_place));
-        EXPECT_TRUE(std::ranges::equal(in_place, slice, [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; }));
+        SecretBuffer into;
+        ASSERT_TRUE(base64_decode_into(base64_encode(slice), into));
+        EXPECT_TRUE(std::ranges::equal(into.view(), slice, [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; }));
     }
 }
 

@@ -93,8 +93,8 @@ CoreResult<Vault> open_vault_with_password(const EncryptedVaultEnvelope& envelop
 CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, const Key& key) {
     const auto nonce = base64_decode(envelope.nonce);
     if (!nonce) return make_unexpected(decryption_failed());
-    std::string ciphertext = envelope.ciphertext;
-    if (!base64_decode_in_place(ciphertext)) return make_unexpected(decryption_failed());
+    SecretBuffer ciphertext;
+    if (!base64_decode_into(envelope.ciphertext, ciphertext)) return make_unexpected(decryption_failed());
     return open_decoded_vault(*nonce, std::move(ciphertext), key);
 }
 
@@ -103,16 +103,15 @@ CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
     if (!salt) return make_unexpected(decryption_failed());
     auto nonce = base64_decode(envelope.nonce);
     if (!nonce) return make_unexpected(decryption_failed());
-    if (!base64_decode_in_place(envelope.ciphertext)) return make_unexpected(decryption_failed());
-    return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(envelope.ciphertext)};
+    SecretBuffer ciphertext;
+    if (!base64_decode_into(envelope.ciphertext, ciphertext)) return make_unexpected(decryption_failed());
+    return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(ciphertext)};
 }
 
-CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, std::string ciphertext, const Key& key) {
-    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(ciphertext.data()), ciphertext.size());
-    const auto length = decrypt_in_place(key, nonce, bytes);
+CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, SecretBuffer ciphertext, const Key& key) {
+    const auto length = decrypt_in_place(key, nonce, ciphertext.bytes());
     if (!length) return make_unexpected(std::move(length).error());
-    auto vault = parse_vault_json(std::string_view(ciphertext).substr(0, *length));
-    scrub(ciphertext);
+    auto vault = parse_vault_json(ciphertext.view().substr(0, *length));
     if (!vault) return make_unexpected(serialization_error(std::move(vault).error()));
     return std::move(*vault);
 }

@@ -15,6 +15,7 @@
 #include "core/models/vault.h"
 #include "core/models/vault_envelope.h"
 #include "core/random.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::core {
 
@@ -46,15 +47,15 @@ CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, co
 struct DecodedEnvelope {
     std::vector<std::uint8_t> salt;
     std::vector<std::uint8_t> nonce;
-    std::string ciphertext;  // the bytes, decoded in the buffer of their Base64 text
+    SecretBuffer ciphertext;  // decrypted in place, so it is a secret buffer from the start
 };
 
 // Fails with DecryptionFailed for the first of salt, nonce and ciphertext that is not Base64.
 CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope);
 
-// As open_vault_with_key, decrypting in the ciphertext's own buffer, which is wiped before it is
-// released; the vault's text was `ciphertext.size() - tag_size` bytes long.
-CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, std::string ciphertext, const Key& key);
+// As open_vault_with_key, decrypting in the ciphertext's own buffer; the vault's text was
+// `ciphertext.size() - tag_size` bytes long.
+CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, SecretBuffer ciphertext, const Key& key);
 
 // Fails with Io "Arquivo de cofre não encontrado: {path}" when the path cannot be looked up, Io with the
 // system's error when it cannot be read, and Serialization when the text is not an envelope.
