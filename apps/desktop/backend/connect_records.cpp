@@ -2,6 +2,7 @@
 
 #include "core/json/json_fields.h"
 #include "core/models/model_codecs.h"
+#include "core/models/vault_wipe.h"
 
 namespace tarvek::backend {
 
@@ -65,6 +66,10 @@ std::string ConnectSession::to_json() const {
     std::string out;
     core::write_record(out, session_record, *this);
     return out;
+}
+
+ConnectStatus::~ConnectStatus() {
+    if (vault) core::wipe_vault(*vault);
 }
 
 std::string ConnectStatus::to_json() const {

@@ -38,8 +38,9 @@ struct ConnectStatus {
     bool approved = false;
     bool unlocked = false;
     bool expired = true;
-    std::optional<core::Vault> vault;
+    std::optional<core::Vault> vault;  // a copy of the open vault: wiped when the status is dropped
 
+    ~ConnectStatus();
     std::string to_json() const;  // compact; an absent vault is null
 };
 

@@ -50,7 +50,7 @@ const CommandRow command_table[] = {
             with(record("options", core::passphrase_options_from_json_value)), text_answer),
     command("get_totp_token", core::totp_at_clock, with(text("secret"), now), totp_answer),
     command("import_kaspersky_file", import_kaspersky_file,
-            with(state, text("content"), text("targetFolder"), now), import_answer),
+            with(state, secret_text("content"), secret_text("targetFolder"), now), import_answer),
     command("get_connect_session", create_connect_session, with(state, fixed_text("pair"), lan_address, now),
             &ConnectSession::to_json),
     command("create_connect_session", create_connect_session, with(state, text("mode"), lan_address, now),

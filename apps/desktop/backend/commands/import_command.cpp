@@ -2,6 +2,7 @@
 
 #include "apps/desktop/backend/commands/vault_commands.h"
 #include "core/importers/kaspersky/kaspersky_import.h"
+#include "core/models/vault_wipe.h"
 
 namespace tarvek::backend {
 
@@ -15,10 +16,12 @@ core::VaultFolder import_folder(const std::string& target_folder) {
     return VaultFolder::custom(target_folder);
 }
 
-core::Result<ImportOutcome, std::string> import_kaspersky_file(AppState& state, const std::string& content,
-                                                               const std::string& target_folder,
+ImportOutcome::~ImportOutcome() { core::wipe_vault(vault); }
+
+core::Result<ImportOutcome, std::string> import_kaspersky_file(AppState& state, std::string_view content,
+                                                               std::string_view target_folder,
                                                                std::chrono::system_clock::time_point now) {
-    const core::VaultFolder folder = import_folder(target_folder);
+    const core::VaultFolder folder = import_folder(std::string(target_folder));
     auto writing = state.save_lock.lock();
     auto key = state.vault_key.lock();
     auto salt = state.vault_salt.lock();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "apps/desktop/backend/app_state.h"
@@ -21,14 +22,16 @@ core::VaultFolder import_folder(const std::string& target_folder);
 
 struct ImportOutcome {
     std::size_t added = 0;
-    core::Vault vault;  // the open vault after the import
+    core::Vault vault;  // a copy of the open vault after the import: wiped when the outcome is dropped
+
+    ~ImportOutcome();
 };
 
 // Holds the save lock, key, salt and vault across the import and the write. With nothing added,
 // answers the unchanged vault and writes nothing. After a failed write the added items stay in the
 // open vault, and the file is as before.
-core::Result<ImportOutcome, std::string> import_kaspersky_file(AppState& state, const std::string& content,
-                                                               const std::string& target_folder,
+core::Result<ImportOutcome, std::string> import_kaspersky_file(AppState& state, std::string_view content,
+                                                               std::string_view target_folder,
                                                                std::chrono::system_clock::time_point now);
 
 }  // namespace tarvek::backend
