@@ -105,6 +105,7 @@ private:
 
     void on_write(error_code error) {
         if (closed_) return;
+        wipe_answer();
         if (error) return close();
         error_code ignored;
         socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
@@ -131,17 +132,19 @@ private:
         timer_.cancel();
         socket_.close(ignored);
         wipe_request();
+        wipe_answer();
         if (registered_) {
             registered_ = false;
             shared_->registry.remove(handle_);
         }
     }
 
-    // The request may hold a phone's secret.
+    // The request may hold a phone's secret, the answer the logins of the open vault.
     void wipe_request() {
         core::wipe_secret(request_.data(), request_.size());
         core::wipe_secret(chunk_.data(), chunk_.size());
     }
+    void wipe_answer() { core::wipe_secret(answer_.data(), answer_.size()); }
 
     static constexpr std::size_t drain_limit = 64 * 1024;
 

@@ -102,6 +102,8 @@ std::string answer_bytes(const HttpAnswer& answer, std::optional<std::string_vie
     add_line(bytes, "Content-Length", std::to_string(answer.body.size()));
     add_line(bytes, "Connection", "close");
     bytes += "\r\n";
+    // The body may carry passwords (the logins answer): it is copied once, into room of its size.
+    bytes.reserve(bytes.size() + answer.body.size());
     bytes += answer.body;
     return bytes;
 }

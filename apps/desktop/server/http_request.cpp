@@ -136,7 +136,7 @@ RequestReading judge_request(std::string_view bytes, bool ended) {
 std::optional<HttpRequest> parse_request(std::string_view bytes) {
     bytes = bytes.substr(0, max_request_bytes);
     const auto end = find_head_end(bytes).value_or(HeadEnd{bytes.size(), bytes.size()});
-    const std::string head = core::sanitize_utf8(bytes.substr(0, end.head_end));
+    std::string head = core::sanitize_utf8(bytes.substr(0, end.head_end));
     std::string_view line = std::string_view(head).substr(0, head.find('\n'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const auto pieces = split_white_space(line);
@@ -152,7 +152,7 @@ std::optional<HttpRequest> parse_request(std::string_view bytes) {
     if (const auto declared = declared_body_length(bytes.substr(0, end.body_begin)); declared.length)
         body = body.substr(0, *declared.length);
     request.body = core::sanitize_utf8(body);
-    request.head = head;
+    request.head = std::move(head);  // one copy of the head: its request line may carry a secret
     return request;
 }
 

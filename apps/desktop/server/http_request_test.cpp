@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(All, QueryParam, ::testing::ValuesIn(query_cases),
 
 struct RequestParamCase {
     const char* name;
-    const char* body;
+    std::string body;
     const char* query;
     const char* value;
 };
@@ -196,6 +196,14 @@ class RequestParam : public ::testing::TestWithParam<RequestParamCase> {};
 
 TEST_P(RequestParam, PrefersAStringMemberOfTheBody) {
     EXPECT_EQ(request_param(GetParam().body, GetParam().query, "k"), GetParam().value);
+    EXPECT_EQ(secret_request_param(GetParam().body, GetParam().query, "k").view(), GetParam().value);
+}
+
+// Nested past the scanner's limit: the full parser still reads the member.
+std::string deep_body() {
+    std::string inner(200, '[');
+    inner += std::string(200, ']');
+    return R"({"d":)" + inner + R"(,"k":"fundo"})";
 }
 
 const RequestParamCase request_param_cases[] = {
@@ -207,6 +215,12 @@ const RequestParamCase request_param_cases[] = {
     {"body_cut_short_gives_way", R"({"k":"cor)", "k=query", "query"},
     {"neither_gives_empty", "", "", ""},
     {"escapes_in_body_decoded", R"({"k":"a\"b\u00e9"})", "", "a\"b\xC3\xA9"},
+    {"last_of_two_members_wins", R"({"k":"primeiro","k":"segundo"})", "k=query", "segundo"},
+    {"last_member_not_a_string_gives_way", R"({"k":"primeiro","k":1})", "k=query", "query"},
+    {"nested_member_is_not_the_member", R"({"o":{"k":"dentro"}})", "k=query", "query"},
+    {"trailing_text_gives_way", R"({"k":"corpo"} x)", "k=query", "query"},
+    {"byte_order_mark_before_the_body", "\xEF\xBB\xBF{\"k\":\"corpo\"}", "k=query", "corpo"},
+    {"nesting_past_the_scanner_limit", deep_body(), "k=query", "fundo"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, RequestParam, ::testing::ValuesIn(request_param_cases),

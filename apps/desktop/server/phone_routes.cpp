@@ -20,14 +20,6 @@ namespace {
 // Overwrites bytes that held key material (a decrypted plaintext of the wrong length included).
 void wipe_bytes(std::vector<std::uint8_t>& bytes) { core::wipe_secret(bytes.data(), bytes.size()); }
 
-// The phone's secret arrives as hex text: it is held in a secret buffer, and the parameter's own copy
-// is wiped at once.
-core::SecretBuffer secret_param(std::string value) {
-    core::SecretBuffer secret(value);
-    core::wipe_secret(value.data(), value.size());
-    return secret;
-}
-
 RouteAnswer failure(std::uint16_t status, std::string_view message) {
     return json_answer(status, fixed_failure(message));
 }
@@ -124,7 +116,7 @@ RouteAnswer pair_route(const HttpRequest& request, const RouteContext& context) 
     const std::string session_id = request_param(request.body, request.query, "session_id");
     const std::string device_id = request_param(request.body, request.query, "device_id");
     const std::string device_name = request_param(request.body, request.query, "device_name");
-    const core::SecretBuffer device_secret = secret_param(request_param(request.body, request.query, "device_secret"));
+    const core::SecretBuffer device_secret = secret_request_param(request.body, request.query, "device_secret");
     if (session_id.empty() || device_id.empty() || device_secret.empty())
         return failure(400, "Parâmetros incompletos para pareamento.");
 
@@ -167,7 +159,7 @@ RouteAnswer pair_route(const HttpRequest& request, const RouteContext& context) 
 RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context) {
     const std::string session_id = request_param(request.body, request.query, "session_id");
     const std::string device_id = request_param(request.body, request.query, "device_id");
-    const core::SecretBuffer device_secret = secret_param(request_param(request.body, request.query, "device_secret"));
+    const core::SecretBuffer device_secret = secret_request_param(request.body, request.query, "device_secret");
     if (session_id.empty() || device_id.empty() || device_secret.empty())
         return failure(400, "Parâmetros incompletos para desbloqueio.");
 

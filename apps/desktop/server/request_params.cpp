@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/json_scanner.h"
+#include "core/json/json_readers.h"
 #include "core/text/hex.h"
 #include "core/text/utf8.h"
 
@@ -45,7 +47,59 @@ std::string decode_form_value(std::string_view value) {
             ++pos;
         }
     }
-    return core::sanitize_utf8(bytes);
+    std::string text = core::sanitize_utf8(bytes);
+    core::wipe_secret(bytes.data(), bytes.size());
+    return text;
+}
+
+enum class BodyMember { string, other };
+
+// Reads the body as a JSON object and puts its member `name` in `out` when the last member of that name
+// is a string, without building a tree: nothing when the scanner refuses the body, `other` when it
+// holds no such member.
+std::optional<BodyMember> read_body_member(std::string_view body, std::string_view name, core::SecretBuffer& out) {
+    core::JsonScanner scanner(body);
+    const core::JsonToken first = scanner.peek();
+    // Any other value, or none, is no object to either reader; a byte no value starts with may be
+    // a byte-order mark, which the full parser skips.
+    if (first == core::JsonToken::invalid) return std::nullopt;
+    if (first != core::JsonToken::object) return BodyMember::other;
+    if (!scanner.begin_object()) return std::nullopt;
+    BodyMember found = BodyMember::other;
+    std::string key;
+    // Decoding never more than triples a text, so the scratch never grows and leaves no copy behind.
+    std::string scratch;
+    scratch.reserve(3 * body.size());
+    for (;;) {
+        const auto more = scanner.next_key(key);
+        if (!more) return std::nullopt;
+        if (!*more) break;
+        if (key == name && scanner.peek() == core::JsonToken::string) {
+            std::string_view value;
+            if (!scanner.read_string_view(scratch, value)) return std::nullopt;
+            out.clear();
+            out.append(value);
+            core::wipe_secret(scratch.data(), scratch.size());
+            found = BodyMember::string;
+        } else {
+            if (key == name) found = BodyMember::other;  // the last member of the name decides
+            if (!scanner.skip_value()) return std::nullopt;
+        }
+    }
+    if (!scanner.finish()) return std::nullopt;
+    return found;
+}
+
+// What the body's member is as the full parser reads it, for a body the scanner refuses (nesting past
+// its limit, a byte-order mark): its strings are wiped before the tree is freed.
+BodyMember parse_body_member(std::string_view body, std::string_view name, core::SecretBuffer& out) {
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    const core::WipeJsonStrings wipe(json);
+    if (!json.is_object()) return BodyMember::other;
+    const auto member = json.find(std::string(name));
+    if (member == json.end() || !member->is_string()) return BodyMember::other;
+    out.append(member->get_ref<const std::string&>());
+    return BodyMember::string;
 }
 
 }  // namespace
@@ -62,13 +116,21 @@ std::optional<std::string> query_param(std::string_view query, std::string_view 
     return std::nullopt;
 }
 
-std::string request_param(std::string_view body, std::string_view query, std::string_view name) {
-    const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_object()) {
-        if (const auto member = json.find(std::string(name)); member != json.end() && member->is_string())
-            return member->get<std::string>();
+core::SecretBuffer secret_request_param(std::string_view body, std::string_view query, std::string_view name) {
+    core::SecretBuffer value;
+    auto member = read_body_member(body, name, value);
+    if (!member) member = parse_body_member(body, name, value);
+    if (*member == BodyMember::string) return value;
+    value.clear();
+    if (auto decoded = query_param(query, name)) {
+        value.append(*decoded);
+        core::wipe_secret(decoded->data(), decoded->size());
     }
-    return query_param(query, name).value_or(std::string());
+    return value;
+}
+
+std::string request_param(std::string_view body, std::string_view query, std::string_view name) {
+    return std::string(secret_request_param(body, query, name).view());
 }
 
 }  // namespace tarvek::app

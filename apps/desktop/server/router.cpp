@@ -55,8 +55,17 @@ std::optional<HttpAnswer> refusal(RequestReading reading) {
 std::optional<std::string> answer_request(std::string_view bytes, PeerFacts peer, std::string_view phone_page_template,
                                           const RouteContext& context) {
     if (const auto refused = refusal(judge_request(bytes, true))) return answer_bytes(*refused, std::nullopt);
-    const auto request = parse_request(bytes);
+    auto request = parse_request(bytes);
     if (!request) return std::nullopt;
+    // The request's copies may hold a phone's secret.
+    struct WipeOnExit {
+        HttpRequest& request;
+        ~WipeOnExit() {
+            core::wipe_secret(request.body.data(), request.body.size());
+            core::wipe_secret(request.query.data(), request.query.size());
+            core::wipe_secret(request.head.data(), request.head.size());
+        }
+    } wipe_request{*request};
 
     const auto origin = request_origin(request->head);
     // Only the extension reads these routes from a page of its own; nothing else gets a cross-origin grant.
