@@ -56,7 +56,7 @@ template <class Values>
 void reserve_more(Values& values, std::size_t more) {
     using T = typename Values::value_type;
     values.reserve(values.size() + more);
-    if constexpr (!std::is_same_v<typename Values::allocator_type, HugePageAllocator<T>>)
+    if constexpr (!std::is_base_of_v<HugePageAllocator<T>, typename Values::allocator_type>)
         advise_huge_pages(values.data() + values.size(), (values.capacity() - values.size()) * sizeof(T));
 }
 
