@@ -7,7 +7,7 @@ BUILD ?= build
 # The project's own builds stop on any warning; a plain `cmake` configure (a packager's) does not.
 STRICT = -DTARVEK_WERROR=ON
 
-.PHONY: deps configure build build-release test test-asan test-tsan test-webdriver fuzz bench run install clean
+.PHONY: deps configure build build-release test test-asan test-tsan test-webdriver fuzz bench bench-window run install clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -57,6 +57,13 @@ fuzz: deps
 
 bench: build
 	$(BUILD)/tarvek_bench
+
+# The real window's painting (click → first changed pixel) with 10,000 items, on a display large enough
+# for a 1920×1080 window; uses the WebDriver build.
+bench-window: deps
+	cmake -S . -B build-webdriver -G Ninja $(STRICT) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEK_WEBDRIVER=ON -DTARVEK_BENCH=OFF
+	cmake --build build-webdriver -j $(JOBS) --target tarvek-passwords window_paint_probe
+	cd apps/desktop/ui && TARVEK_SCREEN=1920x1200x24 ../main/window_tests/with-display.sh npm run --silent bench -- --paint
 
 # Only the program and what it needs (the page, the embedded assets); `make test` builds the rest.
 run: configure

@@ -3,6 +3,9 @@
 //   npm run bench             Debian's Chromium over the command host (TARVEK_COMMAND_HOST, as for e2e)
 //   npm run bench -- --window the real window through WebKitWebDriver (TARVEK_PROGRAM: a tarvek-passwords
 //                             built with -DTARVEK_WEBDRIVER=ON; run under a display, e.g. with-display.sh)
+//   npm run bench -- --paint  click → first changed pixel in the real window at 1080×720 and 1920×1080,
+//                             min and median of 5 (as --window, plus TARVEK_PAINT_PROBE: the build's
+//                             window_paint_probe; the display must hold 1920×1080: make bench-window)
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -14,6 +17,7 @@ import { pageStep } from './page-steps';
 import { processMemory, steadyMemory } from './process-memory';
 import { report, type Figures } from './report';
 import { ITEMS, measureRun } from './run-figures';
+import { measurePaint, PAINT_RUNS } from './paint-figures';
 import { openWindowDriver } from './window-driver';
 
 const RUNS = 3;
@@ -71,8 +75,23 @@ async function inChromium(): Promise<string> {
   }
 }
 
+const webdriverBuild = resolve(import.meta.dirname, '../../../../build-webdriver/apps/desktop/main');
+const program = process.env.TARVEK_PROGRAM ?? join(webdriverBuild, 'tarvek-passwords');
+
+async function paintInWindow(): Promise<string> {
+  const probe = process.env.TARVEK_PAINT_PROBE ?? join(webdriverBuild, 'window_paint_probe');
+  const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
+  const driver = await openWindowDriver(program, dataHome);
+  try {
+    const runs = await measurePaint(driver, probe);
+    return report(`The real window (WebKitGTK), click → painted, ${ITEMS.length} items, ${PAINT_RUNS} openings each`, runs);
+  } finally {
+    await driver.close();
+    await rm(dataHome, { recursive: true, force: true });
+  }
+}
+
 async function inWindow(): Promise<string> {
-  const program = process.env.TARVEK_PROGRAM ?? resolve(import.meta.dirname, '../../../../build-webdriver/apps/desktop/main/tarvek-passwords');
   const runs: Figures[] = [];
   for (let run = 1; run <= RUNS; run += 1) {
     const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
@@ -88,4 +107,5 @@ async function inWindow(): Promise<string> {
   return report(`The real window (WebKitGTK) through WebDriver, ${ITEMS.length} items`, runs);
 }
 
-process.stdout.write(process.argv.includes('--window') ? await inWindow() : await inChromium());
+const mode = process.argv.includes('--paint') ? paintInWindow : process.argv.includes('--window') ? inWindow : inChromium;
+process.stdout.write(await mode());

@@ -11,15 +11,22 @@ export type StepRequest =
   | { step: 'star'; index: number }
   | { step: 'save'; index: number; title: string }
   | { step: 'elements' }
+  | { step: 'openDialog'; what: PaintedDialog; index: number }
+  | { step: 'closeDialog' }
   // Set-up for a driver that has no locators of its own (WebDriver): these time nothing.
   | { step: 'create'; master: string }
   | { step: 'seed'; master: string; items: unknown[] }
   | { step: 'showAll' }
   | { step: 'lock' };
 
+/** What the paint benchmark opens: an item's detail from the list, or a dialog from the sidebar. */
+export type PaintedDialog = 'item' | 'generator' | 'settings';
+
 /**
  * Milliseconds, or for `elements` a count, for `search` one figure per key, and for `unlock` the times
- * to the dashboard and to the first row and the time its `unlock_vault` call took.
+ * to the dashboard and to the first row and the time its `unlock_vault` call took, and for `openDialog`
+ * the wall-clock time of the click (as an outside observer's clock reads it) and the milliseconds to
+ * the first frame begun after the dialog was in the document.
  */
 export type StepAnswer = number | number[];
 
@@ -146,6 +153,21 @@ export async function pageStep(request: StepRequest): Promise<StepAnswer> {
     }
     case 'elements':
       return document.getElementsByTagName('*').length;
+    case 'openDialog': {
+      const target =
+        request.what === 'item'
+          ? row(request.index)?.querySelector<HTMLElement>('[data-row-title]')
+          : mustButton(request.what === 'generator' ? 'Gerador de Senhas' : 'Configurações');
+      if (!target) throw new Error(`nothing to click for ${request.what}`);
+      const clickedAt = Date.now();
+      const time = await timed(() => target.click(), () => dialog() !== null, `the ${request.what} dialog`);
+      return [clickedAt, time];
+    }
+    case 'closeDialog':
+      mustButton('Fechar', dialog() ?? document).click();
+      await until(() => dialog() === null, 'the dialog to close');
+      await frame();
+      return 0;
     case 'create': {
       await until(() => !!buttonNamed('Criar Cofre'), 'the create form');
       type(fieldLabelled('Nome do Cofre'), 'Cofre Bench');

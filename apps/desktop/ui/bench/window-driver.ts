@@ -20,7 +20,16 @@ function freePort(): Promise<number> {
 const STEP_SCRIPT = `const done = arguments[arguments.length - 1];
 (${pageStep.toString()})(arguments[0]).then(done, (error) => done({ failed: String(error) }));`;
 
-export async function openWindowDriver(program: string, dataHome: string): Promise<Driver & { close(): Promise<void> }> {
+/** The window's place on the screen, in pixels. */
+export type WindowRect = { x: number; y: number; width: number; height: number };
+
+export type WindowDriver = Driver & {
+  /** Gives the window this outer size at the screen's corner; answers where it now is. */
+  resize(width: number, height: number): Promise<WindowRect>;
+  close(): Promise<void>;
+};
+
+export async function openWindowDriver(program: string, dataHome: string): Promise<WindowDriver> {
   const port = await freePort();
   // The program the driver starts inherits this environment: its silent update check stays on loopback.
   const driver = spawn('WebKitWebDriver', ['--host=127.0.0.1', `--port=${port}`], {
@@ -58,6 +67,10 @@ export async function openWindowDriver(program: string, dataHome: string): Promi
       const value = (await send('POST', `/session/${session}/execute/async`, { script: STEP_SCRIPT, args: [request] })) as StepAnswer | { failed?: string; message?: string };
       if (typeof value === 'object' && !Array.isArray(value)) throw new Error(`${request.step}: ${value.failed ?? value.message}`);
       return value;
+    },
+    async resize(width: number, height: number): Promise<WindowRect> {
+      await send('POST', `/session/${session}/window/rect`, { x: 0, y: 0, width, height });
+      return (await send('GET', `/session/${session}/window/rect`)) as WindowRect;
     },
     // WebKit offers no collection on demand here: the process as it stands, and once it holds still.
     memory: () => steadyMemory(() => processMemory((cmdline) => cmdline.includes('WebKitWebProcess'))),
