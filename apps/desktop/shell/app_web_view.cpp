@@ -29,6 +29,10 @@ WebKitSettings* create_settings() {
     WebKitSettings* settings = webkit_settings_new();
     // The page clears the clipboard from a timer, without a user gesture.
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    // The page is flat and small: painting it on the CPU in one pass is quicker than compositing its
+    // layers, which on a machine without a GPU (software GL) took seconds per frame for a dialog over a
+    // 1920×1080 window. The dialogs' blur is drawn as a filter, which this mode paints too.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef TARVEK_DEVELOPER_EXTRAS
     webkit_settings_set_enable_developer_extras(settings, TRUE);
 #else

@@ -124,8 +124,19 @@ describe('dialogs over the real backend', () => {
     await dialog.waitFor();
     const focusInDialog = () => page.evaluate(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) === true);
     await expect.poll(focusInDialog).toBe(true);
-    // The default backdrop: 4px of blur.
-    await expect(page.evaluate(() => getComputedStyle(document.querySelector('[role="dialog"]')!.parentElement!).backdropFilter)).resolves.toBe('blur(4px)');
+    // The default backdrop: what the overlay covers is blurred by 4px, the dialog not at all.
+    const blurs = () =>
+      page.evaluate(() => {
+        const overlay = document.querySelector('[role="dialog"]')!.parentElement!;
+        const covered = [...overlay.parentElement!.children].filter((element) => element !== overlay);
+        const dialogBranch = [];
+        for (let element: Element | null = overlay; element; element = element.parentElement) dialogBranch.push(element);
+        return {
+          covered: covered.length > 0 && covered.every((element) => getComputedStyle(element).filter === 'blur(4px)'),
+          dialog: [...dialogBranch, ...overlay.querySelectorAll('*')].map((element) => getComputedStyle(element).filter).filter((f) => f !== 'none'),
+        };
+      });
+    await expect(blurs()).resolves.toEqual({ covered: true, dialog: [] });
 
     for (const key of ['Tab', 'Shift+Tab']) {
       for (let press = 0; press < 50; press += 1) {

@@ -40,7 +40,8 @@ export default function ModalFrame(props: Props) {
   const panelRef = useRef<HTMLDivElement>(null);
   useDialogFocus(panelRef);
   return (
-    <div className={`fixed inset-0 z-50 flex items-center justify-center bg-page/80 p-4 ${strongBlur ? 'backdrop-blur-md' : 'backdrop-blur-xs'}`}>
+    // The blur behind it is drawn on what it covers (theme.css, `modal-backdrop`), not as a backdrop filter.
+    <div className={`modal-backdrop ${strongBlur ? 'modal-backdrop-strong' : ''} fixed inset-0 z-50 flex items-center justify-center bg-page/80 p-4`}>
       <div
         ref={panelRef}
         role="dialog"
