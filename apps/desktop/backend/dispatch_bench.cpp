@@ -4,12 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 
+#include "apps/desktop/backend/bench_disk_floor.h"
 #include "apps/desktop/backend/dispatch.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "core/models/vault_json.h"
@@ -18,49 +16,16 @@
 namespace tarvek::backend {
 namespace {
 
+using bench::disk_floor;
+using bench::read_file;
+using bench::write_file;
+
 constexpr std::size_t bench_items = 10'000;
 
 class NoLauncher final : public UrlLauncher {
 public:
     core::Result<void, std::string> launch(const std::string&) override { return {}; }
 };
-
-// One read of the file's size: the floor must not pay for a per-character stream.
-std::string read_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) std::abort();
-    std::string bytes(std::filesystem::file_size(path), '\0');
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) std::abort();
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes, bool sync) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) std::abort();
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) std::abort();
-        done += static_cast<std::size_t>(n);
-    }
-    if (sync) ::fsync(fd);
-    ::close(fd);
-}
-
-// What any save of this file must cost at least.
-void disk_floor(const std::filesystem::path& file, const std::string& new_bytes) {
-    const auto temporary = std::filesystem::path(file).replace_extension("floor-tmp");
-    write_file(temporary, new_bytes, true);
-    write_file(std::filesystem::path(file).replace_extension("floor-bak"), read_file(file), false);
-    std::filesystem::rename(temporary, file);
-    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::fsync(folder);
-    ::close(folder);
-}
 
 void BM_SaveRequestOverDiskFloor(benchmark::State& run) {
     OpenVaultFixture fixture(core::testing::sample_vault("Bancada", bench_items));
