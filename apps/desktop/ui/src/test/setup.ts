@@ -1,7 +1,11 @@
 import '@testing-library/jest-dom/vitest';
 import { afterEach } from 'vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { leavesLoopback } from '../../e2e/loopback-only';
+
+// A loaded CI machine can take over a second to read a chosen file or settle a render; waiting longer
+// for what must happen costs nothing when it does.
+configure({ asyncUtilTimeout: 5000 });
 
 // Unit tests hand the page a fetch of their own; the real one refuses every address beyond loopback,
 // and the test that asked for one fails.
