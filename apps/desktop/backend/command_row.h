@@ -40,9 +40,9 @@ struct CommandCall {
 
 struct CommandRow {
     std::string_view name;
-    bool task = false;                     // runs on the runtime and answers through done when it ends
+    bool task = false;                       // runs on the runtime and answers through done when it ends
     std::vector<std::string_view> arg_keys;  // the request's argument keys, in reading order
-    std::string_view text_read_key;        // the argument read straight from the request's text
+    std::string_view text_read_key;          // the argument read straight from the request's text
     std::function<void(const CommandCall&)> run;
 };
 

@@ -96,7 +96,7 @@ void answer(Responder& responder, AppResult<std::string> result) {
 // Reads the row's arguments and calls its function, which answers through done. A function that
 // throws (a bug, or memory exhausted) rejects the request; any lock it held is poisoned by then, so
 // the next command that meets it ends the program.
-void run_row(const CommandRow& row, CommandRequest& request, CommandServices& services, const CommandDone& done) {
+void run_command(const CommandRow& row, CommandRequest& request, CommandServices& services, const CommandDone& done) {
     try {
         // An argument left unread must still be JSON, as if the whole request had been parsed.
         if (!request.args.check_unread(row.text_read_key)) {
@@ -148,11 +148,13 @@ bool dispatch_command(CommandRequest request, CommandServices& services) {
         // shared_ptr: the runtime's task must be copyable, the request is move-only.
         auto shared = std::make_shared<CommandRequest>(std::move(request));
         services.runtime.spawn([row, shared, &services] {
-            run_row(*row, *shared, services, [shared](AppResult<std::string> result) { answer(shared->responder, std::move(result)); });
+            run_command(*row, *shared, services,
+                        [shared](AppResult<std::string> result) { answer(shared->responder, std::move(result)); });
         });
         return true;
     }
-    run_row(*row, request, services, [&request](AppResult<std::string> result) { answer(request.responder, std::move(result)); });
+    run_command(*row, request, services,
+                [&request](AppResult<std::string> result) { answer(request.responder, std::move(result)); });
     return true;
 }
 
