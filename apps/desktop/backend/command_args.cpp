@@ -50,7 +50,7 @@ std::string CommandArgs::invalid(std::string_view key, std::string_view reason) 
     return text;
 }
 
-ArgResult<const nlohmann::json*> CommandArgs::value(std::string_view key) const {
+AppResult<const nlohmann::json*> CommandArgs::value(std::string_view key) const {
     auto payload = payload_.value();
     if (!payload) return core::make_unexpected(std::move(payload).error());
     if ((*payload)->is_object()) {
@@ -60,7 +60,7 @@ ArgResult<const nlohmann::json*> CommandArgs::value(std::string_view key) const 
     return core::make_unexpected(invalid(key, "a chave está ausente"));
 }
 
-ArgResult<std::string> CommandArgs::text(std::string_view key) const {
+AppResult<std::string> CommandArgs::text(std::string_view key) const {
     auto found = value(key);
     if (!found) return core::make_unexpected(std::move(found).error());
     if (!(*found)->is_string())
@@ -68,7 +68,7 @@ ArgResult<std::string> CommandArgs::text(std::string_view key) const {
     return (*found)->get<std::string>();
 }
 
-ArgResult<core::SecretBuffer> CommandArgs::secret_text(std::string_view key) const {
+AppResult<core::SecretBuffer> CommandArgs::secret_text(std::string_view key) const {
     if (const ArgumentMember* member = payload_.member(key)) {
         const std::string_view encoded = payload_.text_of(*member);
         core::JsonScanner scanner(encoded);

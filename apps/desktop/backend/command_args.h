@@ -7,18 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/command_payload.h"
 #include "core/json/json_error.h"
 #include "core/result.h"
 #include "core/secret_buffer.h"
 
 namespace tarvek::backend {
-
-// A command's answer: its compact JSON text, or its error text.
-using CommandResult = core::Result<std::string, std::string>;
-
-template <class T>
-using ArgResult = core::Result<T, std::string>;
 
 // A model reader's message with the offending value left out ("invalid type: string \"…\", expected u32"
 // becomes "invalid type: string, expected u32"): the value may be a secret from the vault.
@@ -29,18 +24,18 @@ public:
     CommandArgs(const CommandPayload& payload, std::string_view command) : payload_(payload), command_(command) {}
 
     // The JSON value under key; fails when the payload is not an object or the key is missing.
-    ArgResult<const nlohmann::json*> value(std::string_view key) const;
+    AppResult<const nlohmann::json*> value(std::string_view key) const;
 
     // A JSON string; nothing else is accepted, not even null.
-    ArgResult<std::string> text(std::string_view key) const;
+    AppResult<std::string> text(std::string_view key) const;
     // The same for a secret (a master password): read straight from the request's text into a secret
     // buffer when the payload is text, so no parsed copy of it is ever made; the same errors as text.
-    ArgResult<core::SecretBuffer> secret_text(std::string_view key) const;
+    AppResult<core::SecretBuffer> secret_text(std::string_view key) const;
 
     // A value read by one of the model's readers (json -> Result<T, JsonError>).
     template <class Reader>
     auto record(std::string_view key, Reader reader) const
-        -> ArgResult<std::decay_t<decltype(reader(std::declval<const nlohmann::json&>()).value())>> {
+        -> AppResult<std::decay_t<decltype(reader(std::declval<const nlohmann::json&>()).value())>> {
         auto found = value(key);
         if (!found) return core::make_unexpected(std::move(found).error());
         auto read = reader(**found);

@@ -80,7 +80,7 @@ core::SecretBuffer CommandPayload::release_message() {
     return out;
 }
 
-core::Result<const json*, std::string> CommandPayload::value() const {
+AppResult<const json*> CommandPayload::value() const {
     if (const auto* parsed = std::get_if<json>(&form_)) return parsed;
     if (!parsed_) {
         const auto& text = std::get<Text>(form_);

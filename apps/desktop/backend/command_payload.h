@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/request_text/request_fields.h"
 #include "core/secret_buffer.h"
 #include "core/result.h"
@@ -46,7 +47,7 @@ public:
 
     // The arguments as one parsed value, parsed at most once. Fails (with invalid_text) when the
     // request's text is not JSON.
-    core::Result<const nlohmann::json*, std::string> value() const;
+    AppResult<const nlohmann::json*> value() const;
     // The JSON text of one argument whose syntax the first look left unchecked, or of any argument;
     // nothing for a payload that is not text or has no such member.
     const ArgumentMember* member(std::string_view key) const;

@@ -1,5 +1,6 @@
 // Requests read from their own text answer exactly as when the whole text is parsed into a value
 // first: same answers, same error texts, same vault in memory and on disk.
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/command_payload.h"
 
 #include <future>
@@ -19,7 +20,7 @@ constexpr const char* invalid_text = "Pedido inválido: falta o nome do comando.
 
 class NoLauncher final : public UrlLauncher {
 public:
-    core::Result<void, std::string> launch(const std::string&) override { return {}; }
+    AppResult<void> launch(const std::string&) override { return {}; }
 };
 
 struct Outcome {

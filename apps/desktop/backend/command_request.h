@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/command_payload.h"
 
 namespace tarvek::backend {
@@ -38,6 +39,9 @@ private:
 
     Deliver deliver_;
 };
+
+// Answers a command that finishes later (a task): the compact JSON of its answer, or its error text.
+using CommandDone = std::function<void(AppResult<std::string>)>;
 
 struct CommandRequest {
     std::string name;

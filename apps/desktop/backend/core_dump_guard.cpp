@@ -17,7 +17,7 @@ std::string failure_text(const char* call) {
 
 }  // namespace
 
-core::Result<void, std::string> forbid_core_dumps() {
+AppResult<void> forbid_core_dumps() {
     // Not dumpable also stops same-user ptrace and makes /proc/PID/mem root's alone.
     if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return core::Unexpected(failure_text("prctl"));
     // The limit also covers a later exec, for which the dumpable flag is reset.

@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "core/result.h"
 
 namespace tarvek::backend {
 
 // Marks the process not dumpable and sets its core-file limit (soft and hard) to 0. Returns the text of
 // the fatal start-up error, naming the failing call, when either cannot be set.
-core::Result<void, std::string> forbid_core_dumps();
+AppResult<void> forbid_core_dumps();
 
 }  // namespace tarvek::backend

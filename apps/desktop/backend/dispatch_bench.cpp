@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/bench_disk_floor.h"
 #include "apps/desktop/backend/dispatch.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
@@ -24,7 +25,7 @@ constexpr std::size_t bench_items = 10'000;
 
 class NoLauncher final : public UrlLauncher {
 public:
-    core::Result<void, std::string> launch(const std::string&) override { return {}; }
+    AppResult<void> launch(const std::string&) override { return {}; }
 };
 
 void BM_SaveRequestOverDiskFloor(benchmark::State& run) {

@@ -1,3 +1,4 @@
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/dispatch.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 
 class FakeLauncher final : public UrlLauncher {
 public:
-    core::Result<void, std::string> launch(const std::string&) override { return {}; }
+    AppResult<void> launch(const std::string&) override { return {}; }
 };
 
 // One state and runtime for every row: the rows here touch no file.

@@ -13,7 +13,7 @@ namespace {
 
 class GioUrlLauncher final : public UrlLauncher {
 public:
-    core::Result<void, std::string> launch(const std::string& url) override {
+    AppResult<void> launch(const std::string& url) override {
         GError* error = nullptr;
         if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
         std::string message = error != nullptr && error->message != nullptr ? error->message : "erro desconhecido";
@@ -55,7 +55,7 @@ bool is_web_address(const std::string& url) {
     return !host_and_port.empty() && host_and_port.front() != ':';
 }
 
-core::Result<void, std::string> open_external_url(const std::string& url, UrlLauncher& launcher) {
+AppResult<void> open_external_url(const std::string& url, UrlLauncher& launcher) {
     constexpr std::string_view prefix = "Falha ao abrir navegador: ";
     if (!is_web_address(url))
         return core::make_unexpected(std::string(prefix) + "o endereço não é um endereço web http ou https");

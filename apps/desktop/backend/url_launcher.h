@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "core/result.h"
 
 namespace tarvek::backend {
@@ -13,7 +14,7 @@ class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
     // Starts the handler without waiting for it; the error is the system's text.
-    virtual core::Result<void, std::string> launch(const std::string& url) = 0;
+    virtual AppResult<void> launch(const std::string& url) = 0;
 };
 
 // The desktop's default handler for the address's scheme (GIO), never a shell command.
@@ -25,6 +26,6 @@ bool is_web_address(const std::string& url);
 
 // The open_external_url command: refuses anything but a web address, then launches it unchanged.
 // Fails with "Falha ao abrir navegador: {}" and the cause.
-core::Result<void, std::string> open_external_url(const std::string& url, UrlLauncher& launcher);
+AppResult<void> open_external_url(const std::string& url, UrlLauncher& launcher);
 
 }  // namespace tarvek::backend

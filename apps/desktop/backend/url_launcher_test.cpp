@@ -1,3 +1,4 @@
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/url_launcher.h"
 
 #include <string_view>
@@ -10,7 +11,7 @@ namespace {
 
 class FakeLauncher final : public UrlLauncher {
 public:
-    core::Result<void, std::string> launch(const std::string& url) override {
+    AppResult<void> launch(const std::string& url) override {
         launched.push_back(url);
         if (failure.empty()) return {};
         return core::make_unexpected(failure);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/command_queue.h"
 #include "apps/desktop/backend/dispatch.h"
 #include "apps/desktop/backend/log.h"
@@ -38,7 +39,7 @@ constexpr std::size_t max_pending_lines = 64;
 // dropped, so open_external_url answers as it would after a successful launch.
 class NoLauncher final : public backend::UrlLauncher {
 public:
-    core::Result<void, std::string> launch(const std::string&) override { return {}; }
+    backend::AppResult<void> launch(const std::string&) override { return {}; }
 };
 
 std::string environment_or(const char* name, std::string fallback) {

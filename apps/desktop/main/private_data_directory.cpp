@@ -4,7 +4,7 @@
 
 namespace tarvek::app {
 
-core::Result<PrivacyNotice, std::string> make_data_directory_private(const std::filesystem::path& folder, uid_t user) {
+backend::AppResult<PrivacyNotice> make_data_directory_private(const std::filesystem::path& folder, uid_t user) {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) return PrivacyNotice{};
     if (S_ISLNK(info.st_mode))

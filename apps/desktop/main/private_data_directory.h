@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "core/result.h"
 
 namespace tarvek::app {
@@ -19,6 +20,6 @@ using PrivacyNotice = std::optional<std::string>;
 // any other (the notice says so). A symbolic link, or a folder owned by anyone else, is an error: the
 // program must not start. A missing folder or a file in its place is left to the commands, which report
 // their own file errors.
-core::Result<PrivacyNotice, std::string> make_data_directory_private(const std::filesystem::path& folder, uid_t user);
+backend::AppResult<PrivacyNotice> make_data_directory_private(const std::filesystem::path& folder, uid_t user);
 
 }  // namespace tarvek::app

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "apps/desktop/assets/embedded_assets.h"
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/command_queue.h"
 #include "apps/desktop/backend/dispatch.h"
@@ -36,7 +37,7 @@ bool is_command_name(const std::string& name) {
 }
 
 AppContext build_context_on_startup_thread() {
-    std::optional<core::Result<AppContext, std::string>> built;
+    std::optional<backend::AppResult<AppContext>> built;
     auto started = run_on_startup_thread("app-context", startup_stack_bytes,
                                          [&built] { built.emplace(build_app_context(embedded_assets())); });
     if (!started) fatal_with_cause("unable to create thread with 8MiB stack", started.error());

@@ -24,8 +24,8 @@ void* run_body(void* argument) {
 
 }  // namespace
 
-core::Result<void, std::string> run_on_startup_thread(const std::string& name, std::size_t stack_bytes,
-                                                      std::function<void()> body) {
+backend::AppResult<void> run_on_startup_thread(const std::string& name, std::size_t stack_bytes,
+                                               std::function<void()> body) {
     pthread_attr_t attributes;
     if (int error = pthread_attr_init(&attributes); error != 0) {
         return core::make_unexpected(std::string(std::strerror(error)));

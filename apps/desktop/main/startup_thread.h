@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "core/result.h"
 
 namespace tarvek::app {
@@ -14,7 +15,7 @@ inline constexpr std::size_t startup_stack_bytes = 8 * 1024 * 1024;
 
 // Runs `body` on a new thread called `name` (at most 15 characters) with `stack_bytes` of stack and
 // waits for it to end. Fails with the system's text when the thread cannot be created.
-core::Result<void, std::string> run_on_startup_thread(const std::string& name, std::size_t stack_bytes,
-                                                      std::function<void()> body);
+backend::AppResult<void> run_on_startup_thread(const std::string& name, std::size_t stack_bytes,
+                                               std::function<void()> body);
 
 }  // namespace tarvek::app

@@ -63,7 +63,7 @@ std::optional<PairedDeviceInfo> has_paired_device(const AppState& state) {
                             .paired_at = slot->paired_at};
 }
 
-core::Result<void, std::string> unpair_device(AppState& state) {
+AppResult<void> unpair_device(AppState& state) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(state.biometric_slot_path, error);
     if (!error && std::filesystem::exists(status)) {

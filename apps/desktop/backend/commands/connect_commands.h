@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/connect_records.h"
 #include "core/result.h"
@@ -35,6 +36,6 @@ std::optional<PairedDeviceInfo> has_paired_device(const AppState& state);
 
 // Deletes the slot file when there is one, then clears the pending session. When the deletion fails
 // the error is the system's message with " (os error N)", and slot and session stay as they were.
-core::Result<void, std::string> unpair_device(AppState& state);
+AppResult<void> unpair_device(AppState& state);
 
 }  // namespace tarvek::backend

@@ -18,9 +18,8 @@ core::VaultFolder import_folder(const std::string& target_folder) {
 
 ImportOutcome::~ImportOutcome() { core::wipe_vault(vault); }
 
-core::Result<ImportOutcome, std::string> import_kaspersky_file(AppState& state, std::string_view content,
-                                                               std::string_view target_folder,
-                                                               std::chrono::system_clock::time_point now) {
+AppResult<ImportOutcome> import_kaspersky_file(AppState& state, std::string_view content, std::string_view target_folder,
+                                               std::chrono::system_clock::time_point now) {
     const core::VaultFolder folder = import_folder(std::string(target_folder));
     auto writing = state.save_lock.lock();
     auto key = state.vault_key.lock();

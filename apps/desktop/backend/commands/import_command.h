@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/app_state.h"
 #include "core/models/vault.h"
 #include "core/result.h"
@@ -30,8 +31,7 @@ struct ImportOutcome {
 // Holds the save lock, key, salt and vault across the import and the write. With nothing added,
 // answers the unchanged vault and writes nothing. After a failed write the added items stay in the
 // open vault, and the file is as before.
-core::Result<ImportOutcome, std::string> import_kaspersky_file(AppState& state, std::string_view content,
-                                                               std::string_view target_folder,
-                                                               std::chrono::system_clock::time_point now);
+AppResult<ImportOutcome> import_kaspersky_file(AppState& state, std::string_view content, std::string_view target_folder,
+                                               std::chrono::system_clock::time_point now);
 
 }  // namespace tarvek::backend

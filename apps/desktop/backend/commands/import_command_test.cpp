@@ -1,3 +1,4 @@
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/commands/import_command.h"
 
 #include <future>
@@ -162,7 +163,7 @@ class OpenVaultDispatch : public ::testing::Test {
 protected:
     class NoLauncher final : public UrlLauncher {
     public:
-        core::Result<void, std::string> launch(const std::string&) override { return {}; }
+        AppResult<void> launch(const std::string&) override { return {}; }
     };
 
     CommandAnswer call(const std::string& name, const nlohmann::json& payload) {

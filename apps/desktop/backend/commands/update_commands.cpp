@@ -23,7 +23,7 @@ std::optional<std::string> install_blocked(const ProgramPath& program_path) {
 void check_app_update(Runtime& runtime, const UpdaterSettings& settings, CommandDone done, ProgramPath program_path) {
     auto shared_done = std::make_shared<CommandDone>(std::move(done));
     runtime.spawn_blocking([&runtime, settings, shared_done, program_path = std::move(program_path)] {
-        core::Result<UpdateInfo, std::string> checked = core::make_unexpected(std::string());
+        AppResult<UpdateInfo> checked = core::make_unexpected(std::string());
         try {
             auto fetched = fetch_update_manifest(version_file_url(settings), settings);
             if (!fetched) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/runtime.h"
 #include "apps/desktop/backend/updater/program_file.h"
 #include "apps/desktop/backend/updater/update_install.h"
@@ -13,7 +14,7 @@
 
 namespace tarvek::backend {
 
-using ProgramPath = std::function<core::Result<std::filesystem::path, std::string>()>;
+using ProgramPath = std::function<AppResult<std::filesystem::path>()>;
 
 // Answers the UpdateInfo JSON, or the check's error text. With an update, it also tells whether the
 // program's file (program_path) can be replaced in place.

@@ -48,7 +48,7 @@ core::CoreResult<core::DecodedEnvelope> read_decoded_envelope(const std::filesys
     return core::decode_envelope(std::move(*envelope));
 }
 
-CommandOutcome<OpenedFile> open_vault_file(const AppState& state, std::string_view master_password) {
+AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view master_password) {
     if (!vault_exists(state)) return core::make_unexpected(std::string(no_vault_text));
     auto decoded = read_decoded_envelope(state.vault_path);
     if (!decoded) return failure(decoded.error());
@@ -63,7 +63,7 @@ CommandOutcome<OpenedFile> open_vault_file(const AppState& state, std::string_vi
 
 }  // namespace
 
-CommandOutcome<std::string> unlock_vault(AppState& state, std::string_view master_password) {
+AppResult<std::string> unlock_vault(AppState& state, std::string_view master_password) {
     auto opened = open_vault_file(state, master_password);
     if (!opened) return core::make_unexpected(std::move(opened).error());
     std::string answer = core::vault_to_json(opened->vault, opened->text_size);
@@ -81,8 +81,8 @@ void lock_vault(AppState& state) {
     *state.login_index.lock() = LoginIndexSlot{};
 }
 
-CommandOutcome<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
-                                      const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
+AppResult<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
+                                 const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
     auto envelope = core::seal_vault_with_key(vault, key, salt);
     if (!envelope) return failure(envelope.error());
     auto saved = core::save_vault_file(state.vault_path, *envelope, core::from_time_point(now));
@@ -90,7 +90,7 @@ CommandOutcome<void> write_vault_file(const AppState& state, const core::Vault& 
     return {};
 }
 
-CommandOutcome<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
+AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
     const core::WipeVaultOnExit wipe_unsaved(vault);
     auto writing = state.save_lock.lock();
     auto key = state.vault_key.lock();
@@ -104,8 +104,8 @@ CommandOutcome<void> save_vault(AppState& state, core::Vault vault, std::chrono:
     return {};
 }
 
-CommandOutcome<core::Vault> create_vault(AppState& state, std::string_view name, std::string_view master_password,
-                                         std::chrono::system_clock::time_point now) {
+AppResult<core::Vault> create_vault(AppState& state, std::string_view name, std::string_view master_password,
+                                    std::chrono::system_clock::time_point now) {
     const core::DateTime created = core::from_time_point(now);
     core::Vault vault;
     vault.id = core::new_uuid_v4();

@@ -6,14 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/app_state.h"
 #include "core/models/vault.h"
 #include "core/result.h"
 
 namespace tarvek::backend {
-
-template <class T>
-using CommandOutcome = core::Result<T, std::string>;
 
 inline constexpr const char* no_vault_text = "Nenhum cofre encontrado no computador.";
 inline constexpr const char* locked_text = "Cofre está bloqueado.";
@@ -26,7 +24,7 @@ bool vault_exists(const AppState& state);
 // The key is derived once, after salt, nonce and ciphertext decoded, so every failure keeps its text.
 // On any failure the state is unchanged. The answer is the vault's JSON text (vault_to_json), written
 // from the opened vault before it is kept: no copy of the vault is made.
-CommandOutcome<std::string> unlock_vault(AppState& state, std::string_view master_password);
+AppResult<std::string> unlock_vault(AppState& state, std::string_view master_password);
 
 // Forgets the open vault: the key is wiped, then the salt and the vault dropped, one lock at a time.
 // The file and the pending phone session are left alone.
@@ -34,15 +32,15 @@ void lock_vault(AppState& state);
 
 // Encrypts the given vault with the open vault's key and salt under a fresh nonce, replaces the file
 // (after a timestamped backup of the old one) and only then makes it the open vault (taken, not copied).
-CommandOutcome<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now);
+AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now);
 
 // A new empty vault sealed under the password, written over any file there (which is first copied to
 // a timestamped backup: when that copy fails, nothing is replaced), then made the open vault.
-CommandOutcome<core::Vault> create_vault(AppState& state, std::string_view name, std::string_view master_password,
-                                         std::chrono::system_clock::time_point now);
+AppResult<core::Vault> create_vault(AppState& state, std::string_view name, std::string_view master_password,
+                                    std::chrono::system_clock::time_point now);
 
 // Writes the vault encrypted with key and salt to the vault file. The caller holds the save lock.
-CommandOutcome<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
-                                      const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now);
+AppResult<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
+                                 const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now);
 
 }  // namespace tarvek::backend

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/desktop/backend/app_result.h"
 #include "core/result.h"
 
 namespace tarvek::backend {
@@ -29,7 +30,7 @@ struct HttpsError {
 };
 
 // Receives the body in pieces; an error stops the transfer and becomes the HttpsError's text.
-using BodySink = std::function<core::Result<void, std::string>(std::string_view piece)>;
+using BodySink = std::function<AppResult<void>(std::string_view piece)>;
 
 core::Result<void, HttpsError> https_get(const HttpsRequest& request, const BodySink& sink);
 

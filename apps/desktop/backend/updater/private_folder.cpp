@@ -10,7 +10,7 @@ namespace tarvek::backend {
 
 std::string system_error_text(int error) { return std::system_category().message(error); }
 
-core::Result<PrivateFolder, std::string> PrivateFolder::create() {
+AppResult<PrivateFolder> PrivateFolder::create() {
     std::error_code error;
     std::filesystem::path base = std::filesystem::temp_directory_path(error);
     if (error) base = "/tmp";
@@ -26,7 +26,7 @@ PrivateFolder::~PrivateFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-core::Result<OwnedFd, std::string> PrivateFolder::create_file(std::string_view name) const {
+AppResult<OwnedFd> PrivateFolder::create_file(std::string_view name) const {
     const auto file = path_ / name;
     OwnedFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) return core::make_unexpected(system_error_text(errno));

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/updater/owned_fd.h"
 #include "core/result.h"
 
@@ -14,7 +15,7 @@ namespace tarvek::backend {
 class PrivateFolder {
 public:
     // The error is the system's text.
-    static core::Result<PrivateFolder, std::string> create();
+    static AppResult<PrivateFolder> create();
 
     PrivateFolder(PrivateFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
     PrivateFolder& operator=(PrivateFolder&&) = delete;
@@ -25,7 +26,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // A new file in the folder, write-only, mode 0600; never an existing file or a link.
-    core::Result<OwnedFd, std::string> create_file(std::string_view name) const;
+    AppResult<OwnedFd> create_file(std::string_view name) const;
 
 private:
     explicit PrivateFolder(std::filesystem::path path) : path_(std::move(path)) {}

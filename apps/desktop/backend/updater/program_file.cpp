@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t copy_piece_size = 64 * 1024;
 
-core::Result<void, std::string> write_all(int fd, std::string_view bytes) {
+AppResult<void> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
@@ -28,7 +28,7 @@ core::Result<void, std::string> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-core::Result<Sha256Digest, std::string> copy_hashed(int from, int to) {
+AppResult<Sha256Digest> copy_hashed(int from, int to) {
     std::vector<char> buffer(copy_piece_size);
     Sha256Stream digest;
     while (true) {
@@ -42,13 +42,13 @@ core::Result<Sha256Digest, std::string> copy_hashed(int from, int to) {
     }
 }
 
-core::Result<void, std::string> sync_folder(const std::filesystem::path& folder) {
+AppResult<void> sync_folder(const std::filesystem::path& folder) {
     OwnedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd || ::fsync(fd.get()) != 0) return core::make_unexpected(system_error_text(errno));
     return {};
 }
 
-core::Result<void, std::string> fill_sibling(int fd, const std::filesystem::path& source, const Sha256Digest& expected) {
+AppResult<void> fill_sibling(int fd, const std::filesystem::path& source, const Sha256Digest& expected) {
     if (::fchmod(fd, 0755) != 0) return core::make_unexpected(system_error_text(errno));
     OwnedFd from(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!from) return core::make_unexpected(system_error_text(errno));
@@ -61,14 +61,14 @@ core::Result<void, std::string> fill_sibling(int fd, const std::filesystem::path
 
 }  // namespace
 
-core::Result<std::filesystem::path, std::string> running_program_path() {
+AppResult<std::filesystem::path> running_program_path() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return core::make_unexpected(error.message());
     return path;
 }
 
-core::Result<void, std::string> check_program_replaceable(const std::filesystem::path& program) {
+AppResult<void> check_program_replaceable(const std::filesystem::path& program) {
     struct stat info {};
     if (::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return core::make_unexpected("O programa em " + program.string() + " não é um arquivo que possa ser atualizado.");
@@ -81,8 +81,8 @@ core::Result<void, std::string> check_program_replaceable(const std::filesystem:
     return {};
 }
 
-core::Result<void, std::string> replace_program(const std::filesystem::path& program, const std::filesystem::path& source,
-                                                const Sha256Digest& expected) {
+AppResult<void> replace_program(const std::filesystem::path& program, const std::filesystem::path& source,
+                                const Sha256Digest& expected) {
     // Appended, not "." + name: GCC 12 at -O3 misreads that as an overlapping copy.
     std::string name = ".";
     name += program.filename().string();

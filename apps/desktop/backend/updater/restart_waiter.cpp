@@ -50,7 +50,7 @@ int prepare(SpawnSetup& setup, int read_end) {
 
 }  // namespace
 
-core::Result<OwnedFd, std::string> start_restart_waiter(const std::filesystem::path& program) {
+AppResult<OwnedFd> start_restart_waiter(const std::filesystem::path& program) {
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0) return core::make_unexpected(system_error_text(errno));
     OwnedFd read_end(ends[0]), write_end(ends[1]);

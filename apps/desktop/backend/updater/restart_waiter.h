@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/updater/owned_fd.h"
 #include "core/result.h"
 
@@ -14,6 +15,6 @@ namespace tarvek::backend {
 // returned descriptor is closed, which happens at the latest when this process ends, and then starts
 // program from its path, with no arguments. The path is passed as an argument, never as command text.
 // The error is the system's text.
-core::Result<OwnedFd, std::string> start_restart_waiter(const std::filesystem::path& program);
+AppResult<OwnedFd> start_restart_waiter(const std::filesystem::path& program);
 
 }  // namespace tarvek::backend

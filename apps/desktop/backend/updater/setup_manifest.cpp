@@ -63,7 +63,7 @@ core::Result<std::string, HttpsError> fetch_small(const std::string& url, const 
                                                   std::size_t limit) {
     std::string body;
     auto fetched = https_get({.url = url, .limit = settings.check_limit, .ca_file = settings.ca_file},
-                             [&](std::string_view piece) -> core::Result<void, std::string> {
+                             [&](std::string_view piece) -> AppResult<void> {
                                  if (body.size() + piece.size() > limit)
                                      return core::make_unexpected(std::string("a resposta é grande demais"));
                                  body.append(piece);
@@ -79,7 +79,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 }  // namespace
 
-core::Result<SetupManifest, std::string> read_setup_manifest(std::string_view text) {
+AppResult<SetupManifest> read_setup_manifest(std::string_view text) {
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     const auto fields = split_fields(text);
     if (fields.size() != 4 || fields[0] != setup_manifest_product)
@@ -93,7 +93,7 @@ core::Result<SetupManifest, std::string> read_setup_manifest(std::string_view te
     return manifest;
 }
 
-core::Result<SetupManifest, std::string> fetch_setup_manifest(const UpdaterSettings& settings) {
+AppResult<SetupManifest> fetch_setup_manifest(const UpdaterSettings& settings) {
     auto text = fetch_small(setup_manifest_url(settings), settings, max_manifest_size);
     if (!text) return fail("Falha ao baixar o manifesto da atualização: " + text.error().text);
 

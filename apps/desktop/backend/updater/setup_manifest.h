@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/updater/sha256_stream.h"
 #include "apps/desktop/backend/updater/update_settings.h"
 #include "core/result.h"
@@ -25,10 +26,10 @@ struct SetupManifest {
 
 // Exactly the four fields, separated by single spaces, with at most one line feed after them. The
 // error says what is wrong, for the user.
-core::Result<SetupManifest, std::string> read_setup_manifest(std::string_view text);
+AppResult<SetupManifest> read_setup_manifest(std::string_view text);
 
 // Blocking: the manifest and its signature from their fixed addresses, the signature checked with the
 // build's key before the line is read. The error is the command's whole text.
-core::Result<SetupManifest, std::string> fetch_setup_manifest(const UpdaterSettings& settings);
+AppResult<SetupManifest> fetch_setup_manifest(const UpdaterSettings& settings);
 
 }  // namespace tarvek::backend

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/commands/update_commands.h"
 #include "apps/desktop/backend/updater/https_get.h"
 #include "core/testing/scratch_folder.h"
@@ -34,15 +35,15 @@ protected:
                 .signing_key = {}, .check_limit = 6000ms, .download_limit = 60000ms};
     }
 
-    core::Result<std::string, std::string> check(const UpdaterSettings& settings, ProgramPath program = running_program_path) {
-        std::promise<core::Result<std::string, std::string>> answered;
+    AppResult<std::string> check(const UpdaterSettings& settings, ProgramPath program = running_program_path) {
+        std::promise<AppResult<std::string>> answered;
         check_app_update(runtime_, settings, [&answered](auto result) { answered.set_value(std::move(result)); },
                          std::move(program));
         return answered.get_future().get();
     }
 
     // The prefix, then a cause of our own (never libcurl's English text).
-    static void expect_error(const core::Result<std::string, std::string>& result, const std::string& prefix,
+    static void expect_error(const AppResult<std::string>& result, const std::string& prefix,
                              const std::string& cause) {
         ASSERT_FALSE(result.has_value()) << result.value();
         EXPECT_EQ(result.error().rfind(prefix, 0), 0u) << result.error();
@@ -80,7 +81,7 @@ TEST_F(UpdateCheck, AnUpdateSaysWhenTheProgramFolderIsNotWritable) {
     const auto program = dir_.path() / "app" / "tarvek-passwords";
     fs::create_directory(program.parent_path());
     std::ofstream(program) << "#!/bin/sh\n";
-    const ProgramPath program_path = [&program]() -> core::Result<fs::path, std::string> { return program; };
+    const ProgramPath program_path = [&program]() -> AppResult<fs::path> { return program; };
     const auto blocked_of = [&](const std::string& latest) {
         TlsTestServer server(dir_.path(), [latest](const std::string&) {
             return testing::answer(200, R"({"passwords":")" + latest + R"("})");
@@ -199,7 +200,7 @@ TEST(HttpsGet, AProgramStartedDuringATransferHoldsNoSocketOfIt) {
     std::set<std::string> ours;
     std::set<std::string> inherited;
     const auto result = https_get({.url = server.base_url() + "/x", .limit = 6000ms, .ca_file = server.ca_file()},
-                                  [&](std::string_view) -> core::Result<void, std::string> {
+                                  [&](std::string_view) -> AppResult<void> {
         if (!ours.empty()) return {};
         ours = only_tcp(socket_links("/proc/self/fd"));
         pid_t child = 0;

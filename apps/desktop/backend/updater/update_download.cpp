@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* grew_past_size = "O instalador recebido passou do tamanho anunciado no manifesto; nada foi instalado.";
 
-core::Result<void, std::string> write_piece(int fd, std::string_view piece) {
+AppResult<void> write_piece(int fd, std::string_view piece) {
     while (!piece.empty()) {
         const ssize_t written = ::write(fd, piece.data(), piece.size());
         if (written < 0 && errno == EINTR) continue;
@@ -26,9 +26,9 @@ core::Result<void, std::string> write_piece(int fd, std::string_view piece) {
 
 }  // namespace
 
-core::Result<DownloadedSetup, std::string> download_installer(const std::string& url, const PrivateFolder& folder,
-                                                              const UpdaterSettings& settings,
-                                                              const SetupManifest& manifest) {
+AppResult<DownloadedSetup> download_installer(const std::string& url, const PrivateFolder& folder,
+                                              const UpdaterSettings& settings,
+                                              const SetupManifest& manifest) {
     const std::uint64_t bound = std::min(manifest.size, settings.max_setup_size);
     // The file is created once the server has answered with a body, as an earlier failure touches nothing.
     std::optional<OwnedFd> file;
@@ -38,7 +38,7 @@ core::Result<DownloadedSetup, std::string> download_installer(const std::string&
     Sha256Stream digest;
     auto fetched = https_get(
         {.url = url, .limit = settings.download_limit, .ca_file = settings.ca_file},
-        [&](std::string_view piece) -> core::Result<void, std::string> {
+        [&](std::string_view piece) -> AppResult<void> {
             if (piece.size() > bound - setup.size) {
                 too_long = true;
                 return core::make_unexpected(std::string(grew_past_size));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/updater/private_folder.h"
 #include "apps/desktop/backend/updater/setup_manifest.h"
 #include "apps/desktop/backend/updater/update_settings.h"
@@ -27,8 +28,8 @@ struct DownloadedSetup {
 // the body, the file could not be created, the body passed the announced size, or it could not be read
 // or stored to its end (the partial file stays, in the folder that goes away with it). Size and digest
 // are the caller's to compare.
-core::Result<DownloadedSetup, std::string> download_installer(const std::string& url, const PrivateFolder& folder,
-                                                              const UpdaterSettings& settings,
-                                                              const SetupManifest& manifest);
+AppResult<DownloadedSetup> download_installer(const std::string& url, const PrivateFolder& folder,
+                                              const UpdaterSettings& settings,
+                                              const SetupManifest& manifest);
 
 }  // namespace tarvek::backend

@@ -49,7 +49,7 @@ void end(const Shared& call, Failure failure) {
     call->done(std::move(failure));
 }
 
-core::Result<void, std::string> prepare(Installation& call) {
+AppResult<void> prepare(Installation& call) {
     if (call.url != setup_url(call.settings))
         return fail("Endereço de atualização recusado: só o instalador oficial da Tarvek pode ser instalado.");
     auto program = call.hooks.program_path();
@@ -65,7 +65,7 @@ core::Result<void, std::string> prepare(Installation& call) {
 }
 
 // What the manifest promises, before a byte of the setup program is fetched.
-core::Result<void, std::string> check_manifest(const Installation& call, const SetupManifest& manifest) {
+AppResult<void> check_manifest(const Installation& call, const SetupManifest& manifest) {
     if (!is_newer_version(manifest.version, call.settings.current_version))
         return fail("A versão oferecida (" + manifest.version + ") não é mais nova que a instalada (" +
                     call.settings.current_version + "); nada foi instalado.");
@@ -77,7 +77,7 @@ core::Result<void, std::string> check_manifest(const Installation& call, const S
 }
 
 // Blocking pool: the signed manifest, then the setup program, compared with it.
-core::Result<void, std::string> download(Installation& call) {
+AppResult<void> download(Installation& call) {
     auto manifest = fetch_setup_manifest(call.settings);
     if (!manifest) return fail(std::move(manifest).error());
     if (auto fits = check_manifest(call, *manifest); !fits) return fits;
@@ -129,7 +129,7 @@ void install_app_update(Runtime& runtime, const UpdaterSettings& settings, const
     if (auto prepared = prepare(*call); !prepared) return end(call, fail(std::move(prepared).error()));
 
     runtime.spawn_blocking([call] {
-        core::Result<void, std::string> downloaded;
+        AppResult<void> downloaded;
         try {
             downloaded = download(*call);
         } catch (const std::exception& failure) {

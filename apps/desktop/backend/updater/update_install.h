@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "apps/desktop/backend/app_result.h"
+#include "apps/desktop/backend/command_request.h"
 #include "apps/desktop/backend/runtime.h"
 #include "apps/desktop/backend/updater/owned_fd.h"
 #include "apps/desktop/backend/updater/update_settings.h"
@@ -18,13 +20,10 @@ namespace tarvek::backend {
 
 inline constexpr std::uintmax_t min_setup_size = 102'400;
 
-// The compact JSON of a command's answer, or its error text.
-using CommandDone = std::function<void(core::Result<std::string, std::string>)>;
-
 // What the installation does to the process around it; tests put a copy of a program in place of the
 // running one and keep their own process alive.
 struct InstallHooks {
-    std::function<core::Result<std::filesystem::path, std::string>()> program_path;
+    std::function<AppResult<std::filesystem::path>()> program_path;
     // Called 500 ms after the waiter started, holding its signal; the process's end closes it.
     std::function<void(OwnedFd waiter_signal)> end_process;
 };

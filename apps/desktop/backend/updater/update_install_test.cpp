@@ -1,3 +1,4 @@
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/updater/update_install.h"
 
 #include <sys/ioctl.h>
@@ -127,12 +128,12 @@ protected:
     }
 
     InstallHooks hooks() {
-        return {.program_path = [this]() -> core::Result<fs::path, std::string> { return program_; },
+        return {.program_path = [this]() -> AppResult<fs::path> { return program_; },
                 .end_process = [this](OwnedFd signal) { waiter_signal_ = std::move(signal); }};
     }
 
-    core::Result<std::string, std::string> install(const std::string& url) {
-        std::promise<core::Result<std::string, std::string>> answered;
+    AppResult<std::string> install(const std::string& url) {
+        std::promise<AppResult<std::string>> answered;
         install_app_update(runtime_, settings(), url, [&answered](auto result) { answered.set_value(std::move(result)); },
                            hooks());
         return answered.get_future().get();

@@ -11,10 +11,10 @@ constexpr const char* invalid_answer = "Resposta inválida do servidor: ";
 
 }  // namespace
 
-core::Result<VersionFile, std::string> fetch_update_manifest(const std::string& url, const UpdaterSettings& settings) {
+AppResult<VersionFile> fetch_update_manifest(const std::string& url, const UpdaterSettings& settings) {
     std::string body;
     auto fetched = https_get({.url = url, .limit = settings.check_limit, .ca_file = settings.ca_file},
-                             [&body](std::string_view piece) -> core::Result<void, std::string> {
+                             [&body](std::string_view piece) -> AppResult<void> {
                                  body.append(piece);
                                  return {};
                              });

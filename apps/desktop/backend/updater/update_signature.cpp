@@ -17,9 +17,9 @@ constexpr std::size_t public_key_size = 32;
 
 }  // namespace
 
-core::Result<void, std::string> verify_update_signature(std::span<const std::uint8_t> file,
-                                                        std::span<const std::uint8_t> signature,
-                                                        std::string_view public_key) {
+AppResult<void> verify_update_signature(std::span<const std::uint8_t> file,
+                                        std::span<const std::uint8_t> signature,
+                                        std::string_view public_key) {
     const auto key_bytes = core::base64_decode(public_key);
     if (!key_bytes || key_bytes->size() != public_key_size)
         return core::make_unexpected(std::string("a chave pública de atualização desta versão não é válida"));

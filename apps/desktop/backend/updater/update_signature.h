@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/desktop/backend/app_result.h"
 #include "core/result.h"
 
 namespace tarvek::backend {
@@ -14,8 +15,8 @@ namespace tarvek::backend {
 inline constexpr std::size_t ed25519_signature_size = 64;
 
 // public_key: Base64 of the raw 32-byte public key. The error says why the file is refused.
-core::Result<void, std::string> verify_update_signature(std::span<const std::uint8_t> file,
-                                                        std::span<const std::uint8_t> signature,
-                                                        std::string_view public_key);
+AppResult<void> verify_update_signature(std::span<const std::uint8_t> file,
+                                        std::span<const std::uint8_t> signature,
+                                        std::string_view public_key);
 
 }  // namespace tarvek::backend
