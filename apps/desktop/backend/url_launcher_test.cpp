@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::backend {
 namespace {
 
@@ -73,7 +75,7 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, OpenExternalUrl, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(OpenExternalUrlFailure, ReportsTheLaunchersErrorAsTheCause) {
     FakeLauncher launcher;
