@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <string>
 
+#include "core/testing/case_name.h"
 #include "core/testing/scratch_folder.h"
 
 namespace tarvek::core {
@@ -48,7 +49,7 @@ const TemporaryName temporary_names[] = {
     {"AlreadyTmpIsNotItsOwnTemporary", "/data/notes.tmp", "/data/notes.tmp.tmp"},
 };
 INSTANTIATE_TEST_SUITE_P(All, TemporaryPathFor, ::testing::ValuesIn(temporary_names),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 class WriteFileAtomically : public ::testing::Test {
 protected:
@@ -158,7 +159,7 @@ TEST_P(PlantedAtTheName, PrivateFileIsReplacedNeverWrittenThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PlantedAtTheName, ::testing::ValuesIn(planted_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST_F(WriteFileAtomically, FailedRenameKeepsTheOldEntryAndRemovesTheTemporary) {
     std::filesystem::create_directory(target_);

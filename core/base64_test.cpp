@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -39,7 +41,7 @@ const RoundTrip round_trips[] = {
     {"PlusAndSlash", "\xfb\xff\xbf", "+/+/"},
 };
 INSTANTIATE_TEST_SUITE_P(All, Base64RoundTrip, ::testing::ValuesIn(round_trips),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct Refused {
     const char* name;
@@ -75,7 +77,7 @@ const Refused refused[] = {
     {"NulByte", std::string_view("Zm9\0", 4)},
 };
 INSTANTIATE_TEST_SUITE_P(All, Base64DecodeRefuses, ::testing::ValuesIn(refused),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(Base64, EveryByteValueSurvivesTheRoundTrip) {
     std::vector<std::uint8_t> all(256);

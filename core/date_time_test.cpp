@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -45,7 +47,7 @@ const ReadCase reads[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ParseRfc3339, ::testing::ValuesIn(reads),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct ErrorCase {
     std::string_view name;
@@ -94,7 +96,7 @@ const ErrorCase errors[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ParseRfc3339Errors, ::testing::ValuesIn(errors),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct WriteCase {
     std::string_view name;
@@ -120,7 +122,7 @@ const WriteCase fractions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, FormatRfc3339Fractions, ::testing::ValuesIn(fractions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(FormatRfc3339, YearsOutsideFourDigitsGetASign) {
     EXPECT_EQ(format_rfc3339(from_civil({10'000, 1, 1, 0, 0, 0, 0})), "+10000-01-01T00:00:00Z");

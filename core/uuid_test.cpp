@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "core/testing/case_name.h"
 #include "core/testing/fake_random.h"
 
 namespace tarvek::core {
@@ -35,7 +36,7 @@ const FormCase forms[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ParseUuidForms, ::testing::ValuesIn(forms),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 class ParseUuidErrors : public ::testing::TestWithParam<FormCase> {};
 
@@ -57,7 +58,7 @@ const FormCase bad_forms[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ParseUuidErrors, ::testing::ValuesIn(bad_forms),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // Each character of each form, spoilt in turn: the reason names that character, counted in the whole input.
 TEST(ParseUuid, ReasonNamesTheFirstCharacterOutOfPlace) {

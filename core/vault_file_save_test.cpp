@@ -17,6 +17,7 @@
 #include "core/testing/sample_vault.h"
 #include "core/testing/scratch_folder.h"
 #include "core/vault_file.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::core {
 namespace {
@@ -79,7 +80,7 @@ const BackupName backup_names[] = {
     {"StemNotUtf8", "/d/\xff\xfe.zvault", "/d/vault.backup_20261214_153012.bak"},
 };
 INSTANTIATE_TEST_SUITE_P(All, BackupPathFor, ::testing::ValuesIn(backup_names),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // ---- saving ----
 
@@ -200,7 +201,7 @@ const UnwritableTarget unwritable_targets[] = {
      "plain/vault.zvault", ENOTDIR},
 };
 INSTANTIATE_TEST_SUITE_P(All, SaveVaultFileUnwritable, ::testing::ValuesIn(unwritable_targets),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // The write stops part-way at the file size limit (EFBIG once SIGXFSZ is ignored). Runs in a child so the
 // limit stays out of the test program.
@@ -343,7 +344,7 @@ const FileText file_texts[] = {
     {"ByteOrderMark", "\xef\xbb\xbf" + envelope_text, "expected value at line 1 column 1"},
 };
 INSTANTIATE_TEST_SUITE_P(All, LoadVaultFileText, ::testing::ValuesIn(file_texts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::core

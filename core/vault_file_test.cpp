@@ -9,6 +9,7 @@
 #include "core/crypto/aead.h"
 #include "core/crypto/key_derivation.h"
 #include "core/testing/sample_vault.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::core {
 namespace {
@@ -134,7 +135,7 @@ const MalformedField malformed_fields[] = {
     {"SaltUnderscore", Field::salt, "A_AA"},     {"SaltLengthNotMultipleOfFour", Field::salt, "AAAAAA"},
 };
 INSTANTIATE_TEST_SUITE_P(All, OpenWithMalformedField, ::testing::ValuesIn(malformed_fields),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(OpenVaultWithKey, NonceOfElevenBytesFails) {
     const Key key = test_key();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/testing/case_name.h"
 #include "core/testing/fake_random.h"
 
 namespace tarvek::core {
@@ -56,7 +57,7 @@ TEST_P(GcmPublishedVectors, EncryptAndDecryptMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, GcmPublishedVectors, ::testing::ValuesIn(gcm_vectors),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(EncryptData, FreshNonceEveryCallAndEachOpensWithItsOwn) {
     const Key key = key_of(7);
@@ -172,7 +173,7 @@ TEST_P(DecryptDataNonceLengths, AnythingButTwelveBytesIsRefused) {
 
 const NonceLength bad_nonce_lengths[] = {{"Empty", 0}, {"Eleven", 11}, {"Thirteen", 13}, {"Sixteen", 16}};
 INSTANTIATE_TEST_SUITE_P(All, DecryptDataNonceLengths, ::testing::ValuesIn(bad_nonce_lengths),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::core

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -51,7 +53,7 @@ const KnownAnswer known_answers[] = {
     {"Utf8Password", "Senha çá 🔑 forte", "0210c737e50ba06477c0cac98705e443dbeae6cc692751613023f8dde5ad517a"},
 };
 INSTANTIATE_TEST_SUITE_P(All, DeriveKeyKnownAnswers, ::testing::ValuesIn(known_answers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(DeriveKey, EightByteSaltIsTheShortestAccepted) {
     const std::array<std::uint8_t, 8> eight{1, 2, 3, 4, 5, 6, 7, 8};

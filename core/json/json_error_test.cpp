@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -38,7 +40,7 @@ const DescribeCase describe_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, DescribeJsonValue, ::testing::ValuesIn(describe_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(NamesList, FollowsTheCountRule) {
     constexpr std::array<std::string_view, 3> names = {"A", "B", "C"};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -107,7 +109,7 @@ const ReadCase read_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, RecordReaders, ::testing::ValuesIn(read_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(RecordTextReader, RefusesTrailingCommaAfterLastElement) {
     EXPECT_EQ(text_result(R"(["a",1,2,true,null,[],])"), "trailing comma at line 1 column 23");

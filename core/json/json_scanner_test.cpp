@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -70,7 +72,7 @@ const SyntaxCase syntax_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, JsonSyntax, ::testing::ValuesIn(syntax_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 std::string nested_arrays(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
@@ -116,7 +118,7 @@ const StringCase string_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, JsonStrings, ::testing::ValuesIn(string_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // Runs of megabytes, as a vault file's Base64 holds, around escapes and raw UTF-8.
 TEST(JsonScanner, ReadsStringsOfManyMegabytes) {
@@ -175,7 +177,7 @@ const NumberCase number_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, JsonNumbers, ::testing::ValuesIn(number_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(JsonScanner, FixedArrayRefusesExtraElements) {
     const auto close = [](std::string_view text) {

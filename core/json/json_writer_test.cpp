@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/json_scanner.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::core {
 namespace {
@@ -60,7 +61,7 @@ const EscapeCase escape_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, AppendJsonString, ::testing::ValuesIn(escape_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST_P(AppendJsonString, LeavesTheSpareRoomWhateverTheBufferHeldBefore) {
     // Short pieces written after a string must never make the buffer grow (and free an unwiped copy).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -43,7 +45,7 @@ const HostCase host_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ExtractHost, ::testing::ValuesIn(host_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct MatchCase {
     std::string_view name;
@@ -82,7 +84,7 @@ const MatchCase match_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, DomainsMatch, ::testing::ValuesIn(match_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 VaultItem item_with(ItemCategory category, ItemData data, std::string title) {
     VaultItem item;

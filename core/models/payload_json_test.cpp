@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/models/vault_json_test_support.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::core::testing {
 namespace {
@@ -129,7 +130,7 @@ std::vector<ReaderCase> payload_cases() {
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PayloadReaders, ::testing::ValuesIn(payload_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(All, PayloadReaders, ::testing::ValuesIn(payload_cases()), core::testing::case_name);
 
 struct EmptyCase {
     std::string_view kind;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
@@ -88,7 +90,7 @@ const Case cases[] = {
     {"Empty", "", "EOF while parsing a value at line 1 column 0"},
 };
 INSTANTIATE_TEST_SUITE_P(All, ParseEnvelopeJson, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::core

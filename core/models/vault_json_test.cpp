@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/models/vault_json_test_support.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::core::testing {
 namespace {
@@ -189,7 +190,7 @@ std::vector<ReaderCase> vault_cases() {
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(All, VaultReaders, ::testing::ValuesIn(vault_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(All, VaultReaders, ::testing::ValuesIn(vault_cases()), core::testing::case_name);
 
 struct PositionCase {
     std::string_view name;
@@ -214,7 +215,7 @@ const PositionCase positions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ParseVaultJsonPositions, ::testing::ValuesIn(positions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // The item's members one a line (id on line 2, title 3, category 4, folder 5, tags 8, data 9,
 // created_at 10), so each codec's error names its own line and a column within that member.
@@ -295,7 +296,7 @@ std::vector<MemberPositionCase> member_positions() {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ItemMemberPositions, ::testing::ValuesIn(member_positions()),
-                         [](const auto& info) { return info.param.name; });
+                         core::testing::case_name);
 
 TEST(VaultFromJson, SingleFormReadersRefuseOtherKinds) {
     const auto object = nlohmann::json::parse(vault_with_items("[]"));

@@ -112,6 +112,4 @@ inline std::pair<std::string, std::string> read_value(const std::string& text) {
 
 class VaultReaders : public ::testing::TestWithParam<ReaderCase> {};
 
-inline std::string case_name(const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; }
-
 }  // namespace tarvek::core::testing

@@ -10,6 +10,7 @@
 #include "apps/desktop/backend/dispatch.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "core/models/vault_json.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::backend {
 namespace {
@@ -149,7 +150,7 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, TextRoad, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::backend

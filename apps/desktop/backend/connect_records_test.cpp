@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/models/vault_json.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::backend {
 namespace {
@@ -37,7 +38,7 @@ const ExpiryCase expiry_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, SessionExpired, ::testing::ValuesIn(expiry_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(UnixSeconds, DropsTheFractionAndIsZeroBefore1970) {
     EXPECT_EQ(unix_seconds(at(1'700'000'000) + std::chrono::milliseconds(999)), 1'700'000'000u);
@@ -153,7 +154,7 @@ const SlotCase slot_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, BiometricSlotReading, ::testing::ValuesIn(slot_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::backend

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
 #include "core/testing/scratch_folder.h"
 
 namespace tarvek::backend {
@@ -211,7 +212,7 @@ TEST_F(DispatchTable, GeneratorsAnswerAJsonString) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Dispatch, ::testing::ValuesIn(rows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::backend

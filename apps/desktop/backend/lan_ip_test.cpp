@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::backend {
 namespace {
 
@@ -26,7 +28,7 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, LanIpFallsBackOrFindsLoopback, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::backend

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::backend {
 namespace {
 
@@ -74,7 +76,7 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, OpenExternalUrl, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(OpenExternalUrlFailure, ReportsTheLaunchersErrorAsTheCause) {
     FakeLauncher launcher;

@@ -14,6 +14,7 @@
 
 #include "core/testing/scratch_folder.h"
 #include "apps/desktop/request_text/request_limits.h"
+#include "core/testing/case_name.h"
 
 extern char** environ;
 
@@ -144,7 +145,7 @@ TEST(CommandHost, EveryAnswerLeavesInArrivalOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CommandHostLine, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(CommandHost, AnswersEveryRequestOnceAndCreatesTheDataFolder) {
     core::testing::ScratchFolder dir;

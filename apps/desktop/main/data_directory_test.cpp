@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::app {
 namespace {
 
@@ -48,7 +50,7 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, DataDirectory, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::app

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "core/testing/case_name.h"
 #include "core/testing/scratch_folder.h"
 
 namespace tarvek::app {
@@ -51,7 +52,7 @@ const ModeCase mode_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, PrivateDataDirectoryMode, ::testing::ValuesIn(mode_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(PrivateDataDirectory, AnotherUsersFolderIsRefusedAndLeftAsItIs) {
     ScratchFolder scratch;

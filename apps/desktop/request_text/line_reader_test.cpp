@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::backend {
 namespace {
 
@@ -50,7 +52,7 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, Lines, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(ReadLines, ReadsAFileDescriptorToItsEnd) {
     int fds[2];

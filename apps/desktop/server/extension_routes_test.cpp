@@ -4,6 +4,7 @@
 
 #include "apps/desktop/backend/commands/vault_commands.h"
 #include "apps/desktop/server/route_test_support.h"
+#include "core/testing/case_name.h"
 #include "core/uuid.h"
 
 namespace tarvek::app::testing {
@@ -177,7 +178,7 @@ const LocalityCase locality_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, LocalOnlyRoutes, ::testing::ValuesIn(locality_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // Only the extension may read an answer from a page of its own, and only from the routes it uses:
 // its origin is echoed; nobody else gets a cross-origin header, a wildcard least of all.
@@ -228,7 +229,7 @@ const CrossOriginCase cross_origin_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, CrossOrigin, ::testing::ValuesIn(cross_origin_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::app::testing

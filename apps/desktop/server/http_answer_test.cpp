@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::app {
 namespace {
 
@@ -39,7 +41,7 @@ const BodyCase body_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, AnswerBodies, ::testing::ValuesIn(body_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(RefusalAnswers, CarryTheirStatus) {
     EXPECT_EQ(not_found_answer().status, 404);

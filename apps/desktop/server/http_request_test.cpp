@@ -6,6 +6,7 @@
 
 #include "apps/desktop/server/request_locality.h"
 #include "apps/desktop/server/request_params.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::app {
 namespace {
@@ -85,7 +86,7 @@ const ReadingCase reading_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, JudgeRequest, ::testing::ValuesIn(reading_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(JudgeRequest, SizedFixturesHaveTheirSizes) {
     EXPECT_EQ(head_of_size(max_request_bytes).size(), max_request_bytes);
@@ -138,7 +139,7 @@ const ParseCase parse_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ParseRequest, ::testing::ValuesIn(parse_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(ParseRequest, ReadsOnlyTheFirst8192Bytes) {
     std::string bytes = "POST /p HTTP/1.1\r\n\r\n";
@@ -183,7 +184,7 @@ const QueryCase query_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, QueryParam, ::testing::ValuesIn(query_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct RequestParamCase {
     const char* name;
@@ -224,7 +225,7 @@ const RequestParamCase request_param_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, RequestParam, ::testing::ValuesIn(request_param_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 using Origin = RequestOrigin::Kind;
 
@@ -281,7 +282,7 @@ const HeadCase head_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, RequestLocality, ::testing::ValuesIn(head_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::app

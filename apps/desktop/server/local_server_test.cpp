@@ -19,6 +19,7 @@
 #include "apps/desktop/server/live_server_test_support.h"
 #include "apps/desktop/server/raw_client_test_support.h"
 #include "apps/desktop/server/route_test_support.h"
+#include "core/testing/case_name.h"
 #include "core/testing/socket_links.h"
 
 namespace tarvek::app::testing {
@@ -94,7 +95,7 @@ const WireCase wire_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, Wire, ::testing::ValuesIn(wire_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(LocalServer, WritesTheStartLine) {
     LiveServer server;

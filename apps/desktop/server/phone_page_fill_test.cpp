@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::app {
 namespace {
 
@@ -31,7 +33,7 @@ const EscapeCase escape_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, EscapeScriptString, ::testing::ValuesIn(escape_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(FillPhonePage, FillsEachPlaceholderWithItsEscapedValue) {
     const std::string page = fill_phone_page(

@@ -11,6 +11,7 @@
 #include "apps/desktop/backend/slot_file.h"
 #include "apps/desktop/server/route_test_support.h"
 #include "core/file_read.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::app::testing {
 namespace {
@@ -50,7 +51,7 @@ const HexCase hex_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ParseHexKey, ::testing::ValuesIn(hex_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(ParseHexKey, HighDigitFirst) {
     const auto key = parse_hex_key(secret);

@@ -10,6 +10,7 @@
 #include "apps/desktop/server/live_server_test_support.h"
 #include "apps/desktop/server/raw_client_test_support.h"
 #include "apps/desktop/server/route_test_support.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::app::testing {
 namespace {
@@ -97,7 +98,7 @@ const HostileCase hostile_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, HostileRequests, ::testing::ValuesIn(hostile_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(RequestLimits, RefusalsCarryTheirOwnBody) {
     LiveServer server;

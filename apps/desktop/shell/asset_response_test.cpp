@@ -6,6 +6,7 @@
 #include <array>
 
 #include "apps/desktop/shell/app_context.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::app {
 namespace {
@@ -61,7 +62,7 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, AssetRequests, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(AssetPolicy, OnlyTheDocumentCarriesThePolicyNamingBothScripts) {
     const auto context = build_app_context(page);

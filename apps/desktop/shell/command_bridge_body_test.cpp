@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/desktop/request_text/request_limits.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::app {
 namespace {
@@ -37,7 +38,7 @@ const NameCase name_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, LeadingCommandName, ::testing::ValuesIn(name_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 GInputStream* body_of(std::string text) {
     auto* owned = new std::string(std::move(text));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::app {
 namespace {
 
@@ -35,7 +37,7 @@ const JudgeCase judge_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, JudgeBridgeRequest, ::testing::ValuesIn(judge_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(JudgeBridgeRequest, AnEmptyExpectedTokenAdmitsNothing) {
     EXPECT_EQ(judge_bridge_request("POST", "", ""), BridgeVerdict::refuse);

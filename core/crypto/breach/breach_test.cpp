@@ -4,13 +4,10 @@
 
 #include <string>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
-
-template <class Case>
-std::string name_of(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.name);
-}
 
 struct HashCase {
     std::string_view name;
@@ -35,7 +32,7 @@ const HashCase kHashCases[] = {
     {"precomposed_accent", "caf\u00E9", "F424452A9673918C6F09B0CDD35B20BE8E6AE7D7"},
     {"decomposed_accent_not_normalised", "cafe\u0301", "36F5C02B5DCA4ECC3B2A5AE7A3355B99F24999D5"},
 };
-INSTANTIATE_TEST_SUITE_P(All, HibpHashPartsOf, ::testing::ValuesIn(kHashCases), name_of<HashCase>);
+INSTANTIATE_TEST_SUITE_P(All, HibpHashPartsOf, ::testing::ValuesIn(kHashCases), core::testing::case_name);
 
 // The suffix of "password".
 constexpr std::string_view kSuffix = "1E4C9B93F3F0682250B6CF8331B7EE68FD8";
@@ -87,7 +84,7 @@ const RangeCase kRangeCases[] = {
      std::nullopt},
     {"empty_body", "", kSuffix, std::nullopt},
 };
-INSTANTIATE_TEST_SUITE_P(All, FindHibpCount, ::testing::ValuesIn(kRangeCases), name_of<RangeCase>);
+INSTANTIATE_TEST_SUITE_P(All, FindHibpCount, ::testing::ValuesIn(kRangeCases), core::testing::case_name);
 
 TEST(FindHibpCount, FindsTheSuffixThatHashPartsGives) {
     const auto parts = hibp_hash_parts("password");

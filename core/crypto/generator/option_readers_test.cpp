@@ -6,15 +6,12 @@
 
 #include <string>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
 enum class Form { object, array };
-
-template <class Case>
-std::string name_of(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.name);
-}
 
 struct ErrorCase {
     std::string_view name;
@@ -77,7 +74,7 @@ const ErrorCase kPasswordErrors[] = {
      "invalid type: sequence, expected struct PasswordOptions"},
     {"object_to_array_reader", Form::array, "{}", "invalid type: map, expected struct PasswordOptions"},
 };
-INSTANTIATE_TEST_SUITE_P(All, PasswordOptionsErrors, ::testing::ValuesIn(kPasswordErrors), name_of<ErrorCase>);
+INSTANTIATE_TEST_SUITE_P(All, PasswordOptionsErrors, ::testing::ValuesIn(kPasswordErrors), core::testing::case_name);
 
 class PassphraseOptionsErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -111,7 +108,7 @@ const ErrorCase kPassphraseErrors[] = {
     {"text_value", Form::array, R"("4")", "invalid type: string \"4\", expected struct PassphraseOptions"},
 };
 INSTANTIATE_TEST_SUITE_P(All, PassphraseOptionsErrors, ::testing::ValuesIn(kPassphraseErrors),
-                         name_of<ErrorCase>);
+                         core::testing::case_name);
 
 TEST(PasswordOptionsReader, ReadsBothFormsAndIgnoresOtherKeys) {
     const auto object = password_options_from_json_object(nlohmann::json::parse(

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/testing/case_name.h"
 #include "core/testing/fake_random.h"
 
 namespace tarvek::embedded {
@@ -18,11 +19,6 @@ extern const std::string_view portuguese_words;
 
 namespace tarvek::core {
 namespace {
-
-template <class Case>
-std::string name_of(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.name);
-}
 
 std::string sha256_hex(std::string_view text) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -143,7 +139,7 @@ const ShapeCase kShapeCases[] = {
     {"multi_byte_separator", make(5, " · ", true, true, false), 5},
     {"empty_separator_runs_together", make(3, "", true, true, true), 3},
 };
-INSTANTIATE_TEST_SUITE_P(All, BuildPassphraseShape, ::testing::ValuesIn(kShapeCases), name_of<ShapeCase>);
+INSTANTIATE_TEST_SUITE_P(All, BuildPassphraseShape, ::testing::ValuesIn(kShapeCases), core::testing::case_name);
 
 struct ScriptCase {
     std::string_view name;
@@ -172,7 +168,7 @@ const ScriptCase kScriptCases[] = {
     {"empty_separator", make(2, "", false, true, true), {0xFFE00000, 0x00000000, 0x00000000, 0x00000000},
      "zumbidoabacate10!"},
 };
-INSTANTIATE_TEST_SUITE_P(All, BuildPassphraseScripted, ::testing::ValuesIn(kScriptCases), name_of<ScriptCase>);
+INSTANTIATE_TEST_SUITE_P(All, BuildPassphraseScripted, ::testing::ValuesIn(kScriptCases), core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::core

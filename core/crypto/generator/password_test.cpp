@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/case_name.h"
 #include "core/testing/fake_random.h"
 
 namespace tarvek::core {
 namespace {
-
-template <class Case>
-std::string name_of(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.name);
-}
 
 PasswordOptions make(std::uint64_t length, bool upper, bool lower, bool numbers, bool symbols, bool clear) {
     return {.length = length, .uppercase = upper, .lowercase = lower, .numbers = numbers, .symbols = symbols,
@@ -72,7 +68,7 @@ const PropertyCase kPropertyCases[] = {
     {"long_password", make(4096, true, true, true, true, false), 4096},
 };
 INSTANTIATE_TEST_SUITE_P(All, BuildPasswordProperties, ::testing::ValuesIn(kPropertyCases),
-                         name_of<PropertyCase>);
+                         core::testing::case_name);
 
 TEST(BuildPassword, NoClassStillDrawsTheLookAlikeLetterL) {
     // 26 choices per character over 64 * 50 draws: missing "l" would be a fault, not chance.
@@ -119,7 +115,7 @@ const ScriptCase kScriptCases[] = {
     {"no_class_length_zero_draws_nothing", make(0, false, false, false, false, false), {}, ""},
     {"single_character_needs_no_shuffle", make(1, false, false, false, true, false), {0x00000000}, "!"},
 };
-INSTANTIATE_TEST_SUITE_P(All, BuildPasswordScripted, ::testing::ValuesIn(kScriptCases), name_of<ScriptCase>);
+INSTANTIATE_TEST_SUITE_P(All, BuildPasswordScripted, ::testing::ValuesIn(kScriptCases), core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::core

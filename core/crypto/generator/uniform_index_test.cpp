@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/case_name.h"
 #include "core/testing/fake_random.h"
 
 namespace tarvek::core {
@@ -26,8 +27,6 @@ TEST_P(UniformIndex, KeepsHighHalfAndRejectsLowHalfAboveZone) {
     EXPECT_TRUE(source.exhausted()) << "used " << source.used() << " of " << c.draws.size() << " draws";
 }
 
-std::string name_of(const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); }
-
 const IndexCase kCases[] = {
     {"zero_draw_gives_zero", 10, {0x00000000}, 0},
     {"half_range_gives_middle", 10, {0x80000000}, 5},
@@ -43,8 +42,7 @@ const IndexCase kCases[] = {
     {"single_choice", 1, {0x80000000, 0x7FFFFFFF}, 0},
     {"number_range_top", 89, {0xFD1FA3F5}, 88},
 };
-INSTANTIATE_TEST_SUITE_P(All, UniformIndex, ::testing::ValuesIn(kCases), name_of);
-
+INSTANTIATE_TEST_SUITE_P(All, UniformIndex, ::testing::ValuesIn(kCases), core::testing::case_name);
 
 TEST(UniformIndexWide, UsesEightByteDrawsAbove32Bits) {
     // n = 2^33: zone = 2^63 - 1; v = 2^62 gives product 2^95, index 2^31, low half 0.

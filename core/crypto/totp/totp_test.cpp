@@ -5,16 +5,13 @@
 #include <chrono>
 #include <string>
 
+#include "core/testing/case_name.h"
+
 namespace tarvek::core {
 namespace {
 
 // The ASCII seed "12345678901234567890" of RFC 4226 and RFC 6238, in Base32.
 constexpr std::string_view kRfcSecret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
-
-template <class Case>
-std::string name_of(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.name);
-}
 
 struct TimeCase {
     std::string_view name;
@@ -42,7 +39,7 @@ const TimeCase kTimeCases[] = {
     {"t2000000000", 2000000000, "69279037"},
     {"t20000000000", 20000000000ULL, "65353130"},
 };
-INSTANTIATE_TEST_SUITE_P(All, TotpRfc6238, ::testing::ValuesIn(kTimeCases), name_of<TimeCase>);
+INSTANTIATE_TEST_SUITE_P(All, TotpRfc6238, ::testing::ValuesIn(kTimeCases), core::testing::case_name);
 
 TEST(TotpHotp, MatchesRfc4226CountersZeroToNine) {
     // RFC 4226 Appendix D; a step of 1 second makes the time the counter.
@@ -82,7 +79,7 @@ const Base32Case kBase32Cases[] = {
     {"lower_case", "mzxw6ytboi", "foobar"},
     {"stops_at_first_equals", "MZXW6===!!01", "foo"},
 };
-INSTANTIATE_TEST_SUITE_P(All, Base32Rfc4648, ::testing::ValuesIn(kBase32Cases), name_of<Base32Case>);
+INSTANTIATE_TEST_SUITE_P(All, Base32Rfc4648, ::testing::ValuesIn(kBase32Cases), core::testing::case_name);
 
 struct SpellingCase {
     std::string_view name;
@@ -107,7 +104,7 @@ const SpellingCase kSpellingCases[] = {
     {"surrounding_blanks", "  GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ \n"},
     {"tail_after_equals", "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ=0189_é"},
 };
-INSTANTIATE_TEST_SUITE_P(All, TotpSecretSpelling, ::testing::ValuesIn(kSpellingCases), name_of<SpellingCase>);
+INSTANTIATE_TEST_SUITE_P(All, TotpSecretSpelling, ::testing::ValuesIn(kSpellingCases), core::testing::case_name);
 
 TEST(NormalizeTotpSecret, KeepsNonAsciiLettersAndDropsOnlySeparators) {
     EXPECT_EQ(normalize_totp_secret(" ab-c\u2028é\u00A0z "), "ABCéZ");
@@ -145,7 +142,7 @@ const ErrorCase kErrorCases[] = {
     {"non_latin_letter", "GE\u0416", "Caractere Base32 inválido: \u0416"},
     {"invalid_utf8_byte", "GE\xFF", "Caractere Base32 inválido: \uFFFD"},
 };
-INSTANTIATE_TEST_SUITE_P(All, TotpErrors, ::testing::ValuesIn(kErrorCases), name_of<ErrorCase>);
+INSTANTIATE_TEST_SUITE_P(All, TotpErrors, ::testing::ValuesIn(kErrorCases), core::testing::case_name);
 
 TEST(TotpAt, SecondsLeftRunFromStepDownToOne) {
     EXPECT_EQ(totp_at(kRfcSecret, 60, 30, 6)->seconds_left, 30u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/importers/kaspersky/import_test_support.h"
+#include "core/testing/case_name.h"
 #include "core/testing/fake_random.h"
 
 namespace tarvek::core {
@@ -69,7 +70,7 @@ const RecordCase record_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, CsvReaderRecords, ::testing::ValuesIn(record_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(CsvReader, ReusesTheFieldsOfALongerRecord) {
     CsvReader reader("a,b,c\nd\n");
@@ -218,7 +219,7 @@ const RoleCase role_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, CsvHeaderRole, ::testing::ValuesIn(role_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct ColumnsCase {
     std::string_view name;
@@ -251,7 +252,7 @@ const ColumnsCase columns_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, AssignCsvColumns, ::testing::ValuesIn(columns_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // ---- logins ----
 
@@ -310,7 +311,7 @@ const LoginCase login_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, CsvLoginFromRecord, ::testing::ValuesIn(login_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // ---- the export ----
 
@@ -404,7 +405,7 @@ const ExportCase export_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ImportKasperskyCsv, ::testing::ValuesIn(export_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(ImportKasperskyCsvHeader, UnreadableHeaderIsAnImportError) {
     Vault vault = import_test::empty_vault();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/importers/kaspersky/import_test_support.h"
+#include "core/testing/case_name.h"
 #include "core/testing/fake_random.h"
 
 namespace tarvek::core {
@@ -48,7 +49,7 @@ const RouteCase route_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ImportKasperskyRouting, ::testing::ValuesIn(route_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(ImportKaspersky, AppendsAfterExistingItemsAndDoublesOnASecondImport) {
     constexpr std::string_view text = "Websites\nWebsite name: A\nLogin: a\n---\nWebsite name: B\nLogin: b\n";
@@ -125,7 +126,7 @@ const SecretCase secret_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ExtractOtpSecret, ::testing::ValuesIn(secret_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // The secret's ASCII is looked at a block at a time: whatever ends it, at any place of a block or of the
 // tail, ends it there; a letter that is not ASCII goes on to the code-point rule.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/importers/kaspersky/import_test_support.h"
+#include "core/testing/case_name.h"
 #include "core/testing/fake_random.h"
 
 namespace tarvek::core {
@@ -59,7 +60,7 @@ const SplitCase split_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, KasperskyLines, ::testing::ValuesIn(split_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct HeaderCase {
     std::string_view name;
@@ -87,7 +88,7 @@ const HeaderCase header_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, KasperskySectionHeader, ::testing::ValuesIn(header_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // The field a line sets, read back by name, so each row names what it expects.
 std::string field_text(const KasperskyEntry& e, std::string_view field) {
@@ -180,7 +181,7 @@ const KeyCase key_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, KasperskyKeyLine, ::testing::ValuesIn(key_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(KasperskyKeyLine, IgnoresUnknownAndCaseChangedKeys) {
     for (std::string_view line :
@@ -224,7 +225,7 @@ const ValidThruCase valid_thru_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, KasperskyValidThru, ::testing::ValuesIn(valid_thru_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct TotpCase {
     std::string_view name;
@@ -259,7 +260,7 @@ const TotpCase totp_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, KasperskyTotpPrecedence, ::testing::ValuesIn(totp_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct LineCase {
     std::string_view name;
@@ -315,7 +316,7 @@ const LineCase line_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ReadKasperskyLine, ::testing::ValuesIn(line_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(CloseKasperskyValue, TrimsTheEndsOnly) {
     KasperskyTextState state;
@@ -444,7 +445,7 @@ const SectionCase section_item_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ItemFromKasperskyEntry, ::testing::ValuesIn(section_item_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // ---- the export ----
 
@@ -692,7 +693,7 @@ const ExportCase export_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ParseKasperskyText, ::testing::ValuesIn(export_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(AddKasperskyEntry, ResetsTheEntryWhetherOrNotItAdds) {
     Vault vault = import_test::empty_vault();

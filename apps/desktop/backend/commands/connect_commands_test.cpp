@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/desktop/backend/slot_file.h"
+#include "core/testing/case_name.h"
 #include "core/testing/scratch_folder.h"
 
 namespace tarvek::backend {
@@ -88,7 +89,7 @@ const StatusCase status_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ConnectStatusTable, ::testing::ValuesIn(status_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 struct ApprovalCase {
     const char* name;
@@ -119,7 +120,7 @@ const ApprovalCase approval_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ConnectApprovalTable, ::testing::ValuesIn(approval_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST_F(ConnectCommands, ApprovedSessionStaysApprovedLongAfterItExpired) {
     hold(held_session(true, false));
@@ -190,7 +191,7 @@ const SlotFileCase null_slot_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, HasPairedDeviceNull, ::testing::ValuesIn(null_slot_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST_F(ConnectCommands, HasPairedDeviceAnswersTheThreeFieldsOfASlotWithExtraKeys) {
     write_slot_text(R"({"device_id":"a","extra":[1],"device_name":"Celular","paired_at":42,"nonce":"n","ciphertext":"c"})");

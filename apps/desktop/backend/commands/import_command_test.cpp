@@ -8,6 +8,7 @@
 #include "apps/desktop/backend/dispatch.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "core/models/vault_json.h"
+#include "core/testing/case_name.h"
 #include "core/vault_file.h"
 
 namespace tarvek::backend {
@@ -55,7 +56,7 @@ const FolderCase folder_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ImportFolder, ::testing::ValuesIn(folder_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 TEST(ImportKasperskyFile, AddsTheEntriesSavesAndAnswersTheVaultInMemory) {
     OpenVaultFixture fixture;

@@ -11,6 +11,7 @@
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "core/atomic_file.h"
 #include "core/date_time.h"
+#include "core/testing/case_name.h"
 #include "core/testing/scratch_folder.h"
 #include "core/vault_file.h"
 
@@ -74,7 +75,7 @@ TEST_P(PlantedNames, SaveAnswersAtOnceAndWritesOnlyTheVaultsNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PlantedNames, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 }  // namespace
 }  // namespace tarvek::backend

@@ -14,6 +14,7 @@
 #include "core/models/vault_json.h"
 #include "core/models/vault_envelope.h"
 #include "core/vault_file.h"
+#include "core/testing/case_name.h"
 
 namespace tarvek::backend {
 namespace {
@@ -210,7 +211,7 @@ const UnlockFailure unlock_failures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, UnlockVaultFailure, ::testing::ValuesIn(unlock_failures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         core::testing::case_name);
 
 // A file written by another program may hold the vault in any JSON form; the answer is always our own
 // compact form, whether it comes out shorter or longer than the file's text.
