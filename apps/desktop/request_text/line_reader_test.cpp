@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace tarvek::backend {
+namespace tarvek::request_text {
 namespace {
 
 // Each line as text, or "<too long>".
@@ -72,4 +72,4 @@ TEST(ReadLines, ReadsAFileDescriptorToItsEnd) {
 }
 
 }  // namespace
-}  // namespace tarvek::backend
+}  // namespace tarvek::request_text
