@@ -69,7 +69,7 @@ AppResult<std::string> CommandArgs::text(std::string_view key) const {
 }
 
 AppResult<core::SecretBuffer> CommandArgs::secret_text(std::string_view key) const {
-    if (const ArgumentMember* member = payload_.member(key)) {
+    if (const request_text::ArgumentMember* member = payload_.member(key)) {
         const std::string_view encoded = payload_.text_of(*member);
         core::JsonScanner scanner(encoded);
         if (scanner.peek() == core::JsonToken::string) {

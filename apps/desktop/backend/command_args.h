@@ -49,7 +49,7 @@ public:
     template <class TextReader, class ValueReader>
     auto text_record(std::string_view key, TextReader text_reader, ValueReader value_reader) const
         -> decltype(record(key, value_reader)) {
-        if (const ArgumentMember* member = payload_.member(key)) {
+        if (const request_text::ArgumentMember* member = payload_.member(key)) {
             auto read = text_reader(payload_.text_of(*member));
             if (read) return std::move(read).value();
         }

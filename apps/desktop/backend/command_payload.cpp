@@ -6,6 +6,10 @@
 
 namespace tarvek::backend {
 
+using request_text::ArgumentMember;
+using request_text::IdKind;
+using request_text::RequestFields;
+
 namespace {
 
 using nlohmann::json;
@@ -111,12 +115,12 @@ bool CommandPayload::check_unread(std::string_view read_key) const {
     const auto* text = std::get_if<Text>(&form_);
     if (text == nullptr || !text->fields) return true;
     for (const auto& member : text->fields->members)
-        if (!member.checked && member.key != read_key && !is_json_value(member.value.of(text->text.view()))) return false;
+        if (!member.checked && member.key != read_key && !request_text::is_json_value(member.value.of(text->text.view()))) return false;
     return true;
 }
 
 core::Result<ReadRequest, RequestTextFailure> read_request_text(core::SecretBuffer text, std::string invalid_text) {
-    auto fields = scan_request_fields(text.view(), text_read_keys());
+    auto fields = request_text::scan_request_fields(text.view(), text_read_keys());
     if (!fields) return read_parsed_request(text.view());
     ReadRequest read;
     read.id_kind = fields->id_kind;

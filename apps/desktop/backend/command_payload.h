@@ -33,7 +33,7 @@ public:
         return message(core::SecretBuffer(text), std::move(invalid_text));
     }
     // The arguments of a request text already looked at (read_request_text).
-    static CommandPayload from_text(core::SecretBuffer text, RequestFields fields, std::string invalid_text);
+    static CommandPayload from_text(core::SecretBuffer text, request_text::RequestFields fields, std::string invalid_text);
 
     CommandPayload(CommandPayload&&) = default;
     CommandPayload& operator=(CommandPayload&& other) noexcept;
@@ -50,8 +50,8 @@ public:
     AppResult<const nlohmann::json*> value() const;
     // The JSON text of one argument whose syntax the first look left unchecked, or of any argument;
     // nothing for a payload that is not text or has no such member.
-    const ArgumentMember* member(std::string_view key) const;
-    std::string_view text_of(const ArgumentMember& member) const;
+    const request_text::ArgumentMember* member(std::string_view key) const;
+    std::string_view text_of(const request_text::ArgumentMember& member) const;
     // Checks every unchecked argument except `read_key`, which the command reads itself. False when
     // one is not JSON, so the request must be refused with invalid_text.
     bool check_unread(std::string_view read_key) const;
@@ -59,7 +59,7 @@ public:
 private:
     struct Text {
         core::SecretBuffer text;
-        std::optional<RequestFields> fields;  // nothing until the message has been looked at
+        std::optional<request_text::RequestFields> fields;  // nothing until the message has been looked at
     };
 
     explicit CommandPayload(Text text, std::string invalid_text)
@@ -74,7 +74,7 @@ private:
 // The result of reading one request text.
 struct ReadRequest {
     std::string name;
-    IdKind id_kind = IdKind::absent;
+    request_text::IdKind id_kind = request_text::IdKind::absent;
     std::string id;  // the id's text, as it stands in the request (string, number or null only)
     CommandPayload args;
 };
@@ -83,7 +83,7 @@ enum class RequestTextError { not_an_object, no_command };
 
 struct RequestTextFailure {
     RequestTextError error;
-    IdKind id_kind = IdKind::absent;
+    request_text::IdKind id_kind = request_text::IdKind::absent;
     std::string id;
 };
 

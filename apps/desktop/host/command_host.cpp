@@ -134,20 +134,20 @@ std::string failure_text(backend::RequestTextError error) {
 }
 
 // Reads one line's request and queues it; a line that is no request is answered in its place.
-void take_line(backend::InputLine line, OrderedWriter& writer, backend::CommandQueue& queue) {
+void take_line(request_text::InputLine line, OrderedWriter& writer, backend::CommandQueue& queue) {
     const std::uint64_t number = writer.enter();
     const auto refuse = [&](std::string text) { writer.complete(number, {.ok = false, .text = std::move(text)}); };
-    if (line.kind == backend::InputLine::Kind::too_long) return refuse(backend::request_too_large_text());
-    if (line.kind == backend::InputLine::Kind::out_of_memory) return refuse(out_of_memory_text);
+    if (line.kind == request_text::InputLine::Kind::too_long) return refuse(request_text::request_too_large_text());
+    if (line.kind == request_text::InputLine::Kind::out_of_memory) return refuse(out_of_memory_text);
     try {
         auto read = backend::read_request_text(std::move(line.text), not_a_request_text);
         const auto id_kind = read ? read->id_kind : read.error().id_kind;
-        if (id_kind == backend::IdKind::other) return refuse(bad_id_text);
+        if (id_kind == request_text::IdKind::other) return refuse(bad_id_text);
         if (!read) {
-            if (id_kind != backend::IdKind::absent) writer.set_id(number, std::move(read.error().id));
+            if (id_kind != request_text::IdKind::absent) writer.set_id(number, std::move(read.error().id));
             return refuse(failure_text(read.error().error));
         }
-        if (id_kind != backend::IdKind::absent) writer.set_id(number, std::move(read->id));
+        if (id_kind != request_text::IdKind::absent) writer.set_id(number, std::move(read->id));
         backend::Responder responder([&writer, number](CommandAnswer answer) { writer.complete(number, std::move(answer)); });
         queue.push({.name = std::move(read->name), .args = std::move(read->args), .responder = std::move(responder)});
     } catch (const std::bad_alloc&) {
@@ -178,8 +178,8 @@ int run_command_host(const std::filesystem::path& data_dir, int in, std::ostream
     {
         backend::CommandQueue queue(
             [&services](backend::CommandRequest request) { backend::dispatch_command(std::move(request), services); });
-        backend::read_lines(in, backend::max_request_bytes,
-                            [&](backend::InputLine line) { take_line(std::move(line), writer, queue); });
+        request_text::read_lines(in, request_text::max_request_bytes,
+                            [&](request_text::InputLine line) { take_line(std::move(line), writer, queue); });
         queue.close();
     }
     if (server) server->stop();

@@ -105,7 +105,7 @@ TEST(CommandHost, LineOverTheLimitIsRefusedUnreadAndReadingGoesOn) {
     core::testing::ScratchFolder dir;
     std::string input = R"({"id":1,"cmd":"vault_exists"})" "\n";
     input += R"({"id":2,"cmd":"get_password_hibp_hashes","args":{"password":")";
-    input += std::string(backend::max_request_bytes, 'a');
+    input += std::string(request_text::max_request_bytes, 'a');
     input += "\"}}\n";
     input += R"({"id":3,"cmd":"vault_exists"})" "\n";
     const auto lines = serve(dir, input);

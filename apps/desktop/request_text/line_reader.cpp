@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-namespace tarvek::backend {
+namespace tarvek::request_text {
 
 namespace {
 constexpr std::size_t read_size = std::size_t{1} << 20;
@@ -89,4 +89,4 @@ void read_lines(int fd, std::size_t limit, const LineSink& sink) {
     splitter.finish(sink);
 }
 
-}  // namespace tarvek::backend
+}  // namespace tarvek::request_text

@@ -11,7 +11,7 @@
 
 #include "core/secret_buffer.h"
 
-namespace tarvek::backend {
+namespace tarvek::request_text {
 
 struct InputLine {
     enum class Kind { request, too_long, out_of_memory };
@@ -44,4 +44,4 @@ private:
 // Reads `fd` until its end (or a read error) and hands each line to `sink`.
 void read_lines(int fd, std::size_t limit, const LineSink& sink);
 
-}  // namespace tarvek::backend
+}  // namespace tarvek::request_text

@@ -11,7 +11,7 @@
 
 #include "core/testing/case_name.h"
 
-namespace tarvek::backend {
+namespace tarvek::request_text {
 namespace {
 
 // Each line as text, or "<too long>".
@@ -74,4 +74,4 @@ TEST(ReadLines, ReadsAFileDescriptorToItsEnd) {
 }
 
 }  // namespace
-}  // namespace tarvek::backend
+}  // namespace tarvek::request_text

@@ -7,7 +7,7 @@
 
 #include "core/json/json_scanner.h"
 
-namespace tarvek::backend {
+namespace tarvek::request_text {
 
 namespace {
 
@@ -209,4 +209,4 @@ bool is_json_value(std::string_view text) {
     return nlohmann::json::accept(text);
 }
 
-}  // namespace tarvek::backend
+}  // namespace tarvek::request_text

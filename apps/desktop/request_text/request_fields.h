@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvek::backend {
+namespace tarvek::request_text {
 
 // Where one JSON value lies in the request's text.
 struct TextSpan {
@@ -49,4 +49,4 @@ std::optional<RequestFields> scan_request_fields(std::string_view text, std::spa
 // Whether `text` is exactly one JSON value, white space around it allowed.
 bool is_json_value(std::string_view text);
 
-}  // namespace tarvek::backend
+}  // namespace tarvek::request_text

@@ -30,7 +30,7 @@ std::string_view leading_command_name(std::string_view text) {
 BodyRead read_message_body(GInputStream* body, core::SecretBuffer& out) {
     out.clear();
     if (body == nullptr) return BodyRead::ok;
-    constexpr std::size_t most = backend::max_request_bytes + 1;
+    constexpr std::size_t most = request_text::max_request_bytes + 1;
     std::size_t size = 0;
     for (;;) {
         // WebKit's body stream hands over a whole in-memory part per read, so the buffer doubles rarely.
@@ -43,7 +43,7 @@ BodyRead read_message_body(GInputStream* body, core::SecretBuffer& out) {
         }
         if (got == 0) break;
         size += static_cast<std::size_t>(got);
-        if (size > backend::max_request_bytes) {
+        if (size > request_text::max_request_bytes) {
             out.clear();
             return BodyRead::too_large;
         }
@@ -56,7 +56,7 @@ void hand_over_message(GInputStream* body, backend::Responder responder, const C
     core::SecretBuffer message;
     const BodyRead read = read_message_body(body, message);
     if (read == BodyRead::too_large) {
-        responder.reject(backend::request_too_large_text());
+        responder.reject(request_text::request_too_large_text());
         return;
     }
     if (read == BodyRead::failed || message.empty()) {

@@ -103,17 +103,17 @@ TEST_F(HandOver, RefusesABodyThatCannotBeRead) {
 }
 
 TEST_F(HandOver, RefusesATextOverTheLimitWithoutReadingIt) {
-    const std::string large = R"({"cmd":"save_vault","args":{"vault":")" + std::string(backend::max_request_bytes, 'a') + "\"}}";
-    expect_refused(hand(body_of(large)), backend::request_too_large_text());
+    const std::string large = R"({"cmd":"save_vault","args":{"vault":")" + std::string(request_text::max_request_bytes, 'a') + "\"}}";
+    expect_refused(hand(body_of(large)), request_text::request_too_large_text());
 }
 
 TEST_F(HandOver, TakesATextOfExactlyTheLimit) {
     std::string text = R"({"cmd":"save_vault","args":{"vault":")";
-    text += std::string(backend::max_request_bytes - text.size() - 3, 'a') + "\"}}";
-    ASSERT_EQ(text.size(), backend::max_request_bytes);
+    text += std::string(request_text::max_request_bytes - text.size() - 3, 'a') + "\"}}";
+    ASSERT_EQ(text.size(), request_text::max_request_bytes);
     auto outcome = hand(body_of(text));
     ASSERT_TRUE(outcome.request);
-    EXPECT_EQ(outcome.request->args.release_message().size(), backend::max_request_bytes);
+    EXPECT_EQ(outcome.request->args.release_message().size(), request_text::max_request_bytes);
 }
 
 // Collects what the reader hands over, on whichever thread it does.
