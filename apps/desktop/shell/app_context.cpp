@@ -5,7 +5,7 @@
 
 namespace tarvek::app {
 
-core::Result<AppContext, std::string> build_app_context(AssetTable assets) {
+backend::AppResult<AppContext> build_app_context(AssetTable assets) {
     if (find_asset(assets, "/index.html") == nullptr) {
         return core::make_unexpected(std::string("a página embutida não tem index.html"));
     }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "apps/desktop/shell/asset_table.h"
-#include "core/result.h"
+#include "apps/desktop/backend/app_result.h"
 
 namespace tarvek::app {
 
@@ -15,6 +15,6 @@ struct AppContext {
 
 // Builds the context from the embedded page. Fails with a text naming the cause when the page's
 // document is missing from `assets` (a build without its page).
-core::Result<AppContext, std::string> build_app_context(AssetTable assets);
+backend::AppResult<AppContext> build_app_context(AssetTable assets);
 
 }  // namespace tarvek::app

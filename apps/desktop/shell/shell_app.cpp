@@ -49,7 +49,7 @@ void on_activate(GtkApplication* application, gpointer data) {
 
 }  // namespace
 
-core::Result<int, std::string> run_shell(const AppContext& context, const ShellOptions& options) {
+backend::AppResult<int> run_shell(const AppContext& context, const ShellOptions& options) {
     if (!gtk_init_check(nullptr, nullptr)) {
         return core::make_unexpected(std::string("não foi possível abrir a tela"));
     }
