@@ -222,33 +222,52 @@ Result<Record, JsonError> read_record_array_value(const nlohmann::json& value, c
     return json_detail::read_fresh<Record>([&](Record& out) { return read_record_array(reader, record, out); });
 }
 
-// Every key in table order, compact; absent optional values as null.
+// How a record's text is laid out around its values; each form below is one of these.
+struct JsonRecordLayout {
+    std::string_view open;
+    std::string_view before_field;  // before each key (or value, without keys)
+    std::string_view after_key;     // after the key's closing quote
+    std::string_view between;       // between two fields
+    std::string_view after_last;    // after the last field
+    std::string_view close;
+    bool keys = true;
+};
+
+inline constexpr JsonRecordLayout compact_layout{"{", "", "\":", ",", "", "}"};
+inline constexpr JsonRecordLayout spaced_layout{"{", "", "\": ", ", ", "", "}"};
+inline constexpr JsonRecordLayout pretty_layout{"{\n", "  ", "\": ", ",\n", "\n", "}"};
+inline constexpr JsonRecordLayout array_layout{"[", "", "", ",", "", "]", false};
+
+// Every field in table order, laid out as `layout` says; absent optional values as null.
 template <class Record>
-void write_record(std::string& out, const JsonRecord<Record>& record, const Record& value) {
-    out += '{';
+void write_record_as(std::string& out, const JsonRecord<Record>& record, const Record& value,
+                     const JsonRecordLayout& layout) {
+    out += layout.open;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        if (i > 0) out += ',';
-        out += '"';
-        out += record.fields[i].key;  // plain ASCII keys need no escapes
-        out += "\":";
+        if (i > 0) out += layout.between;
+        out += layout.before_field;
+        if (layout.keys) {
+            out += '"';
+            out += record.fields[i].key;  // plain ASCII keys need no escapes
+            out += layout.after_key;
+        }
         record.fields[i].write(out, value);
     }
-    out += '}';
+    if (!record.fields.empty()) out += layout.after_last;
+    out += layout.close;
+}
+
+// Compact: {"key":value,...}.
+template <class Record>
+void write_record(std::string& out, const JsonRecord<Record>& record, const Record& value) {
+    write_record_as(out, record, value, compact_layout);
 }
 
 // The form of the files we write: "{", one line per key in table order indented by two blanks
 // ("key": value, the value compact), "}", LF line ends and no line feed after the closing brace.
 template <class Record>
 void write_record_pretty(std::string& out, const JsonRecord<Record>& record, const Record& value) {
-    out += "{\n";
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        out += "  \"";
-        out += record.fields[i].key;
-        out += "\": ";
-        record.fields[i].write(out, value);
-        out += i + 1 < record.fields.size() ? ",\n" : "\n";
-    }
-    out += '}';
+    write_record_as(out, record, value, pretty_layout);
 }
 
 // The codec of a nested record with its own table.

@@ -35,12 +35,8 @@ constexpr JsonRecord<ImportOutcome> import_record{"ImportOutcome", import_fields
 // The array form of a record, the one its readers accept besides the object: the values in field order.
 template <class Record>
 std::string record_array(const JsonRecord<Record>& record, const Record& value) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        if (i > 0) out += ',';
-        record.fields[i].write(out, value);
-    }
-    out += ']';
+    std::string out;
+    core::write_record_as(out, record, value, core::array_layout);
     return out;
 }
 

@@ -59,15 +59,8 @@ std::string json_body(const core::JsonRecord<Record>& record, const Record& valu
 // The one-line form of the fixed bodies, {"key": value, "key": value}, keys in table order.
 template <class Record>
 std::string spaced_json_body(const core::JsonRecord<Record>& record, const Record& value) {
-    std::string body = "{";
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        if (i > 0) body += ", ";
-        body += '"';
-        body += record.fields[i].key;  // plain ASCII keys need no escapes
-        body += "\": ";
-        record.fields[i].write(body, value);
-    }
-    body += '}';
+    std::string body;
+    core::write_record_as(body, record, value, core::spaced_layout);
     return body;
 }
 
