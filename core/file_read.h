@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/core_error.h"
+#include "core/huge_pages.h"
 
 namespace tarvek::core {
 
@@ -12,5 +14,10 @@ namespace tarvek::core {
 // meanwhile is read to its end all the same). Fails with Io and the system's error, a folder at the
 // path included.
 CoreResult<std::string> read_whole_file(const std::filesystem::path& path);
+
+// The same into room of whole huge pages, for a file of megabytes (a large vault's): its first touch
+// then costs a few faults, not thousands.
+using LargeFileText = std::vector<char, HugePageAllocator<char>>;
+CoreResult<LargeFileText> read_large_file(const std::filesystem::path& path);
 
 }  // namespace tarvek::core

@@ -108,21 +108,36 @@ CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
     return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(ciphertext)};
 }
 
-CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, SecretBuffer ciphertext, const Key& key) {
+CoreResult<std::string_view> decrypt_vault_text(std::span<const std::uint8_t> nonce, SecretBuffer& ciphertext,
+                                                const Key& key) {
     const auto length = decrypt_in_place(key, nonce, ciphertext.bytes());
     if (!length) return make_unexpected(std::move(length).error());
-    auto vault = parse_vault_json(ciphertext.view().substr(0, *length));
+    return ciphertext.view().substr(0, *length);
+}
+
+CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, SecretBuffer ciphertext, const Key& key) {
+    const auto text = decrypt_vault_text(nonce, ciphertext, key);
+    if (!text) return make_unexpected(text.error());
+    auto vault = parse_vault_json(*text);
     if (!vault) return make_unexpected(serialization_error(std::move(vault).error()));
     return std::move(*vault);
 }
 
-CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path) {
+CoreResult<LargeFileText> read_vault_file_text(const std::filesystem::path& path) {
     if (!path_exists(path)) return make_unexpected(io_error("Arquivo de cofre não encontrado: " + sanitize_utf8(path.string())));
-    auto text = read_whole_file(path);
-    if (!text) return make_unexpected(std::move(text).error());
-    auto envelope = parse_envelope_json(*text);
+    return read_large_file(path);
+}
+
+CoreResult<EncryptedVaultEnvelope> parse_vault_file_text(std::string_view text) {
+    auto envelope = parse_envelope_json(text);
     if (!envelope) return make_unexpected(serialization_error(std::move(envelope).error()));
     return std::move(*envelope);
+}
+
+CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path) {
+    auto text = read_vault_file_text(path);
+    if (!text) return make_unexpected(std::move(text).error());
+    return parse_vault_file_text(std::string_view(text->data(), text->size()));
 }
 
 std::filesystem::path backup_path_for(const std::filesystem::path& path, const DateTime& now) {

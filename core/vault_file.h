@@ -12,6 +12,7 @@
 #include "core/core_error.h"
 #include "core/crypto/key.h"
 #include "core/date_time.h"
+#include "core/file_read.h"
 #include "core/models/vault.h"
 #include "core/models/vault_envelope.h"
 #include "core/random.h"
@@ -56,10 +57,16 @@ CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope);
 // As open_vault_with_key, decrypting in the ciphertext's own buffer; the vault's text was
 // `ciphertext.size() - tag_size` bytes long.
 CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, SecretBuffer ciphertext, const Key& key);
+// Decrypts the ciphertext in its own buffer; the vault's text, a view into it.
+CoreResult<std::string_view> decrypt_vault_text(std::span<const std::uint8_t> nonce, SecretBuffer& ciphertext,
+                                                const Key& key);
 
 // Fails with Io "Arquivo de cofre não encontrado: {path}" when the path cannot be looked up, Io with the
 // system's error when it cannot be read, and Serialization when the text is not an envelope.
 CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path);
+// The two halves of load_vault_file, with its errors: the file's text, and the envelope it holds.
+CoreResult<LargeFileText> read_vault_file_text(const std::filesystem::path& path);
+CoreResult<EncryptedVaultEnvelope> parse_vault_file_text(std::string_view text);
 
 // What a save does when the old file cannot be copied to its backup.
 enum class BackupRule {

@@ -46,7 +46,7 @@ concept JsonReader = requires(R& r, std::string& text, std::string_view& view, s
 
 class TextReader {
 public:
-    explicit TextReader(std::string_view text) : scanner_(text) {}
+    explicit TextReader(std::string_view text, std::size_t depth = 0) : scanner_(text, depth) {}
 
     // read_object hands the members over in the order the text gives them.
     static constexpr bool members_in_given_order = true;

@@ -49,7 +49,9 @@ class JsonScanner {
 public:
     static constexpr std::size_t max_depth = 127;
 
-    explicit JsonScanner(std::string_view text) : text_(text) {}
+    // `depth`: the levels the text stands inside, when it is a piece of a larger text (a run of a
+    // vault's items), so the nesting limit counts as it does for the whole.
+    explicit JsonScanner(std::string_view text, std::size_t depth = 0) : text_(text), depth_(depth) {}
 
     JsonToken peek();
 

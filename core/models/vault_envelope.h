@@ -3,6 +3,7 @@
 // strings are kept as their Base64 texts; they are decoded only when the envelope is opened.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,10 @@ void write_envelope_json(const EncryptedVaultEnvelope& envelope, std::string& ou
 // Reads the object form (any key order, unknown keys skipped) or the array form of four elements; only
 // white space may follow. Fails with the reader's JSON error and its position.
 Result<EncryptedVaultEnvelope, JsonError> parse_envelope_json(std::string_view text);
+
+// The salt's Base64 as it stands in an envelope's text (object form, without escapes), found without
+// reading the ciphertext, so that the key can be derived while the rest is read; nothing when the text
+// does not plainly hold one. Only reading the whole envelope says whether it is one.
+std::optional<std::string_view> peek_envelope_salt(std::string_view text);
 
 }  // namespace tarvek::core

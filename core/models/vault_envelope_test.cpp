@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/testing/case_name.h"
 
@@ -91,6 +93,31 @@ const Case cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(All, ParseEnvelopeJson, ::testing::ValuesIn(cases),
                          core::testing::case_name);
+
+// The salt found ahead is only ever the one the whole reading gives.
+TEST(PeekEnvelopeSalt, FindsOnlyTheSaltTheEnvelopeHolds) {
+    for (const Case& c : cases) {
+        const auto peeked = peek_envelope_salt(c.text);
+        const auto read = parse_envelope_json(c.text);
+        if (peeked && read) {
+            EXPECT_EQ(*peeked, read->salt) << c.name;
+        }
+    }
+    const struct {
+        std::string text;
+        std::optional<std::string_view> salt;
+    } peeks[] = {
+        {with_version("1"), "s"},
+        {R"({"ciphertext":"c","nonce":"n","salt":"s","version":1})", "s"},
+        {R"({"version":1,"salt":"a\/b","nonce":"n","ciphertext":"c"})", std::nullopt},
+        {R"([1,"s","n","c"])", std::nullopt},
+        {R"({"version":1,"nonce":"n","ciphertext":"c"})", std::nullopt},
+        {R"({"version":1,"salt":5})", std::nullopt},
+        {R"({"a":1,"b":2,"c":3,"d":4,"salt":"s"})", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& peek : peeks) EXPECT_EQ(peek_envelope_salt(peek.text), peek.salt) << peek.text;
+}
 
 }  // namespace
 }  // namespace tarvek::core

@@ -69,6 +69,73 @@ void vault_item_to_json(std::string& out, const VaultItem& item) { write_record(
 
 Result<Vault, JsonError> parse_vault_json(std::string_view text) { return parse_record_text(text, vault_record); }
 
+namespace {
+
+// Where the writer puts the items, and what follows them.
+constexpr std::string_view items_key = "\"items\":[";
+constexpr std::string_view after_items = "],\"created_at\":";
+// Between two items: the end of one, the comma, the start of the next (its first key is the id; no
+// record inside an item has one).
+constexpr std::string_view between_items = "},{\"id\":\"";
+// An item inside the vault object and its items array.
+constexpr std::size_t item_depth = 2;
+
+}  // namespace
+
+std::optional<VaultTextCut> cut_vault_text(std::string_view text, std::size_t run_count) {
+    const std::size_t key = text.find(items_key);
+    if (key == std::string_view::npos) return std::nullopt;
+    const std::size_t first = key + items_key.size();
+    const std::size_t close = text.rfind(after_items);
+    if (close == std::string_view::npos || close < first) return std::nullopt;
+    VaultTextCut cut;
+    cut.frame.reserve(first + text.size() - close);
+    cut.frame.append(text.substr(0, first));
+    cut.frame.append(text.substr(close));
+    // Read as the whole text would be only when "items" is plainly the vault's own key: written once,
+    // and no escape anywhere that could spell it (or the frame's other keys) another way.
+    if (cut.frame.find('\\') != std::string::npos) return std::nullopt;
+    if (cut.frame.find("\"items\"") != key || cut.frame.find("\"items\"", key + 1) != std::string::npos) return std::nullopt;
+    const std::string_view items = text.substr(first, close - first);
+    if (items.empty()) return cut;
+    const std::size_t share = std::max<std::size_t>(items.size() / std::max<std::size_t>(run_count, 1), 1);
+    std::size_t start = 0;
+    while (cut.runs.size() + 1 < run_count && start + share < items.size()) {
+        const std::size_t between = items.find(between_items, start + share);
+        if (between == std::string_view::npos) break;
+        cut.runs.push_back(items.substr(start, between + 1 - start));
+        start = between + 2;
+    }
+    cut.runs.push_back(items.substr(start));
+    return cut;
+}
+
+bool read_vault_item_run(std::string_view run, VaultItems& items) {
+    std::size_t at = 0;
+    while (true) {
+        TextReader reader(run.substr(at), item_depth);
+        if (!JsonCodec<VaultItem>::read(reader, items.emplace_back())) return false;
+        at += reader.scanner().offset();
+        if (at == run.size()) return true;
+        if (run[at] != ',') return false;
+        ++at;
+    }
+}
+
+void write_vault_item_run(std::string& out, std::span<const VaultItem> items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ',';
+        write_record(out, vault_item_record, items[i]);
+    }
+}
+
+VaultJsonFrame vault_json_frame(const Vault& vault_without_items) {
+    std::string text = vault_to_json(vault_without_items);
+    // The id, name and version before it cannot hold a quoted key: the first one is the items'.
+    const std::size_t at = text.find(items_key) + items_key.size();
+    return VaultJsonFrame{.head = text.substr(0, at), .tail = text.substr(at)};
+}
+
 Result<Vault, JsonError> vault_from_json_object(const nlohmann::json& value) {
     return read_record_object_value(value, vault_record);
 }

@@ -2,8 +2,11 @@
 // The one JSON form of the vault model: compact writer, the text reader (one pass over JSON text,
 // errors with line and column) and the value reader (over the command bridge's parsed value).
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -22,6 +25,38 @@ void vault_item_to_json(std::string& out, const VaultItem& item);
 // Reads one Vault (object or array form) from strict JSON text, with only white space after it.
 // On failure returns the error with its position; no partial vault.
 Result<Vault, JsonError> parse_vault_json(std::string_view text);
+
+// ---- runs of items ----
+// A large vault's text read and written a run of items at a time, so a caller with threads can share
+// the work out. The cut is a guess from the form this program writes; reading checks it, and whatever
+// does not read as cut (another form, white space, a cut inside a text) is read whole instead.
+
+struct VaultTextCut {
+    // The text with the items array emptied ("items":[]); the vault without its items.
+    std::string frame;
+    // Views into the text, in order: each holds whole items separated by commas ("{...},{...}").
+    std::vector<std::string_view> runs;
+};
+
+// Cuts text into the frame and up to `run_count` runs of about the same length; nothing when the
+// text does not have the written form the cut relies on.
+std::optional<VaultTextCut> cut_vault_text(std::string_view text, std::size_t run_count);
+
+// Appends the items of one run to `items`; false when it is not a run of whole items as the cut
+// promised (the text must then be read whole, which gives the error, if any, with its position, and
+// `items` holds what was read before, for the caller to wipe).
+bool read_vault_item_run(std::string_view run, VaultItems& items);
+
+// The items as the vault's JSON writes them inside its array: comma-separated, no brackets.
+void write_vault_item_run(std::string& out, std::span<const VaultItem> items);
+
+// vault_to_json of a vault without items, split where the items go: head ends with '[', tail starts
+// with ']'.
+struct VaultJsonFrame {
+    std::string head;
+    std::string tail;
+};
+VaultJsonFrame vault_json_frame(const Vault& vault_without_items);
 
 // Read a Vault from a parsed value in object form, in array form, or in whichever form it has.
 // A value of the wrong kind fails with "invalid type: ..., expected struct Vault"; errors carry no position.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+
 #include "core/models/vault_json_test_support.h"
 #include "core/testing/case_name.h"
+#include "core/testing/sample_vault.h"
 
 namespace tarvek::core::testing {
 namespace {
@@ -305,6 +309,56 @@ TEST(VaultFromJson, SingleFormReadersRefuseOtherKinds) {
     EXPECT_EQ(vault_from_json_object(nlohmann::json::parse("[]")).error().message,
               "invalid type: sequence, expected struct Vault");
     EXPECT_EQ(vault_from_json_value(nlohmann::json::parse("null")).error().message, "invalid type: null, expected struct Vault");
+}
+
+// A written vault cut into runs reads back item for item, and its pieces write back the same text.
+TEST(CutVaultText, WrittenTextCutIntoRunsOfWholeItemsReadsAndWritesBack) {
+    const Vault vault = sample_vault("Cortes", 100);
+    const std::string text = vault_to_json(vault);
+    for (const std::size_t run_count : {std::size_t{1}, std::size_t{4}, std::size_t{7}}) {
+        const auto cut = cut_vault_text(text, run_count);
+        ASSERT_TRUE(cut.has_value());
+        EXPECT_EQ(cut->runs.size(), run_count);
+        auto frame = parse_vault_json(cut->frame);
+        ASSERT_TRUE(frame.has_value()) << json_error_text(frame.error());
+        EXPECT_TRUE(frame->items.empty());
+        VaultItems items;
+        std::string rewritten;
+        for (const std::string_view run : cut->runs) {
+            const std::size_t before = items.size();
+            ASSERT_TRUE(read_vault_item_run(run, items)) << run.substr(0, 60);
+            std::string written;
+            write_vault_item_run(written, std::span(items).subspan(before));
+            EXPECT_EQ(written, run);
+            rewritten += rewritten.empty() ? "" : ",";
+            rewritten += written;
+        }
+        const VaultJsonFrame around = vault_json_frame(*frame);
+        frame->items = std::move(items);
+        EXPECT_EQ(*frame, vault);
+        EXPECT_EQ(around.head + rewritten + around.tail, text);
+    }
+}
+
+TEST(CutVaultText, LeavesWholeWhatItCannotCutPlainly) {
+    Vault vault = sample_vault("Cortes", 3);
+    const std::string written = vault_to_json(vault);
+    vault.name = "aspas \"items\"";
+    const std::string escaped_name = vault_to_json(vault);
+    const std::string without_created_at = written.substr(0, written.find(R"(,"created_at")")) + "}";
+    for (const std::string& text : {escaped_name, without_created_at, std::string("{}"), std::string()})
+        EXPECT_FALSE(cut_vault_text(text, 4).has_value()) << text.substr(0, 60);
+}
+
+TEST(ReadVaultItemRun, RefusesWhatIsNotWholeItems) {
+    const std::string text = vault_to_json(sample_vault("Cortes", 2));
+    const auto cut = cut_vault_text(text, 1);
+    ASSERT_TRUE(cut.has_value());
+    const std::string run(cut->runs.front());
+    for (const std::string& bad : {run.substr(0, run.size() - 1), run + ",", run + " ", "," + run, std::string()}) {
+        VaultItems items;
+        EXPECT_FALSE(read_vault_item_run(bad, items)) << bad.substr(0, 60);
+    }
 }
 
 }  // namespace
