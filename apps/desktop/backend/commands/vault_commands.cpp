@@ -1,8 +1,12 @@
 #include "apps/desktop/backend/commands/vault_commands.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 #include <system_error>
+#include <thread>
 
+#include "apps/desktop/backend/commands/vault_text_reading.h"
 #include "apps/desktop/backend/store_open_vault.h"
 #include "core/base64.h"
 #include "core/core_error.h"
@@ -37,28 +41,71 @@ struct OpenedFile {
     core::Key key;
     std::vector<std::uint8_t> salt;
     core::Vault vault;
-    std::size_t text_size = 0;  // the length of the vault's JSON text in the file
+    std::string json;  // the vault's JSON: the unlock's answer
 };
 
-// The file's envelope with its fields decoded (the same checks, in the same order, as opening with
-// the password); the Base64 texts are released before the derivation.
-core::CoreResult<core::DecodedEnvelope> read_decoded_envelope(const std::filesystem::path& path) {
-    auto envelope = core::load_vault_file(path);
-    if (!envelope) return core::make_unexpected(std::move(envelope).error());
-    return core::decode_envelope(std::move(*envelope));
+// The envelope read and decoded and the key derived, side by side: the derivation needs only the salt,
+// while reading a large vault's envelope, decoding its Base64 and starting the threads that will read
+// its text take a while. The errors are the envelope's first (the same checks, in the same order, as
+// opening with the password), then the derivation's.
+struct KeyAndEnvelope {
+    core::Key key;
+    core::DecodedEnvelope envelope;
+};
+
+core::CoreResult<KeyAndEnvelope> derive_key_and_decode(std::string_view file_text, std::string_view master_password,
+                                                       std::optional<VaultTextReader>& reader) {
+    std::optional<core::CoreResult<core::DecodedEnvelope>> decoded;
+    std::exception_ptr decoding_failed;
+    const auto decode = [&] {
+        try {
+            auto envelope = core::parse_vault_file_text(file_text);
+            if (!envelope) {
+                decoded = core::make_unexpected(std::move(envelope).error());
+                return;
+            }
+            reader.emplace(envelope->ciphertext.size() / 4 * 3);
+            decoded = core::decode_envelope(std::move(*envelope));
+        } catch (...) {
+            decoding_failed = std::current_exception();
+        }
+    };
+    // The salt as the text plainly holds it, so the derivation need not wait for the rest.
+    std::optional<std::vector<std::uint8_t>> early_salt;
+    if (const auto salt_text = core::peek_envelope_salt(file_text)) {
+        if (auto salt = core::base64_decode(*salt_text)) early_salt = std::move(*salt);
+    }
+    std::optional<core::CoreResult<core::Key>> key;
+    try {
+        const std::jthread decoding(decode);
+        if (early_salt) key = core::derive_key(master_password, *early_salt);
+    } catch (const std::system_error&) {
+        // No thread to spare: one after the other.
+        if (!decoded && !decoding_failed) decode();
+    }
+    if (decoding_failed) std::rethrow_exception(decoding_failed);
+    if (!*decoded) return core::make_unexpected(std::move(*decoded).error());
+    // The envelope's own salt is the one that counts.
+    const auto& salt = (*decoded)->salt;
+    if (!key || *early_salt != salt) key = core::derive_key(master_password, salt);
+    if (!*key) return core::make_unexpected(std::move(*key).error());
+    return KeyAndEnvelope{.key = std::move(**key), .envelope = std::move(**decoded)};
 }
 
 AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view master_password) {
     if (!vault_exists(state)) return core::make_unexpected(std::string(no_vault_text));
-    auto decoded = read_decoded_envelope(state.vault_path);
-    if (!decoded) return failure(decoded.error());
-    auto key = core::derive_key(master_password, decoded->salt);
-    if (!key) return failure(key.error());
-    const std::size_t text_size = decoded->ciphertext.size() - std::min(decoded->ciphertext.size(), core::tag_size);
-    auto vault = core::open_decoded_vault(decoded->nonce, std::move(decoded->ciphertext), *key);
-    if (!vault) return failure(vault.error());
-    return OpenedFile{.key = std::move(key).value(), .salt = std::move(decoded->salt), .vault = std::move(vault).value(),
-                      .text_size = text_size};
+    const auto file_text = core::read_vault_file_text(state.vault_path);
+    if (!file_text) return failure(file_text.error());
+    std::optional<VaultTextReader> reader;
+    auto opened = derive_key_and_decode({file_text->data(), file_text->size()}, master_password, reader);
+    if (!opened) return failure(opened.error());
+    auto& decoded = opened->envelope;
+    const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, opened->key);
+    if (!text) return failure(text.error());
+    auto read = reader->read(*text);
+    if (!read) return failure(core::serialization_error(std::move(read).error()));
+    return OpenedFile{.key = std::move(opened->key), .salt = std::move(decoded.salt), .vault = std::move(read->vault),
+                      .json = std::move(read->json)};
 }
 
 }  // namespace
@@ -66,9 +113,8 @@ AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view ma
 AppResult<std::string> unlock_vault(AppState& state, std::string_view master_password) {
     auto opened = open_vault_file(state, master_password);
     if (!opened) return core::make_unexpected(std::move(opened).error());
-    std::string answer = core::vault_to_json(opened->vault, opened->text_size);
     store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault));
-    return answer;
+    return std::move(opened->json);
 }
 
 void lock_vault(AppState& state) {

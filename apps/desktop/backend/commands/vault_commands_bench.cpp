@@ -73,6 +73,8 @@ void measure_unlock_over_derive(benchmark::State& run, Unlock unlock, std::size_
         unlocking += std::chrono::steady_clock::now() - derived;
         derive += derived - start;
         if (!unlocked) run.SkipWithError("unlock failed");
+        // A user unlocks a locked vault: the next unlock should not pay for dropping this one.
+        lock_vault(*state);
     }
     run.counters["unlock_over_derive"] = static_cast<double>(unlocking.count()) / static_cast<double>(derive.count());
 }

@@ -196,7 +196,7 @@ TEST_P(UnlockVaultFailure, KeepsTheOpenVaultAndGivesTheText) {
     EXPECT_TRUE(is_open(*fixture.state));
 }
 
-// None of these reaches the key derivation.
+// The envelope's own errors, whether or not the key derivation started meanwhile.
 const UnlockFailure unlock_failures[] = {
     {"no_file", nullptr, "Nenhum cofre encontrado no computador."},
     {"not_an_envelope", "{\"version\":1}", "Erro de serialização/deserialização: missing field `salt`"},
@@ -245,6 +245,28 @@ TEST(UnlockVaultJson, AnswersTheCompactFormWhateverFormTheFileHolds) {
         EXPECT_EQ(*answered, core::vault_to_json(vault)) << text.substr(0, 80);
         EXPECT_EQ(*state->unlocked_vault.lock(), vault);
     }
+}
+
+// Another program's JSON writer may escape the slashes of Base64: the salt is then not taken from the
+// text ahead of the envelope, and the file opens all the same.
+TEST(UnlockVault, OpensAFileWhoseBase64HasEscapedSlashes) {
+    const core::Vault vault = named_vault("Barras", 3);
+    const std::vector<std::uint8_t> salt(16, 0xff);  // "/////////////////////w=="
+    const auto key = core::derive_key("senha", salt);
+    ASSERT_TRUE(key.has_value());
+    const auto envelope = core::seal_vault_with_key(vault, *key, salt);
+    ASSERT_TRUE(envelope.has_value());
+    std::string text;
+    core::write_envelope_json(*envelope, text);
+    for (std::size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 2)) text.insert(at, "\\");
+
+    core::testing::ScratchFolder dir;
+    const auto state = make_app_state(dir.path());
+    std::ofstream(state->vault_path, std::ios::binary | std::ios::trunc) << text;
+    const auto answered = unlock_vault(*state, "senha");
+    ASSERT_TRUE(answered.has_value()) << answered.error();
+    EXPECT_EQ(*answered, core::vault_to_json(vault));
+    EXPECT_EQ(*state->vault_salt.lock(), salt);
 }
 
 TEST(UnlockVault, AFolderAtTheVaultPathCountsAsAVaultAndFailsToRead) {

@@ -1,0 +1,189 @@
+#include "apps/desktop/backend/commands/vault_text_reading.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "core/json/json_writer.h"
+#include "core/models/vault_json.h"
+#include "core/models/vault_wipe.h"
+#include "core/secret_buffer.h"
+#include "core/wiping_buffer.h"
+
+namespace tarvek::backend {
+
+namespace {
+
+// Below this a text reads faster on one thread than the threads take to start.
+constexpr std::size_t smallest_shared_text = 512 * 1024;
+constexpr unsigned most_threads = 8;
+// A short login's text, about: the room for a run's items is made for its share of the text divided by
+// it, that of the whole vault for the text divided by a longer one.
+constexpr std::size_t usual_item_text = 256;
+constexpr std::size_t longer_item_text = 384;
+// Blocks too large for the allocator's per-size caches, so that freed ones merge into one free region.
+constexpr std::size_t warm_block = 4096;
+
+void wipe(std::string& text) noexcept { core::wipe_secret(text.data(), text.size()); }
+
+// Makes `bytes` of the string's room present in memory: pages are faulted in now, not while it is written.
+void touch_room(std::string& text, std::size_t bytes) {
+    core::reserve_wiping(text, bytes);
+    text.resize(bytes);
+    text.clear();
+}
+
+// The texts a run reads are allocated on its thread's heap, a few hundred bytes at a time. Allocating
+// that much ahead in larger blocks and freeing all but the last leaves one free region in the heap, its
+// pages present, that those small allocations are then cut from; the last block keeps the heap from
+// giving the region back until the run has read its items.
+void warm_heap(std::vector<char*>& warm, std::size_t bytes) {
+    warm.reserve(bytes / warm_block + 1);
+    for (std::size_t done = 0; done < bytes; done += warm_block) {
+        char* block = static_cast<char*>(std::malloc(warm_block));
+        if (block == nullptr) break;
+        std::memset(block, 0, warm_block);
+        warm.push_back(block);
+    }
+    if (warm.size() > 1) {
+        for (std::size_t i = 0; i + 1 < warm.size(); ++i) std::free(warm[i]);
+        warm.erase(warm.begin(), warm.end() - 1);
+    }
+}
+
+void release_warm(std::vector<char*>& warm) noexcept {
+    for (char* block : warm) std::free(block);
+    warm.clear();
+}
+
+// Room for `more` items, its pages present: a vector's room is raw memory until items are put there.
+void touch_items_room(core::VaultItems& items, std::size_t more) {
+    core::reserve_more(items, more);
+    std::memset(static_cast<void*>(items.data() + items.size()), 0, (items.capacity() - items.size()) * sizeof(core::VaultItem));
+}
+
+void drop_items(core::VaultItems& items) noexcept {
+    core::Vault dropped;
+    dropped.items = std::move(items);
+    core::wipe_vault(dropped);
+}
+
+}  // namespace
+
+VaultTextReader::VaultTextReader(std::size_t text_size) {
+    if (text_size < smallest_shared_text) return;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
+    if (threads < 2) return;
+    crew_.emplace(threads);
+    if (crew_->size() < 2) {
+        crew_.reset();
+        return;
+    }
+    runs_.resize(crew_->size());
+    const std::size_t share = text_size / runs_.size();
+    crew_->run(runs_.size(), [this, share](std::size_t i) {
+        Run& run = runs_[i];
+        try {
+            touch_room(run.json, share + share / 4);
+            touch_items_room(run.items, (share + share / 2) / usual_item_text + 1);
+            warm_heap(run.warm, share + share / 2);
+        } catch (...) {
+            // Only room not made ahead: the run makes it as it goes.
+        }
+    });
+    try {
+        touch_room(json_, text_size + core::json_spare_room);
+        touch_items_room(items_, text_size / longer_item_text + 1);
+    } catch (...) {
+    }
+}
+
+VaultTextReader::~VaultTextReader() {
+    drop_runs();
+    drop_items(items_);
+    wipe(json_);
+}
+
+void VaultTextReader::drop_runs() noexcept {
+    for (Run& run : runs_) {
+        drop_items(run.items);
+        wipe(run.json);
+        release_warm(run.warm);
+    }
+}
+
+std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text) {
+    auto cut = core::cut_vault_text(text, runs_.size());
+    if (!cut || cut->runs.empty()) return std::nullopt;
+    struct WipeFrame {
+        std::string& frame;
+        ~WipeFrame() { wipe(frame); }
+    } wipe_frame{cut->frame};
+
+    const std::size_t count = cut->runs.size();
+    for (std::size_t i = 0; i < count; ++i) runs_[i].text = cut->runs[i];
+    crew_->run(count, [this](std::size_t i) {
+        Run& run = runs_[i];
+        try {
+            run.read = core::read_vault_item_run(run.text, run.items);
+            if (run.read) core::write_vault_item_run(run.json, run.items);
+        } catch (...) {
+            run.read = false;
+        }
+        release_warm(run.warm);
+    });
+    auto frame = core::parse_vault_json(cut->frame);
+    if (!frame || !std::all_of(runs_.begin(), runs_.begin() + count, [](const Run& run) { return run.read; })) {
+        if (frame) core::wipe_vault(*frame);
+        return std::nullopt;
+    }
+
+    core::Vault vault = std::move(*frame);
+    core::VaultJsonFrame around = core::vault_json_frame(vault);
+    std::size_t size = around.head.size() + around.tail.size() + count - 1;
+    std::size_t items = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        size += runs_[i].json.size();
+        items += runs_[i].items.size();
+    }
+    std::string json = std::move(json_);
+    core::reserve_wiping(json, size);
+    json.resize(size);
+    std::vector<std::size_t> offsets(count);
+    std::size_t at = around.head.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) json[at++] = ',';
+        offsets[i] = at;
+        at += runs_[i].json.size();
+    }
+    std::memcpy(json.data(), around.head.data(), around.head.size());
+    std::memcpy(json.data() + at, around.tail.data(), around.tail.size());
+    wipe(around.head);
+    wipe(around.tail);
+    crew_->run(count, [this, &offsets, &json](std::size_t i) {
+        std::memcpy(json.data() + offsets[i], runs_[i].json.data(), runs_[i].json.size());
+        wipe(runs_[i].json);
+    });
+
+    vault.items = std::move(items_);
+    vault.items.reserve(items);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::move(runs_[i].items.begin(), runs_[i].items.end(), std::back_inserter(vault.items));
+        runs_[i].items.clear();
+    }
+    return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
+}
+
+core::Result<ReadVaultText, core::JsonError> VaultTextReader::read(std::string_view text) {
+    if (crew_ && text.size() >= smallest_shared_text) {
+        if (auto read = read_in_runs(text)) return std::move(*read);
+        drop_runs();
+    }
+    auto vault = core::parse_vault_json(text);
+    if (!vault) return core::make_unexpected(std::move(vault).error());
+    std::string json = core::vault_to_json(*vault, text.size());
+    return ReadVaultText{.vault = std::move(*vault), .json = std::move(json)};
+}
+
+}  // namespace tarvek::backend

@@ -1,0 +1,56 @@
+#pragma once
+// A vault's decrypted text read into the vault and written back as the unlock's answer, the items
+// shared out over the processors: on a large vault this is most of an unlock after the derivation.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/desktop/backend/task_crew.h"
+#include "core/json/json_error.h"
+#include "core/models/vault.h"
+#include "core/result.h"
+
+namespace tarvek::backend {
+
+struct ReadVaultText {
+    core::Vault vault;
+    std::string json;  // core::vault_to_json(vault), byte for byte
+};
+
+// Made before the text is there (while the key is derived, from the ciphertext's size), it starts the
+// threads that will share the work and touches the room they will fill: on a virtual machine, starting
+// threads and first touches of fresh pages are a large share of reading a large vault. Reads one text.
+class VaultTextReader {
+public:
+    explicit VaultTextReader(std::size_t text_size);
+    VaultTextReader(const VaultTextReader&) = delete;
+    VaultTextReader& operator=(const VaultTextReader&) = delete;
+    ~VaultTextReader();
+
+    // The vault the text holds, as core::parse_vault_json reads it (the same vault, or the same error
+    // with its position), and its JSON.
+    core::Result<ReadVaultText, core::JsonError> read(std::string_view text);
+
+    // One run of items, read and written back by one thread.
+    struct Run {
+        std::string_view text;
+        core::VaultItems items;
+        std::string json;
+        bool read = false;
+        std::vector<char*> warm;  // see warm_heap
+    };
+
+private:
+    std::optional<ReadVaultText> read_in_runs(std::string_view text);
+    void drop_runs() noexcept;
+
+    std::optional<TaskCrew> crew_;
+    std::vector<Run> runs_;
+    std::string json_;
+    core::VaultItems items_;  // the vault's items, once they are read
+};
+
+}  // namespace tarvek::backend

@@ -1,0 +1,115 @@
+#include "apps/desktop/backend/commands/vault_text_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/models/vault_json.h"
+#include "core/testing/case_name.h"
+#include "core/testing/sample_vault.h"
+
+namespace tarvek::backend {
+namespace {
+
+// Large enough to be read in runs.
+const std::string& written_text() {
+    static const std::string text = core::vault_to_json(core::testing::sample_vault("Grande", 1500));
+    return text;
+}
+
+std::string replaced_once(std::string text, std::string_view from, std::string_view to, std::size_t skip = 0) {
+    std::size_t at = text.find(from);
+    for (std::size_t i = 0; i < skip && at != std::string::npos; ++i) at = text.find(from, at + 1);
+    if (at == std::string::npos) return "replaced_once: not found";
+    return text.replace(at, from.size(), to);
+}
+
+std::string replaced_all(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// An unknown member of the 750th item, which the readers skip, `depth` arrays deep.
+std::string nested_in_an_item(std::size_t depth) {
+    return replaced_once(written_text(), R"("title":"Conta 750")",
+                         R"("extra":)" + std::string(depth, '[') + std::string(depth, ']') + R"(,"title":"Conta 750")");
+}
+
+struct TextCase {
+    const char* name;
+    std::function<std::string()> text;
+};
+
+// Texts the cut into runs may get wrong: each must read exactly as the whole text reads.
+const TextCase text_cases[] = {
+    {"AsWritten", [] { return written_text(); }},
+    {"WhiteSpaceBetweenItems", [] { return replaced_all(written_text(), R"(},{"id":")", "},\n  {\"id\":\""); }},
+    {"ObjectsWithAnIdInsideAnItem",
+     [] { return replaced_once(written_text(), R"("title":"Conta 700")", R"("x":[{"id":"a"},{"id":"b"}],"title":"Conta 700")"); }},
+    {"NameSpellingTheItemsKey", [] { return replaced_once(written_text(), R"("name":"Grande")", R"("name":"\"items\":[")"); }},
+    {"ItemsKeyNestedBeforeTheItems",
+     [] { return replaced_once(written_text(), R"("version":1,)", R"("version":1,"x":{"items":[{"id":"y"}]},)"); }},
+    {"ItemsKeyTwice", [] { return replaced_once(written_text(), R"(],"created_at")", R"(],"items":[],"created_at")"); }},
+    {"ItemsKeyWithAnEscape", [] { return replaced_once(written_text(), R"("items":[)", R"("it\u0065ms":[)"); }},
+    {"BadIdInTheMiddle", [] { return replaced_once(written_text(), R"({"id":")", R"({"id":"x)", 900); }},
+    {"BadIdInTheFirstItem", [] { return replaced_once(written_text(), R"({"id":")", R"({"id":"x)", 1); }},
+    {"MissingFieldInTheLastItem", [] { return replaced_once(written_text(), R"("title":"Conta 1499",)", ""); }},
+    {"TrailingText", [] { return written_text() + " x"; }},
+    {"Truncated", [] { return written_text().substr(0, written_text().size() - 40); }},
+    {"NestingAtTheLimit", [] { return nested_in_an_item(124); }},
+    {"NestingPastTheLimit", [] { return nested_in_an_item(125); }},
+    {"ArrayForm",
+     [] {
+         core::Vault vault = core::testing::sample_vault("Lista", 1500);
+         std::string text = core::vault_to_json(vault);
+         nlohmann::ordered_json object = nlohmann::ordered_json::parse(text);
+         nlohmann::ordered_json array = nlohmann::ordered_json::array();
+         for (auto& [key, value] : object.items()) array.push_back(value);
+         return array.dump();
+     }},
+    {"NoItemsAndALongName",
+     [] {
+         core::Vault vault = core::testing::sample_vault(std::string(600 * 1024, 'n'), 0);
+         return core::vault_to_json(vault);
+     }},
+};
+
+class ReadVaultText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadVaultText, ReadsExactlyAsTheWholeTextReads) {
+    const std::string text = GetParam().text();
+    ASSERT_GE(text.size(), 512u * 1024) << text.substr(0, 80);
+    const auto whole = core::parse_vault_json(text);
+    VaultTextReader reader(text.size());
+    const auto read = reader.read(text);
+    ASSERT_EQ(read.has_value(), whole.has_value()) << (whole ? read.error().message : whole.error().message);
+    if (whole) {
+        EXPECT_EQ(read->vault, *whole);
+        EXPECT_EQ(read->json, core::vault_to_json(*whole));
+    } else {
+        EXPECT_EQ(core::json_error_text(read.error()), core::json_error_text(whole.error()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ReadVaultText, ::testing::ValuesIn(text_cases), core::testing::case_name);
+
+// The room made ahead is a guess from the size: a text far larger or smaller than announced reads the same.
+TEST(VaultTextReader, ReadsATextOfAnotherSizeThanAnnounced) {
+    const std::string& text = written_text();
+    const auto whole = core::parse_vault_json(text);
+    ASSERT_TRUE(whole.has_value());
+    for (const std::size_t announced : {std::size_t{0}, text.size() / 10, text.size() * 4}) {
+        VaultTextReader reader(announced);
+        const auto read = reader.read(text);
+        ASSERT_TRUE(read.has_value()) << announced;
+        EXPECT_EQ(read->vault, *whole) << announced;
+        EXPECT_EQ(read->json, text) << announced;
+    }
+}
+
+}  // namespace
+}  // namespace tarvek::backend

@@ -1,0 +1,67 @@
+#include "apps/desktop/backend/task_crew.h"
+
+#include <system_error>
+
+#include "core/secret_buffer.h"
+
+namespace tarvek::backend {
+
+TaskCrew::TaskCrew(std::size_t threads) {
+    threads_.reserve(threads);
+    try {
+        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this, i] { serve(i); });
+    } catch (const std::system_error&) {
+        // A smaller crew; with none, run() does the work on its caller.
+    }
+    const std::lock_guard lock(mutex_);
+    stride_ = threads_.size();
+}
+
+TaskCrew::~TaskCrew() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    threads_.clear();  // joins
+}
+
+void TaskCrew::run(std::size_t count, const std::function<void(std::size_t)>& task) {
+    if (threads_.empty()) {
+        for (std::size_t i = 0; i < count; ++i) task(i);
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        task_ = &task;
+        count_ = count;
+        pending_ = threads_.size();
+        ++round_;
+    }
+    wake_.notify_all();
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    task_ = nullptr;
+}
+
+void TaskCrew::serve(std::size_t first) {
+    // The stack's pages are touched now, while the crew waits, rather than during the first task.
+    core::wipe_stack_below();
+    std::size_t seen = 0;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this, seen] { return stopping_ || round_ != seen; });
+        if (stopping_) return;
+        seen = round_;
+        const auto* task = task_;
+        const std::size_t count = count_;
+        const std::size_t stride = stride_;
+        lock.unlock();
+        for (std::size_t i = first; i < count; i += stride) (*task)(i);
+        core::wipe_stack_below();
+        lock.lock();
+        if (--pending_ == 0) done_.notify_one();
+    }
+}
+
+}  // namespace tarvek::backend
