@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "core/huge_pages.h"
 
@@ -12,41 +13,72 @@ namespace tarvek::core {
 
 namespace {
 
+// Reads into [data, data + size) until it is full or the file ends; the bytes read, or the errno.
+Result<std::size_t, int> read_up_to(int fd, char* data, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, data + filled, size - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return make_unexpected(errno);
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+class OpenFile {
+public:
+    explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 template <class Text>
-CoreResult<Text> read_file_into(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return make_unexpected(io_error_from_errno(errno));
+CoreResult<Text> read_file_into(const std::filesystem::path& path, std::optional<std::size_t> limit) {
+    const OpenFile file(path);
+    if (file.fd() < 0) return make_unexpected(io_error_from_errno(errno));
     struct stat info {};
     // One spare byte: a read that fills it shows the file has grown, and only then is the buffer enlarged.
-    std::size_t capacity = (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) ? static_cast<std::size_t>(info.st_size) + 1
-                                                                               : 64 * 1024;
+    std::size_t capacity = (::fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode))
+                               ? static_cast<std::size_t>(info.st_size) + 1
+                               : 64 * 1024;
+    if (limit) capacity = *limit;
     Text text;
     reserve_more(text, capacity);
     text.resize(capacity);
     std::size_t filled = 0;
     while (true) {
-        if (filled == text.size()) text.resize(text.size() * 2);
-        const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(fd);
-            return make_unexpected(io_error_from_errno(code));
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
+        const auto got = read_up_to(file.fd(), text.data() + filled, text.size() - filled);
+        if (!got) return make_unexpected(io_error_from_errno(got.error()));
+        filled += *got;
+        if (filled < text.size() || limit) break;
+        text.resize(text.size() * 2);
     }
-    ::close(fd);
     text.resize(filled);
     return text;
 }
 
 }  // namespace
 
-CoreResult<std::string> read_whole_file(const std::filesystem::path& path) { return read_file_into<std::string>(path); }
+CoreResult<std::string> read_whole_file(const std::filesystem::path& path) {
+    return read_file_into<std::string>(path, std::nullopt);
+}
+
+CoreResult<std::string> read_file_start(const std::filesystem::path& path, std::size_t bytes) {
+    return read_file_into<std::string>(path, bytes);
+}
 
 CoreResult<LargeFileText> read_large_file(const std::filesystem::path& path) {
-    return read_file_into<LargeFileText>(path);
+    return read_file_into<LargeFileText>(path, std::nullopt);
 }
 
 }  // namespace tarvek::core

@@ -15,7 +15,10 @@ namespace tarvek::core {
 // path included.
 CoreResult<std::string> read_whole_file(const std::filesystem::path& path);
 
-// The same into room of whole huge pages, for a file of megabytes (a large vault's): its first touch
+// The file's first `bytes` bytes (fewer when it is shorter), with read_whole_file's errors.
+CoreResult<std::string> read_file_start(const std::filesystem::path& path, std::size_t bytes);
+
+// read_whole_file into room of whole huge pages, for a file of megabytes (a large vault's): its first touch
 // then costs a few faults, not thousands.
 using LargeFileText = std::vector<char, HugePageAllocator<char>>;
 CoreResult<LargeFileText> read_large_file(const std::filesystem::path& path);

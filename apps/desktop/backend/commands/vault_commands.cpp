@@ -12,6 +12,7 @@
 #include "core/core_error.h"
 #include "core/crypto/aead.h"
 #include "core/crypto/key_derivation.h"
+#include "core/file_read.h"
 #include "core/models/vault_envelope.h"
 #include "core/models/vault_json.h"
 #include "core/models/vault_wipe.h"
@@ -44,22 +45,31 @@ struct OpenedFile {
     std::string json;  // the vault's JSON: the unlock's answer
 };
 
-// The envelope read and decoded and the key derived, side by side: the derivation needs only the salt,
-// while reading a large vault's envelope, decoding its Base64 and starting the threads that will read
-// its text take a while. The errors are the envelope's first (the same checks, in the same order, as
-// opening with the password), then the derivation's.
+// The file read, its envelope decoded and the key derived, side by side: the derivation needs only the
+// salt, which stands at the file's start, while reading a large vault's file and envelope, decoding its
+// Base64 and starting the threads that will read its text take a while. The errors are the file's and
+// the envelope's first (the same checks, in the same order, as opening with the password), then the
+// derivation's.
 struct KeyAndEnvelope {
     core::Key key;
     core::DecodedEnvelope envelope;
 };
 
-core::CoreResult<KeyAndEnvelope> derive_key_and_decode(std::string_view file_text, std::string_view master_password,
+// Enough of the file for the salt as this program writes it (the version, then the salt).
+constexpr std::size_t salt_room = 4096;
+
+core::CoreResult<KeyAndEnvelope> derive_key_and_decode(const std::filesystem::path& path, std::string_view master_password,
                                                        std::optional<VaultTextReader>& reader) {
     std::optional<core::CoreResult<core::DecodedEnvelope>> decoded;
     std::exception_ptr decoding_failed;
     const auto decode = [&] {
         try {
-            auto envelope = core::parse_vault_file_text(file_text);
+            const auto file_text = core::read_vault_file_text(path);
+            if (!file_text) {
+                decoded = core::make_unexpected(file_text.error());
+                return;
+            }
+            auto envelope = core::parse_vault_file_text({file_text->data(), file_text->size()});
             if (!envelope) {
                 decoded = core::make_unexpected(std::move(envelope).error());
                 return;
@@ -70,10 +80,12 @@ core::CoreResult<KeyAndEnvelope> derive_key_and_decode(std::string_view file_tex
             decoding_failed = std::current_exception();
         }
     };
-    // The salt as the text plainly holds it, so the derivation need not wait for the rest.
+    // The salt as the file's start plainly holds it, so the derivation need not wait for the rest.
     std::optional<std::vector<std::uint8_t>> early_salt;
-    if (const auto salt_text = core::peek_envelope_salt(file_text)) {
-        if (auto salt = core::base64_decode(*salt_text)) early_salt = std::move(*salt);
+    if (const auto start = core::read_file_start(path, salt_room)) {
+        if (const auto salt_text = core::peek_envelope_salt(*start)) {
+            if (auto salt = core::base64_decode(*salt_text)) early_salt = std::move(*salt);
+        }
     }
     std::optional<core::CoreResult<core::Key>> key;
     try {
@@ -94,10 +106,8 @@ core::CoreResult<KeyAndEnvelope> derive_key_and_decode(std::string_view file_tex
 
 AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view master_password) {
     if (!vault_exists(state)) return core::make_unexpected(std::string(no_vault_text));
-    const auto file_text = core::read_vault_file_text(state.vault_path);
-    if (!file_text) return failure(file_text.error());
     std::optional<VaultTextReader> reader;
-    auto opened = derive_key_and_decode({file_text->data(), file_text->size()}, master_password, reader);
+    auto opened = derive_key_and_decode(state.vault_path, master_password, reader);
     if (!opened) return failure(opened.error());
     auto& decoded = opened->envelope;
     const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, opened->key);

@@ -18,10 +18,9 @@ namespace {
 // Below this a text reads faster on one thread than the threads take to start.
 constexpr std::size_t smallest_shared_text = 512 * 1024;
 constexpr unsigned most_threads = 8;
-// A short login's text, about: the room for a run's items is made for its share of the text divided by
-// it, that of the whole vault for the text divided by a longer one.
-constexpr std::size_t usual_item_text = 256;
-constexpr std::size_t longer_item_text = 384;
+// The text of a short login, about: room for the items is made for the text divided by it. Too little
+// room only costs a regrowth; too much is touched for nothing.
+constexpr std::size_t usual_item_text = 384;
 // Blocks too large for the allocator's per-size caches, so that freed ones merge into one free region.
 constexpr std::size_t warm_block = 4096;
 
@@ -85,16 +84,16 @@ VaultTextReader::VaultTextReader(std::size_t text_size) {
     crew_->run(runs_.size(), [this, share](std::size_t i) {
         Run& run = runs_[i];
         try {
-            touch_room(run.json, share + share / 4);
-            touch_items_room(run.items, (share + share / 2) / usual_item_text + 1);
-            warm_heap(run.warm, share + share / 2);
+            touch_room(run.json, share + share / 8 + core::json_spare_room);
+            touch_items_room(run.items, (share + share / 8) / usual_item_text + 1);
+            warm_heap(run.warm, share);
         } catch (...) {
             // Only room not made ahead: the run makes it as it goes.
         }
     });
     try {
         touch_room(json_, text_size + core::json_spare_room);
-        touch_items_room(items_, text_size / longer_item_text + 1);
+        touch_items_room(items_, text_size / usual_item_text + 1);
     } catch (...) {
     }
 }
@@ -161,17 +160,17 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     std::memcpy(json.data() + at, around.tail.data(), around.tail.size());
     wipe(around.head);
     wipe(around.tail);
-    crew_->run(count, [this, &offsets, &json](std::size_t i) {
-        std::memcpy(json.data() + offsets[i], runs_[i].json.data(), runs_[i].json.size());
-        wipe(runs_[i].json);
-    });
-
     vault.items = std::move(items_);
     vault.items.reserve(items);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::move(runs_[i].items.begin(), runs_[i].items.end(), std::back_inserter(vault.items));
-        runs_[i].items.clear();
-    }
+    for (std::size_t i = 0; i < count; ++i) std::move(runs_[i].items.begin(), runs_[i].items.end(), std::back_inserter(vault.items));
+    // Each thread copies its run into the answer and wipes what the run leaves behind, in parallel.
+    crew_->run(count, [this, &offsets, &json](std::size_t i) {
+        Run& run = runs_[i];
+        std::memcpy(json.data() + offsets[i], run.json.data(), run.json.size());
+        wipe(run.json);
+        std::string().swap(run.json);
+        core::VaultItems().swap(run.items);
+    });
     return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
 }
 
