@@ -21,6 +21,7 @@
 #include "core/random.h"
 #include "core/text/hex.h"
 #include "core/uuid.h"
+#include "core/testing/sample_vault.h"
 #include "core/vault_file.h"
 
 namespace tarvek::core::testing {
@@ -87,14 +88,18 @@ inline std::optional<std::vector<std::string>> scan_memory(pid_t pid, const std:
 
 // The vault text `vault_json` (an answer's "ok" member) with one more login whose password is `password`;
 // empty when it is no vault.
-inline std::string vault_with_login(std::string_view vault_json, const std::string& password) {
+// With `other_items` sample logins around it (a large vault is read by several threads).
+inline std::string vault_with_login(std::string_view vault_json, const std::string& password, std::size_t other_items = 0) {
     auto vault = parse_vault_json(vault_json);
     if (!vault) return {};
     VaultItem item;
     item.id = new_uuid_v4();
     item.title = "Banco";
     item.data = LoginPayload{.username = "maria", .password = password, .url = "https://banco.example", .totp_secret = {}};
+    Vault others = sample_vault("outros", other_items);
+    for (std::size_t i = 0; i < other_items / 2; ++i) vault->items.push_back(std::move(others.items[i]));
     vault->items.push_back(std::move(item));
+    for (std::size_t i = other_items / 2; i < other_items; ++i) vault->items.push_back(std::move(others.items[i]));
     return vault_to_json(*vault);
 }
 
