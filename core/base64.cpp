@@ -117,4 +117,11 @@ bool base64_decode_into(std::string_view text, SecretBuffer& out) {
     return false;
 }
 
+std::optional<std::size_t> base64_decoded_size(std::string_view text) { return decoded_size(text); }
+
+bool base64_decode_part(std::string_view part, bool last, std::uint8_t* out) {
+    if (part.size() % 4 != 0 || (!last && padding_of(part) != 0)) return false;
+    return decode_to(part, out);
+}
+
 }  // namespace tarvek::core

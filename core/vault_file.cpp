@@ -99,12 +99,16 @@ CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, co
 }
 
 CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
+    return decode_envelope(std::move(envelope), base64_decode_into);
+}
+
+CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope, const Base64Decoder& decode) {
     auto salt = base64_decode(envelope.salt);
     if (!salt) return make_unexpected(decryption_failed());
     auto nonce = base64_decode(envelope.nonce);
     if (!nonce) return make_unexpected(decryption_failed());
     SecretBuffer ciphertext;
-    if (!base64_decode_into(envelope.ciphertext, ciphertext)) return make_unexpected(decryption_failed());
+    if (!decode(envelope.ciphertext, ciphertext)) return make_unexpected(decryption_failed());
     return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(ciphertext)};
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "apps/desktop/backend/commands/base64_on_crew.h"
 #include "apps/desktop/backend/commands/vault_text_reading.h"
 #include "apps/desktop/backend/store_open_vault.h"
 #include "core/base64.h"
@@ -59,6 +60,7 @@ struct KeyAndEnvelope {
 constexpr std::size_t salt_room = 4096;
 
 core::CoreResult<KeyAndEnvelope> derive_key_and_decode(const std::filesystem::path& path, std::string_view master_password,
+                                                       std::optional<TaskCrew>& crew,
                                                        std::optional<VaultTextReader>& reader) {
     std::optional<core::CoreResult<core::DecodedEnvelope>> decoded;
     std::exception_ptr decoding_failed;
@@ -74,8 +76,12 @@ core::CoreResult<KeyAndEnvelope> derive_key_and_decode(const std::filesystem::pa
                 decoded = core::make_unexpected(std::move(envelope).error());
                 return;
             }
-            reader.emplace(envelope->ciphertext.size() / 4 * 3);
-            decoded = core::decode_envelope(std::move(*envelope));
+            const std::size_t text_size = envelope->ciphertext.size() / 4 * 3;
+            crew.emplace(vault_text_threads(text_size));
+            reader.emplace(*crew, text_size);
+            decoded = core::decode_envelope(std::move(*envelope), [&crew](std::string_view text, core::SecretBuffer& out) {
+                return base64_decode_on(*crew, text, out);
+            });
         } catch (...) {
             decoding_failed = std::current_exception();
         }
@@ -106,8 +112,10 @@ core::CoreResult<KeyAndEnvelope> derive_key_and_decode(const std::filesystem::pa
 
 AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view master_password) {
     if (!vault_exists(state)) return core::make_unexpected(std::string(no_vault_text));
+    // The crew outlives the reader that uses it.
+    std::optional<TaskCrew> crew;
     std::optional<VaultTextReader> reader;
-    auto opened = derive_key_and_decode(state.vault_path, master_password, reader);
+    auto opened = derive_key_and_decode(state.vault_path, master_password, crew, reader);
     if (!opened) return failure(opened.error());
     auto& decoded = opened->envelope;
     const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, opened->key);

@@ -70,18 +70,17 @@ void drop_items(core::VaultItems& items) noexcept {
 
 }  // namespace
 
-VaultTextReader::VaultTextReader(std::size_t text_size) {
-    if (text_size < smallest_shared_text) return;
+std::size_t vault_text_threads(std::size_t text_size) {
+    if (text_size < smallest_shared_text) return 0;
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
-    if (threads < 2) return;
-    crew_.emplace(threads);
-    if (crew_->size() < 2) {
-        crew_.reset();
-        return;
-    }
-    runs_.resize(crew_->size());
+    return threads < 2 ? 0 : threads;
+}
+
+VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(crew) {
+    if (crew_.size() < 2 || text_size < smallest_shared_text) return;
+    runs_.resize(crew_.size());
     const std::size_t share = text_size / runs_.size();
-    crew_->run(runs_.size(), [this, share](std::size_t i) {
+    crew_.run(runs_.size(), [this, share](std::size_t i) {
         Run& run = runs_[i];
         try {
             touch_room(run.json, share + share / 8 + core::json_spare_room);
@@ -122,7 +121,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
 
     const std::size_t count = cut->runs.size();
     for (std::size_t i = 0; i < count; ++i) runs_[i].text = cut->runs[i];
-    crew_->run(count, [this](std::size_t i) {
+    crew_.run(count, [this](std::size_t i) {
         Run& run = runs_[i];
         try {
             run.read = core::read_vault_item_run(run.text, run.items);
@@ -164,7 +163,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     vault.items.reserve(items);
     for (std::size_t i = 0; i < count; ++i) std::move(runs_[i].items.begin(), runs_[i].items.end(), std::back_inserter(vault.items));
     // Each thread copies its run into the answer and wipes what the run leaves behind, in parallel.
-    crew_->run(count, [this, &offsets, &json](std::size_t i) {
+    crew_.run(count, [this, &offsets, &json](std::size_t i) {
         Run& run = runs_[i];
         std::memcpy(json.data() + offsets[i], run.json.data(), run.json.size());
         wipe(run.json);
@@ -175,7 +174,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
 }
 
 core::Result<ReadVaultText, core::JsonError> VaultTextReader::read(std::string_view text) {
-    if (crew_ && text.size() >= smallest_shared_text) {
+    if (!runs_.empty() && text.size() >= smallest_shared_text) {
         if (auto read = read_in_runs(text)) return std::move(*read);
         drop_runs();
     }

@@ -20,12 +20,17 @@ struct ReadVaultText {
     std::string json;  // core::vault_to_json(vault), byte for byte
 };
 
+// The threads worth starting to read a text of about this size.
+std::size_t vault_text_threads(std::size_t text_size);
+
 // Made before the text is there (while the key is derived, from the ciphertext's size), it starts the
 // threads that will share the work and touches the room they will fill: on a virtual machine, starting
 // threads and first touches of fresh pages are a large share of reading a large vault. Reads one text.
 class VaultTextReader {
 public:
-    explicit VaultTextReader(std::size_t text_size);
+    // `crew` (which outlives the reader) shares the work out; sized by vault_text_threads, it has none
+    // for a small text, which is then read on the caller's thread.
+    VaultTextReader(TaskCrew& crew, std::size_t text_size);
     VaultTextReader(const VaultTextReader&) = delete;
     VaultTextReader& operator=(const VaultTextReader&) = delete;
     ~VaultTextReader();
@@ -47,7 +52,7 @@ private:
     std::optional<ReadVaultText> read_in_runs(std::string_view text);
     void drop_runs() noexcept;
 
-    std::optional<TaskCrew> crew_;
+    TaskCrew& crew_;
     std::vector<Run> runs_;
     std::string json_;
     core::VaultItems items_;  // the vault's items, once they are read

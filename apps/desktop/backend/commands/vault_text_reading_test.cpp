@@ -84,7 +84,8 @@ TEST_P(ReadVaultText, ReadsExactlyAsTheWholeTextReads) {
     const std::string text = GetParam().text();
     ASSERT_GE(text.size(), 512u * 1024) << text.substr(0, 80);
     const auto whole = core::parse_vault_json(text);
-    VaultTextReader reader(text.size());
+    TaskCrew crew(vault_text_threads(text.size()));
+    VaultTextReader reader(crew, text.size());
     const auto read = reader.read(text);
     ASSERT_EQ(read.has_value(), whole.has_value()) << (whole ? read.error().message : whole.error().message);
     if (whole) {
@@ -103,7 +104,8 @@ TEST(VaultTextReader, ReadsATextOfAnotherSizeThanAnnounced) {
     const auto whole = core::parse_vault_json(text);
     ASSERT_TRUE(whole.has_value());
     for (const std::size_t announced : {std::size_t{0}, text.size() / 10, text.size() * 4}) {
-        VaultTextReader reader(announced);
+        TaskCrew crew(vault_text_threads(text.size()));
+        VaultTextReader reader(crew, announced);
         const auto read = reader.read(text);
         ASSERT_TRUE(read.has_value()) << announced;
         EXPECT_EQ(read->vault, *whole) << announced;
