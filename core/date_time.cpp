@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/secret_buffer.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 
@@ -41,7 +42,8 @@ unsigned days_in_month(std::int64_t y, unsigned m) {
     return m == 2 && is_leap_year(y) ? 29 : days[m - 1];
 }
 
-void append_digits(std::string& out, std::uint64_t value, int width) {
+template <class Out>
+void append_digits(Out& out, std::uint64_t value, int width) {
     char buffer[24];
     int n = 0;
     do {
@@ -226,7 +228,8 @@ DateTime from_civil(const CivilDateTime& c) {
     return DateTime{days * seconds_per_day + c.hour * 3600 + c.minute * 60 + c.second, c.nanosecond};
 }
 
-void append_rfc3339(std::string& out, const DateTime& time) {
+template <class Out>
+void append_rfc3339(Out& out, const DateTime& time) {
     const CivilDateTime c = to_civil(time);
     if (c.year < 0) {
         out += '-';
@@ -258,6 +261,9 @@ void append_rfc3339(std::string& out, const DateTime& time) {
     }
     out += 'Z';
 }
+
+template void append_rfc3339(std::string&, const DateTime&);
+template void append_rfc3339(SecretBuffer&, const DateTime&);
 
 std::string format_rfc3339(const DateTime& time) {
     std::string out;

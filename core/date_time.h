@@ -41,7 +41,9 @@ DateTime from_civil(const CivilDateTime& civil);
 // "YYYY-MM-DDTHH:MM:SS[.fff|.ffffff|.fffffffff]Z": the fewest of 0, 3, 6 or 9 fraction digits that
 // hold the nanoseconds exactly. Years outside 0000..9999 get a sign and at least four digits.
 std::string format_rfc3339(const DateTime& time);
-void append_rfc3339(std::string& out, const DateTime& time);
+// Out is std::string or SecretBuffer.
+template <class Out>
+void append_rfc3339(Out& out, const DateTime& time);
 
 // Reads an RFC 3339 date-time, also accepting "t" or a space as separator, "z", "UTC" in any case,
 // spaces before the offset, "+hhmm" offsets, U+2212 as the offset's minus, and white space at the end.

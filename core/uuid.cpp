@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "core/secret_buffer.h"
 #include "core/text/hex.h"
 
 namespace tarvek::core {
@@ -51,12 +52,16 @@ Result<Uuid, std::string> parse_digits(std::string_view text, std::size_t offset
 
 }  // namespace
 
-void append_uuid(std::string& out, const Uuid& id) {
+template <class Out>
+void append_uuid(Out& out, const Uuid& id) {
     for (std::size_t i = 0; i < id.bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
         append_hex(out, std::span(id.bytes).subspan(i, 1));
     }
 }
+
+template void append_uuid(std::string&, const Uuid&);
+template void append_uuid(SecretBuffer&, const Uuid&);
 
 std::string uuid_to_string(const Uuid& id) {
     std::string out;

@@ -20,7 +20,9 @@ struct Uuid {
 
 // The 36-character lower-case hyphenated form.
 std::string uuid_to_string(const Uuid& id);
-void append_uuid(std::string& out, const Uuid& id);
+// Out is std::string or SecretBuffer.
+template <class Out>
+void append_uuid(Out& out, const Uuid& id);
 
 // Reads 32 hex digits, the hyphenated 36-character form, that form in braces, or after "urn:uuid:".
 // Hex digits may be of either case; version and variant are not checked.

@@ -22,12 +22,6 @@
 namespace tarvek::core {
 namespace {
 
-// Scrubs a buffer that held vault plaintext before it is released.
-template <class Buffer>
-void scrub(Buffer& buffer) {
-    wipe_secret(buffer.data(), buffer.size());
-}
-
 bool path_exists(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
@@ -63,17 +57,14 @@ CoreResult<EncryptedVaultEnvelope> seal_vault(const Vault& vault, std::string_vi
 
 CoreResult<EncryptedVaultEnvelope> seal_vault_with_key(const Vault& vault, const Key& key,
                                                        std::span<const std::uint8_t> salt, RandomSource& random) {
-    // Encrypted in the text's own buffer (the writer leaves room for the tag), so no plaintext is
-    // copied and the buffer holds only ciphertext once sealed.
-    std::string text = vault_to_json(vault);
+    // Encrypted in the text's own secret buffer (the writer leaves room for the tag), so no plaintext
+    // is copied and the buffer holds only ciphertext once sealed; on failure it is wiped as it goes.
+    SecretBuffer text = vault_to_secret_json(vault);
     reserve_json_room(text, tag_size);
     text.resize(text.size() + tag_size);
-    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(text.data()), text.size());
+    const std::span<std::uint8_t> bytes = text.bytes();
     const auto nonce = encrypt_in_place(key, bytes, random);
-    if (!nonce) {
-        scrub(text);
-        return make_unexpected(nonce.error());
-    }
+    if (!nonce) return make_unexpected(nonce.error());
     return EncryptedVaultEnvelope{
         .version = envelope_format_version,
         .salt = base64_encode(salt),

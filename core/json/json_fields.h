@@ -16,6 +16,7 @@
 //   Result<Options, JsonError> b = read_record_object_value(value, options_record); // object only
 //   Result<Options, JsonError> c = parse_record_text(text, options_record);         // whole JSON text
 //   std::string out; write_record(out, options_record, options);                    // compact object
+//   SecretBuffer secret; write_record(secret, options_record, options);             // the same bytes
 //   write_record_pretty(out, options_record, options);                              // one key a line
 //
 // A table holds at most 64 fields (one bit each marks the keys already read).
@@ -23,10 +24,11 @@
 // The value reader visits an object's members in its (sorted) order; the text reader in text order,
 // and refuses a key given twice. Missing fields are checked after the last member, in table order.
 // Field types need a JsonCodec<T> (static `optional`, `read(reader, value)` for either reader and
-// `write(out, value)`): provided for std::string, std::optional<std::string>, bool,
-// std::uint32_t ("u32"), std::uint64_t ("u64") and std::vector<T> ("a sequence"); nested records use
-// JsonRecordCodec. Note: a value built in code from a signed 0 (json(0)) reads as -0, because only
-// "-0" in text parses to a signed zero; build unsigned values (json(0u)).
+// `write(out, value)` for either output, std::string or SecretBuffer): provided for std::string,
+// std::optional<std::string>, bool, std::uint32_t ("u32"), std::uint64_t ("u64") and std::vector<T>
+// ("a sequence"); nested records use JsonRecordCodec. Note: a value built in code from a signed 0
+// (json(0)) reads as -0, because only "-0" in text parses to a signed zero; build unsigned values
+// (json(0u)).
 
 #include <algorithm>
 #include <cstdint>
@@ -45,23 +47,28 @@
 #include "core/json/json_scanner.h"
 #include "core/json/json_writer.h"
 #include "core/result.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::core {
 
 template <class T>
 struct JsonCodec;
 
-// One field: its reader for each road (the one template, instantiated twice) and its writer.
+// One field: its reader for each road and its writer for each output (each one template,
+// instantiated twice).
 template <class Record>
 struct JsonField {
     std::string_view key;
     bool optional;
     JsonStatus (*read_text)(TextReader&, Record&);
     JsonStatus (*read_value)(ValueReader&, Record&);
-    void (*write)(std::string&, const Record&);
+    void (*write_text)(std::string&, const Record&);
+    void (*write_secret)(SecretBuffer&, const Record&);
 
     JsonStatus read(TextReader& reader, Record& out) const { return read_text(reader, out); }
     JsonStatus read(ValueReader& reader, Record& out) const { return read_value(reader, out); }
+    void write(std::string& out, const Record& value) const { write_text(out, value); }
+    void write(SecretBuffer& out, const Record& value) const { write_secret(out, value); }
 };
 
 template <class Record>
@@ -86,12 +93,14 @@ struct MemberTraits<F R::*> {
 template <auto Member, class Codec = JsonCodec<typename json_detail::MemberTraits<decltype(Member)>::field>>
 constexpr auto json_field(std::string_view key) {
     using R = typename json_detail::MemberTraits<decltype(Member)>::record;
+    constexpr auto write = [](auto& out, const R& r) { Codec::write(out, r.*Member); };
     return JsonField<R>{
         key,
         Codec::optional,
         [](TextReader& reader, R& r) { return Codec::read(reader, r.*Member); },
         [](ValueReader& reader, R& r) { return Codec::read(reader, r.*Member); },
-        [](std::string& out, const R& r) { Codec::write(out, r.*Member); },
+        write,
+        write,
     };
 }
 
@@ -238,9 +247,10 @@ inline constexpr JsonRecordLayout spaced_layout{"{", "", "\": ", ", ", "", "}"};
 inline constexpr JsonRecordLayout pretty_layout{"{\n", "  ", "\": ", ",\n", "\n", "}"};
 inline constexpr JsonRecordLayout array_layout{"[", "", "", ",", "", "]", false};
 
-// Every field in table order, laid out as `layout` says; absent optional values as null.
-template <class Record>
-void write_record_as(std::string& out, const JsonRecord<Record>& record, const Record& value,
+// Every field in table order, laid out as `layout` says; absent optional values as null. Out is
+// std::string or SecretBuffer.
+template <class Out, class Record>
+void write_record_as(Out& out, const JsonRecord<Record>& record, const Record& value,
                      const JsonRecordLayout& layout) {
     out += layout.open;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
@@ -258,15 +268,15 @@ void write_record_as(std::string& out, const JsonRecord<Record>& record, const R
 }
 
 // Compact: {"key":value,...}.
-template <class Record>
-void write_record(std::string& out, const JsonRecord<Record>& record, const Record& value) {
+template <class Out, class Record>
+void write_record(Out& out, const JsonRecord<Record>& record, const Record& value) {
     write_record_as(out, record, value, compact_layout);
 }
 
 // The form of the files we write: "{", one line per key in table order indented by two blanks
 // ("key": value, the value compact), "}", LF line ends and no line feed after the closing brace.
-template <class Record>
-void write_record_pretty(std::string& out, const JsonRecord<Record>& record, const Record& value) {
+template <class Out, class Record>
+void write_record_pretty(Out& out, const JsonRecord<Record>& record, const Record& value) {
     write_record_as(out, record, value, pretty_layout);
 }
 
@@ -276,7 +286,8 @@ struct JsonRecordCodec {
     static constexpr bool optional = false;
     template <JsonReader R>
     static JsonStatus read(R& reader, Record& out) { return read_record(reader, Table, out); }
-    static void write(std::string& out, const Record& value) { write_record(out, Table, value); }
+    template <class Out>
+    static void write(Out& out, const Record& value) { write_record(out, Table, value); }
 };
 
 // ---- field types ----
@@ -287,7 +298,8 @@ struct JsonCodec<std::string> {
     static constexpr bool optional = false;
     template <JsonReader R>
     static JsonStatus read(R& reader, std::string& out);
-    static void write(std::string& out, const std::string& value) { append_json_string(out, value); }
+    template <class Out>
+    static void write(Out& out, const std::string& value) { append_json_string(out, value); }
 };
 
 template <>
@@ -295,7 +307,8 @@ struct JsonCodec<std::optional<std::string>> {
     static constexpr bool optional = true;
     template <JsonReader R>
     static JsonStatus read(R& reader, std::optional<std::string>& out);
-    static void write(std::string& out, const std::optional<std::string>& value) {
+    template <class Out>
+    static void write(Out& out, const std::optional<std::string>& value) {
         if (value) {
             append_json_string(out, *value);
         } else {
@@ -309,7 +322,8 @@ struct JsonCodec<bool> {
     static constexpr bool optional = false;
     template <JsonReader R>
     static JsonStatus read(R& reader, bool& out);
-    static void write(std::string& out, bool value) { out += value ? "true" : "false"; }
+    template <class Out>
+    static void write(Out& out, bool value) { out += value ? "true" : "false"; }
 };
 
 // Unsigned integers: anything but an in-range non-negative integer without fraction or exponent fails.
@@ -323,7 +337,8 @@ struct JsonCodec<std::uint64_t> {
     static JsonStatus read(R& reader, std::uint64_t& out) {
         return read_unsigned(reader, std::numeric_limits<std::uint64_t>::max(), "u64", out);
     }
-    static void write(std::string& out, std::uint64_t value) { append_json_unsigned(out, value); }
+    template <class Out>
+    static void write(Out& out, std::uint64_t value) { append_json_unsigned(out, value); }
 };
 
 template <>
@@ -336,7 +351,8 @@ struct JsonCodec<std::uint32_t> {
         out = static_cast<std::uint32_t>(wide);
         return st;
     }
-    static void write(std::string& out, std::uint32_t value) { append_json_unsigned(out, value); }
+    template <class Out>
+    static void write(Out& out, std::uint32_t value) { append_json_unsigned(out, value); }
 };
 
 template <class T, class A>
@@ -353,7 +369,8 @@ struct JsonCodec<std::vector<T, A>> {
             reserve_more(out, std::min<std::size_t>(reader.scanner().remaining() / JsonCodec<T>::usual_text_size, 1 << 17));
         return reader.read_array([&](R& element) { return JsonCodec<T>::read(element, out.emplace_back()); });
     }
-    static void write(std::string& out, const std::vector<T, A>& values) {
+    template <class Out>
+    static void write(Out& out, const std::vector<T, A>& values) {
         out += '[';
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (i > 0) out += ',';

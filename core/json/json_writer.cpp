@@ -15,7 +15,8 @@ constexpr char hex_digits[] = "0123456789abcdef";
 // The longest form of one input byte: "\u00xx".
 constexpr std::size_t longest_escape = 6;
 
-void append_escape(std::string& out, unsigned char c) {
+template <class Out>
+void append_escape(Out& out, unsigned char c) {
     switch (c) {
         case '"': out += "\\\""; return;
         case '\\': out += "\\\\"; return;
@@ -31,15 +32,27 @@ void append_escape(std::string& out, unsigned char c) {
     }
 }
 
+// The room out needs for `more` bytes, or 0 when it has it already.
+template <class Out>
+std::size_t json_room_wanted(const Out& out, std::size_t more) {
+    const std::size_t need = out.size() + more + json_spare_room;
+    if (need <= out.capacity()) return 0;
+    return std::max(need, out.capacity() * 2);
+}
+
 }  // namespace
 
 void reserve_json_room(std::string& out, std::size_t more) {
-    const std::size_t need = out.size() + more + json_spare_room;
-    if (need <= out.capacity()) return;
-    reserve_wiping(out, std::max(need, out.capacity() * 2));
+    if (const std::size_t wanted = json_room_wanted(out, more)) reserve_wiping(out, wanted);
 }
 
-void append_json_string(std::string& out, std::string_view text) {
+// A SecretBuffer wipes the room it outgrows.
+void reserve_json_room(SecretBuffer& out, std::size_t more) {
+    if (const std::size_t wanted = json_room_wanted(out, more)) out.reserve(wanted);
+}
+
+template <class Out>
+void append_json_string(Out& out, std::string_view text) {
     // Room for the text as it is and both quotes; each escape below renews it for what is left, so
     // the plain runs and UTF-8 sequences never make the buffer grow.
     reserve_json_room(out, text.size() + 2);
@@ -47,14 +60,14 @@ void append_json_string(std::string& out, std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t run = json_plain_run(text.substr(pos));
-        out.append(text.data() + pos, run);
+        out.append(text.substr(pos, run));
         pos += run;
         if (pos >= text.size()) break;
         const auto c = static_cast<unsigned char>(text[pos]);
         if (c >= 0x80) {
             const std::size_t start = pos;
             if (decode_utf8_at(text, pos)) {
-                out.append(text.data() + start, pos - start);
+                out.append(text.substr(start, pos - start));
                 continue;
             }
         }
@@ -68,10 +81,16 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void append_json_unsigned(std::string& out, std::uint64_t value) {
+template <class Out>
+void append_json_unsigned(Out& out, std::uint64_t value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    out.append(std::string_view(buffer, result.ptr));
 }
+
+template void append_json_string(std::string&, std::string_view);
+template void append_json_string(SecretBuffer&, std::string_view);
+template void append_json_unsigned(std::string&, std::uint64_t);
+template void append_json_unsigned(SecretBuffer&, std::uint64_t);
 
 }  // namespace tarvek::core

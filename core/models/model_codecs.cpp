@@ -88,7 +88,8 @@ JsonStatus JsonCodec<Uuid>::read(R& reader, Uuid& out) {
     return read_parsed_string<parse_uuid>(reader, uuid_expected, "UUID parsing failed: ", out);
 }
 
-void JsonCodec<Uuid>::write(std::string& out, const Uuid& value) {
+template <class Out>
+void JsonCodec<Uuid>::write(Out& out, const Uuid& value) {
     out += '"';
     append_uuid(out, value);
     out += '"';
@@ -101,7 +102,8 @@ JsonStatus JsonCodec<DateTime>::read(R& reader, DateTime& out) {
     return read_parsed_string<parse_rfc3339>(reader, date_time_expected, "", out);
 }
 
-void JsonCodec<DateTime>::write(std::string& out, const DateTime& value) {
+template <class Out>
+void JsonCodec<DateTime>::write(Out& out, const DateTime& value) {
     out += '"';
     append_rfc3339(out, value);
     out += '"';
@@ -132,7 +134,8 @@ JsonStatus JsonCodec<ItemCategory>::read(R& reader, ItemCategory& out) {
         });
 }
 
-void JsonCodec<ItemCategory>::write(std::string& out, ItemCategory value) {
+template <class Out>
+void JsonCodec<ItemCategory>::write(Out& out, ItemCategory value) {
     out += '"';
     out += item_category_name(value);
     out += '"';
@@ -171,7 +174,8 @@ JsonStatus JsonCodec<VaultFolder>::read(R& reader, VaultFolder& out) {
         });
 }
 
-void JsonCodec<VaultFolder>::write(std::string& out, const VaultFolder& value) {
+template <class Out>
+void JsonCodec<VaultFolder>::write(Out& out, const VaultFolder& value) {
     if (value.kind != FolderKind::custom) {
         out += '"';
         out += folder_kind_names[static_cast<std::size_t>(value.kind)];
@@ -205,7 +209,8 @@ JsonStatus JsonCodec<ItemData>::read(R& reader, ItemData& out) {
         });
 }
 
-void JsonCodec<ItemData>::write(std::string& out, const ItemData& value) {
+template <class Out>
+void JsonCodec<ItemData>::write(Out& out, const ItemData& value) {
     out += "{\"";
     out += item_category_names[value.index()];
     out += "\":";
@@ -228,5 +233,16 @@ template JsonStatus JsonCodec<VaultFolder>::read(TextReader&, VaultFolder&);
 template JsonStatus JsonCodec<VaultFolder>::read(ValueReader&, VaultFolder&);
 template JsonStatus JsonCodec<ItemData>::read(TextReader&, ItemData&);
 template JsonStatus JsonCodec<ItemData>::read(ValueReader&, ItemData&);
+
+template void JsonCodec<Uuid>::write(std::string&, const Uuid&);
+template void JsonCodec<Uuid>::write(SecretBuffer&, const Uuid&);
+template void JsonCodec<DateTime>::write(std::string&, const DateTime&);
+template void JsonCodec<DateTime>::write(SecretBuffer&, const DateTime&);
+template void JsonCodec<ItemCategory>::write(std::string&, ItemCategory);
+template void JsonCodec<ItemCategory>::write(SecretBuffer&, ItemCategory);
+template void JsonCodec<VaultFolder>::write(std::string&, const VaultFolder&);
+template void JsonCodec<VaultFolder>::write(SecretBuffer&, const VaultFolder&);
+template void JsonCodec<ItemData>::write(std::string&, const ItemData&);
+template void JsonCodec<ItemData>::write(SecretBuffer&, const ItemData&);
 
 }  // namespace tarvek::core

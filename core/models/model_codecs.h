@@ -5,7 +5,8 @@
 // Enumerations are a bare name ("Login") or an object with exactly one member ({"Custom": "Bank"});
 // the text reader calls anything else a syntax error ("expected value"), the value reader an
 // invalid type ("string or map") or an invalid value ("map with a single key").
-// Each reader is one template, instantiated for TextReader and ValueReader in model_codecs.cpp.
+// Each reader is one template, instantiated for TextReader and ValueReader in model_codecs.cpp, and
+// each writer one, instantiated for std::string and SecretBuffer.
 
 #include <string>
 
@@ -19,7 +20,8 @@ struct JsonCodec<Uuid> {
     static constexpr bool optional = false;
     template <JsonReader R>
     static JsonStatus read(R& reader, Uuid& out);
-    static void write(std::string& out, const Uuid& value);
+    template <class Out>
+    static void write(Out& out, const Uuid& value);
 };
 
 template <>
@@ -27,7 +29,8 @@ struct JsonCodec<DateTime> {
     static constexpr bool optional = false;
     template <JsonReader R>
     static JsonStatus read(R& reader, DateTime& out);
-    static void write(std::string& out, const DateTime& value);
+    template <class Out>
+    static void write(Out& out, const DateTime& value);
 };
 
 template <>
@@ -35,7 +38,8 @@ struct JsonCodec<ItemCategory> {
     static constexpr bool optional = false;
     template <JsonReader R>
     static JsonStatus read(R& reader, ItemCategory& out);
-    static void write(std::string& out, ItemCategory value);
+    template <class Out>
+    static void write(Out& out, ItemCategory value);
 };
 
 template <>
@@ -43,7 +47,8 @@ struct JsonCodec<VaultFolder> {
     static constexpr bool optional = false;
     template <JsonReader R>
     static JsonStatus read(R& reader, VaultFolder& out);
-    static void write(std::string& out, const VaultFolder& value);
+    template <class Out>
+    static void write(Out& out, const VaultFolder& value);
 };
 
 // A whole vault as a field of another record (an answer that carries the open vault); the same table
@@ -53,7 +58,8 @@ struct JsonCodec<Vault> {
     static constexpr bool optional = false;
     template <JsonReader R>
     static JsonStatus read(R& reader, Vault& out);
-    static void write(std::string& out, const Vault& value);
+    template <class Out>
+    static void write(Out& out, const Vault& value);
 };
 
 template <>
@@ -61,7 +67,8 @@ struct JsonCodec<ItemData> {
     static constexpr bool optional = false;
     template <JsonReader R>
     static JsonStatus read(R& reader, ItemData& out);
-    static void write(std::string& out, const ItemData& value);
+    template <class Out>
+    static void write(Out& out, const ItemData& value);
 };
 
 }  // namespace tarvek::core

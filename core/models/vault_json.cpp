@@ -56,13 +56,31 @@ JsonStatus JsonCodec<Vault>::read(R& reader, Vault& out) {
 template JsonStatus JsonCodec<Vault>::read(TextReader&, Vault&);
 template JsonStatus JsonCodec<Vault>::read(ValueReader&, Vault&);
 
-void JsonCodec<Vault>::write(std::string& out, const Vault& value) { write_record(out, vault_record, value); }
+template <class Out>
+void JsonCodec<Vault>::write(Out& out, const Vault& value) {
+    write_record(out, vault_record, value);
+}
+template void JsonCodec<Vault>::write(std::string&, const Vault&);
+template void JsonCodec<Vault>::write(SecretBuffer&, const Vault&);
 
-std::string vault_to_json(const Vault& vault, std::size_t expected_size) {
-    std::string out;
+namespace {
+
+template <class Out>
+Out write_vault(const Vault& vault, std::size_t expected_size) {
+    Out out;
     reserve_json_room(out, std::max(expected_size, 256 + vault.items.size() * bytes_per_item_guess));
     write_record(out, vault_record, vault);
     return out;
+}
+
+}  // namespace
+
+std::string vault_to_json(const Vault& vault, std::size_t expected_size) {
+    return write_vault<std::string>(vault, expected_size);
+}
+
+SecretBuffer vault_to_secret_json(const Vault& vault, std::size_t expected_size) {
+    return write_vault<SecretBuffer>(vault, expected_size);
 }
 
 void vault_item_to_json(std::string& out, const VaultItem& item) { write_record(out, vault_item_record, item); }

@@ -13,6 +13,7 @@
 #include "core/json/json_error.h"
 #include "core/models/vault.h"
 #include "core/result.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::core {
 
@@ -20,6 +21,9 @@ namespace tarvek::core {
 // buffer is reserved for `expected_size` bytes (e.g. the length of the text the vault was read from)
 // or a guess from the item count, whichever is larger.
 std::string vault_to_json(const Vault& vault, std::size_t expected_size = 0);
+// The same bytes in a secret buffer: for text that leaves the program's reach only sealed or as an
+// answer to the page.
+SecretBuffer vault_to_secret_json(const Vault& vault, std::size_t expected_size = 0);
 void vault_item_to_json(std::string& out, const VaultItem& item);
 
 // Reads one Vault (object or array form) from strict JSON text, with only white space after it.

@@ -361,5 +361,29 @@ TEST(ReadVaultItemRun, RefusesWhatIsNotWholeItems) {
     }
 }
 
+// The secret buffer's writer is a second instance of every codec, and its room grows its own way: it
+// must give the text writer's bytes, also where escapes outgrow the room reserved for the items.
+TEST(VaultSecretJson, WritesTheTextWritersBytes) {
+    Vault odd = sample_vault("Bytes \xFF\xC3 e \x01\x1F\x7F \"\\ ");
+    auto& login = std::get<LoginPayload>(odd.items[0].data);
+    login.password = std::string("\0\b\f\n\r\t", 6) + "\xE2\x82" + "\xF0\x9F\x94\x91";
+    odd.items[1].notes = std::string(40'000, '\x02');  // six bytes each: far past the reserved room
+    odd.items[1].tags.push_back("\xED\xA0\x80");      // a lone surrogate's bytes
+    const struct {
+        const char* name;
+        Vault vault;
+    } cases[] = {
+        {"empty", Vault{}},
+        {"two_logins", sample_vault("Casa")},
+        {"many_logins", sample_vault("Bancada", 2'000)},
+        {"invalid_utf8_and_controls", odd},
+    };
+    for (const auto& c : cases) {
+        const std::string text = vault_to_json(c.vault);
+        EXPECT_EQ(vault_to_secret_json(c.vault).view(), text) << c.name;
+        EXPECT_EQ(vault_to_secret_json(c.vault, text.size() / 2).view(), text) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tarvek::core::testing

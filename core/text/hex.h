@@ -9,8 +9,9 @@ namespace tarvek::core {
 
 enum class HexCase { lower, upper };
 
-// Appends two digits per byte, high nibble first.
-void append_hex(std::string& out, std::span<const std::uint8_t> bytes, HexCase letters = HexCase::lower);
+// Appends two digits per byte, high nibble first. Out is std::string or SecretBuffer.
+template <class Out>
+void append_hex(Out& out, std::span<const std::uint8_t> bytes, HexCase letters = HexCase::lower);
 
 // The value of one digit, letters of either case; -1 for any other character.
 inline int hex_digit_value(char c) {

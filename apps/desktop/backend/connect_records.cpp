@@ -30,7 +30,8 @@ struct OptionalVaultCodec {
         }
         return core::JsonCodec<core::Vault>::read(reader, out.emplace());
     }
-    static void write(std::string& out, const std::optional<core::Vault>& vault) {
+    template <class Out>
+    static void write(Out& out, const std::optional<core::Vault>& vault) {
         if (vault) {
             core::JsonCodec<core::Vault>::write(out, *vault);
         } else {

@@ -26,7 +26,8 @@ struct CappedCount {
         out = value;
         return {};
     }
-    static void write(std::string& out, std::uint64_t value) { append_json_unsigned(out, value); }
+    template <class Out>
+    static void write(Out& out, std::uint64_t value) { append_json_unsigned(out, value); }
 };
 
 constexpr std::string_view length_key = "length";
