@@ -33,9 +33,9 @@ constexpr JsonField<ImportOutcome> import_fields[] = {
 constexpr JsonRecord<ImportOutcome> import_record{"ImportOutcome", import_fields};
 
 // The array form of a record, the one its readers accept besides the object: the values in field order.
-template <class Record>
-std::string record_array(const JsonRecord<Record>& record, const Record& value) {
-    std::string out;
+template <class Out = std::string, class Record>
+Out record_array(const JsonRecord<Record>& record, const Record& value) {
+    Out out;
     core::write_record_as(out, record, value, core::array_layout);
     return out;
 }
@@ -55,9 +55,9 @@ std::string text_answer(const std::string& text) { return scalar(text); }
 std::string json_answer(std::string& json) { return std::move(json); }
 std::string count_answer(const std::optional<std::uint64_t>& count) { return count ? scalar(*count) : null_answer(); }
 
-std::string vault_answer(core::Vault& vault) {
+core::SecretBuffer vault_answer(core::Vault& vault) {
     const core::WipeVaultOnExit wipe_answered(vault);
-    return core::vault_to_json(vault);
+    return core::vault_to_secret_json(vault);
 }
 
 std::string device_answer(const std::optional<PairedDeviceInfo>& device) {
@@ -66,6 +66,8 @@ std::string device_answer(const std::optional<PairedDeviceInfo>& device) {
 
 std::string totp_answer(const core::TotpCode& code) { return record_array(totp_record, code); }
 std::string hibp_hashes_answer(const core::HibpHashParts& parts) { return record_array(hibp_record, parts); }
-std::string import_answer(const ImportOutcome& outcome) { return record_array(import_record, outcome); }
+core::SecretBuffer import_answer(const ImportOutcome& outcome) {
+    return record_array<core::SecretBuffer>(import_record, outcome);
+}
 
 }  // namespace tarvek::backend

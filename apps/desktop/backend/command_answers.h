@@ -11,6 +11,7 @@
 #include "core/crypto/breach/breach.h"
 #include "core/crypto/totp/totp.h"
 #include "core/models/vault.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::backend {
 
@@ -21,7 +22,7 @@ std::string json_answer(std::string& json);         // already JSON text: passed
 std::string count_answer(const std::optional<std::uint64_t>& count);  // null for none
 
 // The vault is wiped once written: the answer's text is its only copy left.
-std::string vault_answer(core::Vault& vault);
+core::SecretBuffer vault_answer(core::Vault& vault);
 
 // A session, a status and a device are answered as their records' to_json().
 std::string device_answer(const std::optional<PairedDeviceInfo>& device);  // null when none is paired
@@ -29,6 +30,6 @@ std::string device_answer(const std::optional<PairedDeviceInfo>& device);  // nu
 // Two-item arrays, the fields in order: [code, seconds_left], [prefix, suffix], [added, vault].
 std::string totp_answer(const core::TotpCode& code);
 std::string hibp_hashes_answer(const core::HibpHashParts& parts);
-std::string import_answer(const ImportOutcome& outcome);
+core::SecretBuffer import_answer(const ImportOutcome& outcome);  // carries the vault
 
 }  // namespace tarvek::backend

@@ -21,8 +21,8 @@ struct AnswerRow {
 TEST(CommandAnswers, EncodeExactly) {
     const core::Vault vault = core::testing::sample_vault("Casa");
     const AnswerRow rows[] = {
-        {"import_with_vault", import_answer({.added = 2, .vault = vault}), "[2," + core::vault_to_json(vault) + "]"},
-        {"import_nothing_added", import_answer({.added = 0, .vault = core::Vault{}}),
+        {"import_with_vault", std::string(import_answer({.added = 2, .vault = vault}).view()), "[2," + core::vault_to_json(vault) + "]"},
+        {"import_nothing_added", std::string(import_answer({.added = 0, .vault = core::Vault{}}).view()),
          "[0," + core::vault_to_json(core::Vault{}) + "]"},
         {"device_paired", device_answer(PairedDeviceInfo{.device_id = "d", .device_name = "Celular \"1\"", .paired_at = 9}),
          R"({"device_id":"d","device_name":"Celular \"1\"","paired_at":9})"},
@@ -48,7 +48,7 @@ TEST(CommandAnswers, EncodeExactly) {
 TEST(CommandAnswers, VaultAnswerWipesTheVaultItWrote) {
     core::Vault vault = core::testing::sample_vault("Casa");
     const std::string expected = core::vault_to_json(vault);
-    EXPECT_EQ(vault_answer(vault), expected);
+    EXPECT_EQ(vault_answer(vault).view(), expected);
     EXPECT_EQ(vault.name, std::string(4, '\0'));
 }
 

@@ -67,7 +67,7 @@ Outcome run(const std::string& message, Road road) {
         }
     }
     const CommandAnswer answer = answered.get();
-    Outcome outcome{answer.ok, answer.text, {}};
+    Outcome outcome{answer.ok, std::string(answer.text.view()), {}};
     runtime.finish();
     if (const auto& vault = *fixture.state->unlocked_vault.lock()) outcome.vault_in_memory = core::vault_to_json(*vault);
     return outcome;

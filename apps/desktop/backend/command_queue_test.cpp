@@ -32,7 +32,7 @@ TEST(Responder, AnswersExactlyOnce) {
     }
     ASSERT_EQ(answers.list.size(), 1u);
     EXPECT_TRUE(answers.list[0].ok);
-    EXPECT_EQ(answers.list[0].text, "1");
+    EXPECT_EQ(answers.list[0].text.view(), "1");
 }
 
 TEST(Responder, DroppedUnansweredRejects) {

@@ -8,14 +8,14 @@ constexpr const char* unanswered_text = "O comando terminou sem resposta.";
 
 Responder& Responder::operator=(Responder&& other) noexcept {
     if (this != &other) {
-        if (deliver_) deliver({.ok = false, .text = unanswered_text});
+        if (deliver_) deliver({.ok = false, .text = core::SecretBuffer(unanswered_text)});
         deliver_ = std::exchange(other.deliver_, nullptr);
     }
     return *this;
 }
 
 Responder::~Responder() {
-    if (deliver_) deliver({.ok = false, .text = unanswered_text});
+    if (deliver_) deliver({.ok = false, .text = core::SecretBuffer(unanswered_text)});
 }
 
 void Responder::deliver(CommandAnswer answer) {

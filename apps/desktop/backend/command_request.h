@@ -4,17 +4,20 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/command_payload.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::backend {
 
 // ok: text is the compact JSON of the answer. Otherwise text is the error text itself (plain, not
-// JSON-quoted); a front end that speaks JSON sends it as a JSON string.
+// JSON-quoted); a front end that speaks JSON sends it as a JSON string. An answer may be a whole vault
+// (unlock_vault, create_vault, an import), so its text is a secret buffer up to where it leaves.
 struct CommandAnswer {
     bool ok = false;
-    std::string text;
+    core::SecretBuffer text;
 };
 
 // Answers a request exactly once. Later calls are ignored; a responder destroyed without an answer
@@ -30,8 +33,9 @@ public:
     Responder& operator=(const Responder&) = delete;
     ~Responder();
 
-    void answer(std::string json) { deliver({.ok = true, .text = std::move(json)}); }
-    void reject(std::string error_text) { deliver({.ok = false, .text = std::move(error_text)}); }
+    void answer(core::SecretBuffer json) { deliver({.ok = true, .text = std::move(json)}); }
+    void answer(std::string_view json) { answer(core::SecretBuffer(json)); }
+    void reject(std::string_view error_text) { deliver({.ok = false, .text = core::SecretBuffer(error_text)}); }
     bool answered() const { return !deliver_; }
 
 private:
@@ -41,7 +45,7 @@ private:
 };
 
 // Answers a command that finishes later (a task): the compact JSON of its answer, or its error text.
-using CommandDone = std::function<void(AppResult<std::string>)>;
+using CommandDone = std::function<void(AppResult<core::SecretBuffer>)>;
 
 struct CommandRequest {
     std::string name;

@@ -187,23 +187,33 @@ void read_arguments(const CommandCall& call, const Readers& readers, const Finis
     }
 }
 
+// An encoder's text as the answer's buffer. A text in a string (a small answer, a generated password,
+// and the unlock's vault text as its reader writes it) is copied and the string wiped; the create's
+// and the import's vault are written into a secret buffer already.
+inline core::SecretBuffer answer_text(core::SecretBuffer&& text) { return std::move(text); }
+inline core::SecretBuffer answer_text(std::string&& text) {
+    core::SecretBuffer out(text);
+    core::wipe_secret(text.data(), text.size());
+    return out;
+}
+
 // The function's outcome as the answer: its value through encode, or its error's text.
 template <class Encode, class Fn, class... Values>
-AppResult<std::string> call_and_encode(const Encode& encode, const Fn& fn, Values&&... values) {
+AppResult<core::SecretBuffer> call_and_encode(const Encode& encode, const Fn& fn, Values&&... values) {
     using Out = std::invoke_result_t<const Fn&, Values...>;
     if constexpr (std::is_void_v<Out>) {
         std::invoke(fn, std::forward<Values>(values)...);
-        return std::invoke(encode);
+        return answer_text(std::invoke(encode));
     } else {
         Out out = std::invoke(fn, std::forward<Values>(values)...);
         if constexpr (is_result<Out>) {
             if (!out) return core::make_unexpected(error_text(std::move(out).error()));
             if constexpr (std::is_void_v<decltype(out.value())>)
-                return std::invoke(encode);
+                return answer_text(std::invoke(encode));
             else
-                return std::invoke(encode, *out);
+                return answer_text(std::invoke(encode, *out));
         } else {
-            return std::invoke(encode, out);
+            return answer_text(std::invoke(encode, out));
         }
     }
 }

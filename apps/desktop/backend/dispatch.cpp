@@ -86,7 +86,7 @@ const CommandRow* find_command(std::string_view name) {
     return nullptr;
 }
 
-void answer(Responder& responder, AppResult<std::string> result) {
+void answer(Responder& responder, AppResult<core::SecretBuffer> result) {
     if (result)
         responder.answer(std::move(result).value());
     else
@@ -149,12 +149,12 @@ bool dispatch_command(CommandRequest request, CommandServices& services) {
         auto shared = std::make_shared<CommandRequest>(std::move(request));
         services.runtime.spawn([row, shared, &services] {
             run_command(*row, *shared, services,
-                        [shared](AppResult<std::string> result) { answer(shared->responder, std::move(result)); });
+                        [shared](AppResult<core::SecretBuffer> result) { answer(shared->responder, std::move(result)); });
         });
         return true;
     }
     run_command(*row, request, services,
-                [&request](AppResult<std::string> result) { answer(request.responder, std::move(result)); });
+                [&request](AppResult<core::SecretBuffer> result) { answer(request.responder, std::move(result)); });
     return true;
 }
 

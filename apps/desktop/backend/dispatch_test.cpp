@@ -77,7 +77,7 @@ TEST_P(Dispatch, AnswersExactly) {
     const auto [handled, answer] = call(row.command, row.payload);
     EXPECT_EQ(handled, row.handled);
     EXPECT_EQ(answer.ok, row.ok);
-    EXPECT_EQ(answer.text, row.text);
+    EXPECT_EQ(answer.text.view(), row.text);
 }
 
 const Row rows[] = {
@@ -182,14 +182,14 @@ TEST_F(DispatchTable, SessionCommandsAnswerTheNewSession) {
     for (const auto& [command, payload, mode] : {std::tuple{"get_connect_session", "{}", "pair"},
                                                  std::tuple{"create_connect_session", R"({"mode":"unlock"})", "unlock"}}) {
         const auto [handled, answer] = call(command, payload);
-        ASSERT_TRUE(answer.ok) << answer.text;
-        const auto session = nlohmann::json::parse(answer.text);
+        ASSERT_TRUE(answer.ok) << answer.text.view();
+        const auto session = nlohmann::json::parse(answer.text.view());
         const std::string id = session.at("session_id");
-        EXPECT_EQ(answer.text, R"({"session_id":")" + id + R"(","mode":")" + mode +
+        EXPECT_EQ(answer.text.view(), R"({"session_id":")" + id + R"(","mode":")" + mode +
                                    R"(","mobile_url":"http://192.168.1.20:48520/mobile?mode=)" + mode + "&session=" +
                                    id + R"(","approved":false,"unlocked":false,"created_at":59})");
         const auto [approval_handled, approval] = call("check_connect_approval", R"({"sessionId":")" + id + "\"}");
-        EXPECT_EQ(approval.text, "false");
+        EXPECT_EQ(approval.text.view(), "false");
     }
 }
 
@@ -197,15 +197,15 @@ TEST_F(DispatchTable, UpdateCheckRunsAsATaskAndAnswersItsError) {
     const auto [handled, answer] = call("check_app_update", R"({"ignored":1})");
     EXPECT_TRUE(handled);
     EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.text.rfind("Falha ao conectar ao servidor de atualizações: ", 0), 0u) << answer.text;
+    EXPECT_EQ(answer.text.view().rfind("Falha ao conectar ao servidor de atualizações: ", 0), 0u) << answer.text.view();
 }
 
 TEST_F(DispatchTable, GeneratorsAnswerAJsonString) {
     const auto [handled, answer] = call(
         "generate_passphrase",
         R"({"options":{"word_count":4,"separator":"-","capitalize":false,"include_number":false,"include_symbol":false}})");
-    ASSERT_TRUE(answer.ok) << answer.text;
-    const auto text = nlohmann::json::parse(answer.text);
+    ASSERT_TRUE(answer.ok) << answer.text.view();
+    const auto text = nlohmann::json::parse(answer.text.view());
     ASSERT_TRUE(text.is_string());
     const std::string phrase = text.get<std::string>();
     EXPECT_EQ(std::count(phrase.begin(), phrase.end(), '-'), 3);

@@ -77,25 +77,24 @@ public:
     }
 
     // The answer may be a whole vault (unlock_vault): its line is built in a secret buffer, and the
-    // answer's own text is wiped once copied.
+    // answer's own buffer wipes itself once copied.
     void complete(std::uint64_t line, CommandAnswer answer) {
         std::lock_guard lock(mutex_);
         Slot& slot = slots_.at(line);
         std::string error;
-        if (!answer.ok) core::append_json_string(error, answer.text);
+        if (!answer.ok) core::append_json_string(error, answer.text.view());
         core::SecretBuffer text;
         text.reserve(slot.id.size() + answer.text.size() + error.size() + 16);
         text += "{\"id\":";
         text += slot.id;
         if (answer.ok) {
             text += ",\"ok\":";
-            text += answer.text;
+            text += answer.text.view();
         } else {
             text += ",\"err\":";
             text += error;
         }
         text += "}\n";
-        core::wipe_secret(answer.text.data(), answer.text.size());
         slot.answer = std::move(text);
         flush_ready();
     }
@@ -136,7 +135,9 @@ std::string failure_text(backend::RequestTextError error) {
 // Reads one line's request and queues it; a line that is no request is answered in its place.
 void take_line(request_text::InputLine line, OrderedWriter& writer, backend::CommandQueue& queue) {
     const std::uint64_t number = writer.enter();
-    const auto refuse = [&](std::string text) { writer.complete(number, {.ok = false, .text = std::move(text)}); };
+    const auto refuse = [&](std::string_view text) {
+        writer.complete(number, {.ok = false, .text = core::SecretBuffer(text)});
+    };
     if (line.kind == request_text::InputLine::Kind::too_long) return refuse(request_text::request_too_large_text());
     if (line.kind == request_text::InputLine::Kind::out_of_memory) return refuse(out_of_memory_text);
     try {

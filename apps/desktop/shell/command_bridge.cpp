@@ -21,16 +21,13 @@ extern const std::string_view bridge_world_script;
 namespace tarvek::app {
 namespace {
 
-// An answer may be the whole vault: WebKit has read it once the stream lets it go.
-void free_text(gpointer text) {
-    auto* owned = static_cast<std::string*>(text);
-    core::wipe_secret(owned->data(), owned->size());
-    delete owned;
-}
+// An answer may be the whole vault: WebKit has read it once the stream lets it go, and the buffer
+// wipes itself.
+void free_text(gpointer text) { delete static_cast<core::SecretBuffer*>(text); }
 
-WebKitURISchemeResponse* text_response(guint status, const char* reason, const char* content_type, std::string text,
-                                       const char* allow = nullptr) {
-    auto* owned = new std::string(std::move(text));
+WebKitURISchemeResponse* text_response(guint status, const char* reason, const char* content_type,
+                                       core::SecretBuffer text, const char* allow = nullptr) {
+    auto* owned = new core::SecretBuffer(std::move(text));
     GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(), free_text, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
@@ -128,8 +125,9 @@ WebKitURISchemeResponse* command_answer_response(backend::CommandAnswer answer) 
 }
 
 WebKitURISchemeResponse* refusal_response(bool wrong_method) {
-    if (wrong_method) return text_response(405, "Method Not Allowed", plain_text, bridge_refusal_text, "POST");
-    return text_response(403, "Forbidden", plain_text, bridge_refusal_text);
+    core::SecretBuffer text(bridge_refusal_text);
+    if (wrong_method) return text_response(405, "Method Not Allowed", plain_text, std::move(text), "POST");
+    return text_response(403, "Forbidden", plain_text, std::move(text));
 }
 
 CommandBridge::CommandBridge(CommandHandler handler, std::string token)

@@ -105,7 +105,7 @@ void BM_LargeAnswerOnTheMainThread(benchmark::State& run) {
     MainThreadClock::duration webkit_reads{};
     for (auto _ : run) {
         run.PauseTiming();
-        backend::CommandAnswer answer{true, vault};  // the worker's answer
+        backend::CommandAnswer answer{true, core::SecretBuffer(vault)};  // the worker's answer
         run.ResumeTiming();
         auto start = MainThreadClock::now();
         WebKitURISchemeResponse* response = command_answer_response(std::move(answer));

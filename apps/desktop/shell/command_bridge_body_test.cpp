@@ -71,7 +71,7 @@ protected:
         EXPECT_FALSE(outcome.request);
         ASSERT_TRUE(outcome.answer);
         EXPECT_FALSE(outcome.answer->ok);
-        EXPECT_EQ(outcome.answer->text, text);
+        EXPECT_EQ(outcome.answer->text.view(), text);
     }
 };
 

@@ -99,7 +99,7 @@ GInputStream* body_of(core::SecretBuffer message, std::atomic<bool>& released) {
             GInputStream* body = body_of(std::move(message), released);
             reader.push(body, backend::Responder([&](backend::CommandAnswer answer) {
                 reply += answer.ok ? "1" : "0";
-                reply += answer.text;
+                reply += answer.text.view();
                 // What the window does with an answer: a response WebKit reads, then lets go.
                 g_object_unref(command_answer_response(std::move(answer)));
                 answered = true;

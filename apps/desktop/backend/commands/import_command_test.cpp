@@ -185,14 +185,14 @@ protected:
 
 TEST_F(OpenVaultDispatch, ImportThatFindsNothingAnswersZeroAndTheVault) {
     const auto answer = call("import_kaspersky_file", {{"content", "nada"}, {"targetFolder", "Work"}});
-    ASSERT_TRUE(answer.ok) << answer.text;
-    EXPECT_EQ(answer.text, "[0," + core::vault_to_json(fixture_.vault) + "]");
+    ASSERT_TRUE(answer.ok) << answer.text.view();
+    EXPECT_EQ(answer.text.view(), "[0," + core::vault_to_json(fixture_.vault) + "]");
 }
 
 TEST_F(OpenVaultDispatch, ImportArgumentsAreReadInOrder) {
-    EXPECT_EQ(call("import_kaspersky_file", {{"targetFolder", "Work"}}).text,
+    EXPECT_EQ(call("import_kaspersky_file", {{"targetFolder", "Work"}}).text.view(),
               "Argumento inválido para o comando import_kaspersky_file: chave content: a chave está ausente");
-    EXPECT_EQ(call("import_kaspersky_file", {{"content", "x"}}).text,
+    EXPECT_EQ(call("import_kaspersky_file", {{"content", "x"}}).text.view(),
               "Argumento inválido para o comando import_kaspersky_file: chave targetFolder: a chave está ausente");
 }
 
@@ -212,7 +212,7 @@ TEST_F(OpenVaultDispatch, SaveWithoutAReadableVaultChangesNothing) {
     for (const auto& c : cases) {
         const auto answer = call("save_vault", c.payload);
         EXPECT_FALSE(answer.ok);
-        EXPECT_EQ(answer.text, c.error);
+        EXPECT_EQ(answer.text.view(), c.error);
     }
     EXPECT_EQ(core::testing::read_text(fixture_.state->vault_path), bytes);
     EXPECT_EQ(*fixture_.state->unlocked_vault.lock(), fixture_.vault);
@@ -221,16 +221,16 @@ TEST_F(OpenVaultDispatch, SaveWithoutAReadableVaultChangesNothing) {
 TEST_F(OpenVaultDispatch, SaveAnswersNullAndTheVaultReadsBackEqual) {
     const core::Vault other = named_vault("Outro", 2);
     const auto answer = call("save_vault", {{"vault", nlohmann::json::parse(core::vault_to_json(other))}, {"extra", 1}});
-    ASSERT_TRUE(answer.ok) << answer.text;
-    EXPECT_EQ(answer.text, "null");
+    ASSERT_TRUE(answer.ok) << answer.text.view();
+    EXPECT_EQ(answer.text.view(), "null");
     EXPECT_EQ(vault_in_file(*fixture_.state), other);
 }
 
 TEST_F(OpenVaultDispatch, StatusOfAnUnlockedSessionCarriesTheOpenVault) {
-    const auto session = nlohmann::json::parse(call("create_connect_session", {{"mode", "unlock"}}).text);
+    const auto session = nlohmann::json::parse(call("create_connect_session", {{"mode", "unlock"}}).text.view());
     fixture_.state->connect_session.lock()->value().unlocked = true;
     const auto answer = call("check_connect_status", {{"sessionId", session.at("session_id")}});
-    EXPECT_EQ(answer.text, R"({"session_id":")" + session.at("session_id").get<std::string>() +
+    EXPECT_EQ(answer.text.view(), R"({"session_id":")" + session.at("session_id").get<std::string>() +
                                R"(","mode":"unlock","approved":false,"unlocked":true,"expired":false,"vault":)" +
                                core::vault_to_json(fixture_.vault) + "}");
 }

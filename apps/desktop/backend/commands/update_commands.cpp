@@ -38,7 +38,7 @@ void check_app_update(Runtime& runtime, const UpdaterSettings& settings, Command
         }
         runtime.spawn([shared_done, checked = std::move(checked)] {
             if (!checked) return (*shared_done)(core::make_unexpected(checked.error()));
-            (*shared_done)(update_info_to_json(*checked));
+            (*shared_done)(core::SecretBuffer(update_info_to_json(*checked)));
         });
     });
 }

@@ -37,8 +37,10 @@ protected:
 
     AppResult<std::string> check(const UpdaterSettings& settings, ProgramPath program = running_program_path) {
         std::promise<AppResult<std::string>> answered;
-        check_app_update(runtime_, settings, [&answered](auto result) { answered.set_value(std::move(result)); },
-                         std::move(program));
+        check_app_update(runtime_, settings, [&answered](AppResult<core::SecretBuffer> result) {
+            if (!result) return answered.set_value(core::make_unexpected(std::move(result).error()));
+            answered.set_value(std::string(result.value().view()));
+        }, std::move(program));
         return answered.get_future().get();
     }
 

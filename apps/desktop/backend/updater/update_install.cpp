@@ -105,7 +105,7 @@ void install_downloaded(const Shared& call) {
     auto signal = std::make_shared<OwnedFd>(std::move(waiter).value());
     timer->async_wait([call, timer, signal](const boost::system::error_code&) {
         call->hooks.end_process(std::move(*signal));
-        call->done(std::string("null"));
+        call->done(core::SecretBuffer("null"));
     });
 }
 

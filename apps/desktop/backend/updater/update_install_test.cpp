@@ -134,8 +134,10 @@ protected:
 
     AppResult<std::string> install(const std::string& url) {
         std::promise<AppResult<std::string>> answered;
-        install_app_update(runtime_, settings(), url, [&answered](auto result) { answered.set_value(std::move(result)); },
-                           hooks());
+        install_app_update(runtime_, settings(), url, [&answered](AppResult<core::SecretBuffer> result) {
+            if (!result) return answered.set_value(core::make_unexpected(std::move(result).error()));
+            answered.set_value(std::string(result.value().view()));
+        }, hooks());
         return answered.get_future().get();
     }
 
