@@ -140,12 +140,15 @@ bool read_vault_item_run(std::string_view run, VaultItems& items) {
     }
 }
 
-void write_vault_item_run(std::string& out, std::span<const VaultItem> items) {
+template <class Out>
+void write_vault_item_run(Out& out, std::span<const VaultItem> items) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) out += ',';
         write_record(out, vault_item_record, items[i]);
     }
 }
+template void write_vault_item_run(std::string&, std::span<const VaultItem>);
+template void write_vault_item_run(SecretBuffer&, std::span<const VaultItem>);
 
 VaultJsonFrame vault_json_frame(const Vault& vault_without_items) {
     std::string text = vault_to_json(vault_without_items);

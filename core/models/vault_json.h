@@ -51,8 +51,10 @@ std::optional<VaultTextCut> cut_vault_text(std::string_view text, std::size_t ru
 // `items` holds what was read before, for the caller to wipe).
 bool read_vault_item_run(std::string_view run, VaultItems& items);
 
-// The items as the vault's JSON writes them inside its array: comma-separated, no brackets.
-void write_vault_item_run(std::string& out, std::span<const VaultItem> items);
+// The items as the vault's JSON writes them inside its array: comma-separated, no brackets. Out is
+// std::string or SecretBuffer.
+template <class Out>
+void write_vault_item_run(Out& out, std::span<const VaultItem> items);
 
 // vault_to_json of a vault without items, split where the items go: head ends with '[', tail starts
 // with ']'.

@@ -52,7 +52,7 @@ std::string scalar(const T& value) {
 std::string null_answer() { return "null"; }
 std::string bool_answer(bool value) { return scalar(value); }
 std::string text_answer(const std::string& text) { return scalar(text); }
-std::string json_answer(std::string& json) { return std::move(json); }
+core::SecretBuffer json_answer(core::SecretBuffer& json) { return std::move(json); }
 std::string count_answer(const std::optional<std::uint64_t>& count) { return count ? scalar(*count) : null_answer(); }
 
 core::SecretBuffer vault_answer(core::Vault& vault) {

@@ -18,7 +18,7 @@ namespace tarvek::backend {
 std::string null_answer();
 std::string bool_answer(bool value);
 std::string text_answer(const std::string& text);  // a JSON string
-std::string json_answer(std::string& json);         // already JSON text: passed on as it is
+core::SecretBuffer json_answer(core::SecretBuffer& json);  // already JSON text: passed on as it is
 std::string count_answer(const std::optional<std::uint64_t>& count);  // null for none
 
 // The vault is wiped once written: the answer's text is its only copy left.

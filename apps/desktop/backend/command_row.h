@@ -187,9 +187,8 @@ void read_arguments(const CommandCall& call, const Readers& readers, const Finis
     }
 }
 
-// An encoder's text as the answer's buffer. A text in a string (a small answer, a generated password,
-// and the unlock's vault text as its reader writes it) is copied and the string wiped; the create's
-// and the import's vault are written into a secret buffer already.
+// An encoder's text as the answer's buffer: a small answer (a generated password, a code) is copied
+// and its string wiped; an answer that carries the vault is a secret buffer already.
 inline core::SecretBuffer answer_text(core::SecretBuffer&& text) { return std::move(text); }
 inline core::SecretBuffer answer_text(std::string&& text) {
     core::SecretBuffer out(text);

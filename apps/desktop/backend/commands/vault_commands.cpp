@@ -43,7 +43,7 @@ struct OpenedFile {
     core::Key key;
     std::vector<std::uint8_t> salt;
     core::Vault vault;
-    std::string json;  // the vault's JSON: the unlock's answer
+    core::SecretBuffer json;  // the vault's JSON: the unlock's answer
 };
 
 // The file read, its envelope decoded and the key derived, side by side: the derivation needs only the
@@ -128,7 +128,7 @@ AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view ma
 
 }  // namespace
 
-AppResult<std::string> unlock_vault(AppState& state, std::string_view master_password) {
+AppResult<core::SecretBuffer> unlock_vault(AppState& state, std::string_view master_password) {
     auto opened = open_vault_file(state, master_password);
     if (!opened) return core::make_unexpected(std::move(opened).error());
     store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault));

@@ -10,6 +10,7 @@
 #include "apps/desktop/backend/app_state.h"
 #include "core/models/vault.h"
 #include "core/result.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::backend {
 
@@ -22,9 +23,9 @@ bool vault_exists(const AppState& state);
 
 // Opens the vault file with the password and makes it the open vault (replacing one already open).
 // The key is derived once, after salt, nonce and ciphertext decoded, so every failure keeps its text.
-// On any failure the state is unchanged. The answer is the vault's JSON text (vault_to_json), written
-// from the opened vault before it is kept: no copy of the vault is made.
-AppResult<std::string> unlock_vault(AppState& state, std::string_view master_password);
+// On any failure the state is unchanged. The answer is the vault's JSON text (vault_to_json's bytes, in
+// a secret buffer), written from the opened vault before it is kept: no copy of the vault is made.
+AppResult<core::SecretBuffer> unlock_vault(AppState& state, std::string_view master_password);
 
 // Forgets the open vault: the key is wiped, then the salt and the vault dropped, one lock at a time.
 // The file and the pending phone session are left alone.

@@ -79,7 +79,7 @@ TEST(VaultSessionFlow, CreateLockUnlockSaveUnlockAndCreateOverTheOldVault) {
 
     auto unlocked = unlock_vault(*state, password);
     ASSERT_TRUE(unlocked.has_value()) << unlocked.error();
-    EXPECT_EQ(*unlocked, core::vault_to_json(*created));
+    EXPECT_EQ(unlocked->view(), core::vault_to_json(*created));
     EXPECT_EQ(*state->vault_salt.lock(), core::base64_decode(envelope_on_disk(*state).salt));
     EXPECT_EQ(file_opened_with_held_key(*state), *created);
 
@@ -101,7 +101,7 @@ TEST(VaultSessionFlow, CreateLockUnlockSaveUnlockAndCreateOverTheOldVault) {
     auto again = unlock_vault(*state, password);
     ASSERT_TRUE(again.has_value()) << again.error();
     // The answer is the vault's JSON text, and the same vault is kept open.
-    EXPECT_EQ(*again, core::vault_to_json(changed));
+    EXPECT_EQ(again->view(), core::vault_to_json(changed));
     EXPECT_EQ(*state->unlocked_vault.lock(), changed);
     EXPECT_EQ(file_opened_with_held_key(*state), changed);
 
@@ -242,7 +242,7 @@ TEST(UnlockVaultJson, AnswersTheCompactFormWhateverFormTheFileHolds) {
 
         const auto answered = unlock_vault(*state, "senha");
         ASSERT_TRUE(answered.has_value()) << answered.error();
-        EXPECT_EQ(*answered, core::vault_to_json(vault)) << text.substr(0, 80);
+        EXPECT_EQ(answered->view(), core::vault_to_json(vault)) << text.substr(0, 80);
         EXPECT_EQ(*state->unlocked_vault.lock(), vault);
     }
 }
@@ -265,7 +265,7 @@ TEST(UnlockVault, OpensAFileWhoseBase64HasEscapedSlashes) {
     std::ofstream(state->vault_path, std::ios::binary | std::ios::trunc) << text;
     const auto answered = unlock_vault(*state, "senha");
     ASSERT_TRUE(answered.has_value()) << answered.error();
-    EXPECT_EQ(*answered, core::vault_to_json(vault));
+    EXPECT_EQ(answered->view(), core::vault_to_json(vault));
     EXPECT_EQ(*state->vault_salt.lock(), salt);
 }
 

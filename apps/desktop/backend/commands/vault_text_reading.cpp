@@ -9,7 +9,6 @@
 #include "core/models/vault_json.h"
 #include "core/models/vault_wipe.h"
 #include "core/secret_buffer.h"
-#include "core/wiping_buffer.h"
 
 namespace tarvek::backend {
 
@@ -26,9 +25,9 @@ constexpr std::size_t warm_block = 4096;
 
 void wipe(std::string& text) noexcept { core::wipe_secret(text.data(), text.size()); }
 
-// Makes `bytes` of the string's room present in memory: pages are faulted in now, not while it is written.
-void touch_room(std::string& text, std::size_t bytes) {
-    core::reserve_wiping(text, bytes);
+// Makes `bytes` of the buffer's room present in memory: pages are faulted in now, not while it is written.
+void touch_room(core::SecretBuffer& text, std::size_t bytes) {
+    text.reserve(bytes);
     text.resize(bytes);
     text.clear();
 }
@@ -100,13 +99,12 @@ VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(
 VaultTextReader::~VaultTextReader() {
     drop_runs();
     drop_items(items_);
-    wipe(json_);
 }
 
 void VaultTextReader::drop_runs() noexcept {
     for (Run& run : runs_) {
         drop_items(run.items);
-        wipe(run.json);
+        run.json.clear();
         release_warm(run.warm);
     }
 }
@@ -145,13 +143,13 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
         size += runs_[i].json.size();
         items += runs_[i].items.size();
     }
-    std::string json = std::move(json_);
-    core::reserve_wiping(json, size);
+    core::SecretBuffer json = std::move(json_);
+    json.reserve(size);
     json.resize(size);
     std::vector<std::size_t> offsets(count);
     std::size_t at = around.head.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) json[at++] = ',';
+        if (i > 0) json.data()[at++] = ',';
         offsets[i] = at;
         at += runs_[i].json.size();
     }
@@ -166,8 +164,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     crew_.run(count, [this, &offsets, &json](std::size_t i) {
         Run& run = runs_[i];
         std::memcpy(json.data() + offsets[i], run.json.data(), run.json.size());
-        wipe(run.json);
-        std::string().swap(run.json);
+        run.json = core::SecretBuffer();
         core::VaultItems().swap(run.items);
     });
     return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
@@ -180,7 +177,7 @@ core::Result<ReadVaultText, core::JsonError> VaultTextReader::read(std::string_v
     }
     auto vault = core::parse_vault_json(text);
     if (!vault) return core::make_unexpected(std::move(vault).error());
-    std::string json = core::vault_to_json(*vault, text.size());
+    core::SecretBuffer json = core::vault_to_secret_json(*vault, text.size());
     return ReadVaultText{.vault = std::move(*vault), .json = std::move(json)};
 }
 

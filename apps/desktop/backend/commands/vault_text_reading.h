@@ -12,12 +12,13 @@
 #include "core/json/json_error.h"
 #include "core/models/vault.h"
 #include "core/result.h"
+#include "core/secret_buffer.h"
 
 namespace tarvek::backend {
 
 struct ReadVaultText {
     core::Vault vault;
-    std::string json;  // core::vault_to_json(vault), byte for byte
+    core::SecretBuffer json;  // core::vault_to_json(vault), byte for byte
 };
 
 // The threads worth starting to read a text of about this size.
@@ -43,7 +44,7 @@ public:
     struct Run {
         std::string_view text;
         core::VaultItems items;
-        std::string json;
+        core::SecretBuffer json;
         bool read = false;
         std::vector<char*> warm;  // see warm_heap
     };
@@ -54,7 +55,7 @@ private:
 
     TaskCrew& crew_;
     std::vector<Run> runs_;
-    std::string json_;
+    core::SecretBuffer json_;
     core::VaultItems items_;  // the vault's items, once they are read
 };
 

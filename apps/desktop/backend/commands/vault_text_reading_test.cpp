@@ -90,7 +90,7 @@ TEST_P(ReadVaultText, ReadsExactlyAsTheWholeTextReads) {
     ASSERT_EQ(read.has_value(), whole.has_value()) << (whole ? read.error().message : whole.error().message);
     if (whole) {
         EXPECT_EQ(read->vault, *whole);
-        EXPECT_EQ(read->json, core::vault_to_json(*whole));
+        EXPECT_EQ(read->json.view(), core::vault_to_json(*whole));
     } else {
         EXPECT_EQ(core::json_error_text(read.error()), core::json_error_text(whole.error()));
     }
@@ -109,7 +109,7 @@ TEST(VaultTextReader, ReadsATextOfAnotherSizeThanAnnounced) {
         const auto read = reader.read(text);
         ASSERT_TRUE(read.has_value()) << announced;
         EXPECT_EQ(read->vault, *whole) << announced;
-        EXPECT_EQ(read->json, text) << announced;
+        EXPECT_EQ(read->json.view(), text) << announced;
     }
 }
 
