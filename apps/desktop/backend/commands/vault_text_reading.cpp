@@ -164,7 +164,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     crew_.run(count, [this, &offsets, &json](std::size_t i) {
         Run& run = runs_[i];
         std::memcpy(json.data() + offsets[i], run.json.data(), run.json.size());
-        run.json = core::SecretBuffer();
+        run.json.clear();
         core::VaultItems().swap(run.items);
     });
     return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
