@@ -7,31 +7,12 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/file_descriptor.h"
+
 namespace tarvek::core {
 namespace {
 
 Unexpected<CoreError> os_failure(int code) { return make_unexpected(io_error_from_errno(code)); }
-
-// Closes on every path; close_checked reports the error where it matters.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Returns 0 or the errno of close().
-    int close_checked() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 // Only a plain file of ours with no other name may be reused: a FIFO would block the write, and a hard
 // link or a symbolic link would carry it to a file outside the vault's names.

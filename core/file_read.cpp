@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/file_descriptor.h"
 #include "core/huge_pages.h"
 
 namespace tarvek::core {
@@ -28,27 +29,13 @@ Result<std::size_t, int> read_up_to(int fd, char* data, std::size_t size) {
     return filled;
 }
 
-class OpenFile {
-public:
-    explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 template <class Text>
 CoreResult<Text> read_file_into(const std::filesystem::path& path, std::optional<std::size_t> limit) {
-    const OpenFile file(path);
-    if (file.fd() < 0) return make_unexpected(io_error_from_errno(errno));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return make_unexpected(io_error_from_errno(errno));
     struct stat info {};
     // One spare byte: a read that fills it shows the file has grown, and only then is the buffer enlarged.
-    std::size_t capacity = (::fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode))
+    std::size_t capacity = (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode))
                                ? static_cast<std::size_t>(info.st_size) + 1
                                : 64 * 1024;
     if (limit) capacity = *limit;
@@ -57,7 +44,7 @@ CoreResult<Text> read_file_into(const std::filesystem::path& path, std::optional
     text.resize(capacity);
     std::size_t filled = 0;
     while (true) {
-        const auto got = read_up_to(file.fd(), text.data() + filled, text.size() - filled);
+        const auto got = read_up_to(file.get(), text.data() + filled, text.size() - filled);
         if (!got) return make_unexpected(io_error_from_errno(got.error()));
         filled += *got;
         if (filled < text.size() || limit) break;

@@ -40,16 +40,16 @@ public:
     // with its position), and its JSON.
     core::Result<ReadVaultText, core::JsonError> read(std::string_view text);
 
+private:
     // One run of items, read and written back by one thread.
     struct Run {
         std::string_view text;
         core::VaultItems items;
         core::SecretBuffer json;
         bool read = false;
-        std::vector<char*> warm;  // see warm_heap
+        std::vector<char*> warm;  // a heap block held until the run is read (warm_heap)
     };
 
-private:
     std::optional<ReadVaultText> read_in_runs(std::string_view text);
     void drop_runs() noexcept;
 
