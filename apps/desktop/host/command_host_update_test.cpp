@@ -113,8 +113,10 @@ protected:
 };
 
 TEST_F(CommandHostUpdate, InstallsASignedVersionOverItselfEndsAndIsStartedAgain) {
+    // Written aside and renamed, so the marker never exists before its line is in it.
     const auto marker = dir_.path() / "new-version-started";
-    std::string setup = "#!/bin/sh\necho \"$0\" > '" + marker.string() + "'\n#";
+    std::string setup = "#!/bin/sh\necho \"$0\" > '" + marker.string() + ".part' && mv '" + marker.string() +
+                        ".part' '" + marker.string() + "'\n#";
     setup.resize(150 * 1024, '-');
     publish(setup, "1.0.3");
 
@@ -125,8 +127,10 @@ TEST_F(CommandHostUpdate, InstallsASignedVersionOverItselfEndsAndIsStartedAgain)
     EXPECT_EQ(read_file(program_), setup);
     EXPECT_NE(read_file(program_), old_bytes_);
 
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    // A bound, not a speed: the waiter starts the new version once this process is gone, on a loaded machine too.
+    const auto until = std::chrono::steady_clock::now() + 30s;
     while (!fs::exists(marker) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(fs::exists(marker)) << "the new version was not started within 30 s";
     EXPECT_EQ(read_file(marker), program_.string() + "\n");
 }
 
