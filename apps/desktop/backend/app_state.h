@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "apps/desktop/backend/background_drop.h"
 #include "apps/desktop/backend/connect_records.h"
 #include "apps/desktop/backend/guarded.h"
 #include "core/crypto/key.h"
@@ -47,6 +48,8 @@ struct AppState {
     Guarded<std::optional<core::Vault>> unlocked_vault{"unlocked_vault", 4};
     // Emptied when the vault is locked; see vault_login_index.h.
     Guarded<LoginIndexSlot> login_index{"login_index", 5};
+    // What the last unlock left behind, being wiped; locking the vault waits for it. Takes no lock of the above.
+    BackgroundDrop unlock_leftovers;
 };
 
 using VaultReader = Guarded<std::optional<core::Vault>>::ReadGuard;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -56,12 +57,18 @@ struct KeyAndEnvelope {
     core::DecodedEnvelope envelope;
 };
 
+// What an unlock works with besides what it opens, destroyed once the answer is made (BackgroundDrop).
+struct UnlockWork {
+    std::optional<TaskCrew> crew;  // outlives the reader that uses it
+    std::optional<VaultTextReader> reader;
+    std::optional<core::DecodedEnvelope> envelope;  // its ciphertext decrypted in place: the vault's text
+};
+
 // Enough of the file for the salt as this program writes it (the version, then the salt).
 constexpr std::size_t salt_room = 4096;
 
 core::CoreResult<KeyAndEnvelope> derive_key_and_decode(const std::filesystem::path& path, std::string_view master_password,
-                                                       std::optional<TaskCrew>& crew,
-                                                       std::optional<VaultTextReader>& reader) {
+                                                       UnlockWork& work) {
     std::optional<core::CoreResult<core::DecodedEnvelope>> decoded;
     std::exception_ptr decoding_failed;
     const auto decode = [&] {
@@ -77,10 +84,10 @@ core::CoreResult<KeyAndEnvelope> derive_key_and_decode(const std::filesystem::pa
                 return;
             }
             const std::size_t text_size = envelope->ciphertext.size() / 4 * 3;
-            crew.emplace(vault_text_threads(text_size));
-            reader.emplace(*crew, text_size);
+            auto& crew = work.crew.emplace(vault_text_threads(text_size));
+            work.reader.emplace(crew, text_size);
             decoded = core::decode_envelope(std::move(*envelope), [&crew](std::string_view text, core::SecretBuffer& out) {
-                return base64_decode_on(*crew, text, out);
+                return base64_decode_on(crew, text, out);
             });
         } catch (...) {
             decoding_failed = std::current_exception();
@@ -110,17 +117,14 @@ core::CoreResult<KeyAndEnvelope> derive_key_and_decode(const std::filesystem::pa
     return KeyAndEnvelope{.key = std::move(**key), .envelope = std::move(**decoded)};
 }
 
-AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view master_password) {
+AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view master_password, UnlockWork& work) {
     if (!vault_exists(state)) return core::make_unexpected(std::string(no_vault_text));
-    // The crew outlives the reader that uses it.
-    std::optional<TaskCrew> crew;
-    std::optional<VaultTextReader> reader;
-    auto opened = derive_key_and_decode(state.vault_path, master_password, crew, reader);
+    auto opened = derive_key_and_decode(state.vault_path, master_password, work);
     if (!opened) return failure(opened.error());
-    auto& decoded = opened->envelope;
+    auto& decoded = work.envelope.emplace(std::move(opened->envelope));
     const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, opened->key);
     if (!text) return failure(text.error());
-    auto read = reader->read(*text);
+    auto read = work.reader->read(*text);
     if (!read) return failure(core::serialization_error(std::move(read).error()));
     return OpenedFile{.key = std::move(opened->key), .salt = std::move(decoded.salt), .vault = std::move(read->vault),
                       .json = std::move(read->json)};
@@ -129,13 +133,17 @@ AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view ma
 }  // namespace
 
 AppResult<core::SecretBuffer> unlock_vault(AppState& state, std::string_view master_password) {
-    auto opened = open_vault_file(state, master_password);
+    auto work = std::make_unique<UnlockWork>();
+    auto opened = open_vault_file(state, master_password, *work);
+    // The decrypted text, the reader's rooms and the threads are wiped and freed while the answer goes.
+    state.unlock_leftovers.drop(std::move(work));
     if (!opened) return core::make_unexpected(std::move(opened).error());
     store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault));
     return std::move(opened->json);
 }
 
 void lock_vault(AppState& state) {
+    state.unlock_leftovers.wait();
     state.vault_key.lock()->reset();
     state.vault_salt.lock()->reset();
     auto vault = state.unlocked_vault.lock();
