@@ -13,6 +13,10 @@ namespace tarvek::core {
 
 namespace {
 
+// From here a room is whole huge pages: one fault instead of a hundred or more, and its mlock does not
+// hold the address space's lock through that many faults while other threads make rooms of their own.
+constexpr std::size_t smallest_huge_room = huge_page_size / 4;
+
 std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
 std::size_t page_size() {
@@ -47,7 +51,7 @@ void wipe_secret(void* data, std::size_t size) noexcept {
 }
 
 char* SecretPages::allocate(std::size_t& bytes) {
-    const bool huge = bytes >= huge_page_size;
+    const bool huge = bytes >= smallest_huge_room;
     const std::size_t size = round_up(bytes, huge ? huge_page_size : page_size());
     if (size < bytes) throw std::bad_alloc();
     char* room = nullptr;

@@ -23,8 +23,8 @@ void wipe_secret(void* data, std::size_t size) noexcept;
 void wipe_stack_below() noexcept;
 
 // Whole pages of their own for secrets: mapped apart from the heap, advised out of core files, locked
-// when the limit allows, and huge pages for rooms of a huge page or more (a vault's text can run to many
-// megabytes, and every first touch of a 4 KiB page is costly on a virtual machine).
+// when the limit allows, and huge pages for rooms of a quarter huge page or more (a vault's text can run
+// to many megabytes, and every first touch of a 4 KiB page is costly on a virtual machine).
 struct SecretPages {
     // Room of at least `bytes`; sets `bytes` to the room's size. Throws std::bad_alloc when there is none.
     static char* allocate(std::size_t& bytes);

@@ -57,9 +57,13 @@ CoreResult<EncryptedVaultEnvelope> seal_vault(const Vault& vault, std::string_vi
 
 CoreResult<EncryptedVaultEnvelope> seal_vault_with_key(const Vault& vault, const Key& key,
                                                        std::span<const std::uint8_t> salt, RandomSource& random) {
+    return seal_vault_json(vault_to_secret_json(vault), key, salt, random);
+}
+
+CoreResult<EncryptedVaultEnvelope> seal_vault_json(SecretBuffer text, const Key& key, std::span<const std::uint8_t> salt,
+                                                   RandomSource& random) {
     // Encrypted in the text's own secret buffer (the writer leaves room for the tag), so no plaintext
     // is copied and the buffer holds only ciphertext once sealed; on failure it is wiped as it goes.
-    SecretBuffer text = vault_to_secret_json(vault);
     reserve_json_room(text, tag_size);
     text.resize(text.size() + tag_size);
     const std::span<std::uint8_t> bytes = text.bytes();

@@ -16,6 +16,7 @@
 #include "apps/desktop/backend/background_drop.h"
 #include "apps/desktop/backend/connect_records.h"
 #include "apps/desktop/backend/guarded.h"
+#include "apps/desktop/backend/task_crew.h"
 #include "core/crypto/key.h"
 #include "core/models/login_index.h"
 #include "core/models/vault.h"
@@ -48,8 +49,11 @@ struct AppState {
     Guarded<std::optional<core::Vault>> unlocked_vault{"unlocked_vault", 4};
     // Emptied when the vault is locked; see vault_login_index.h.
     Guarded<LoginIndexSlot> login_index{"login_index", 5};
-    // What the last unlock left behind, being wiped; locking the vault waits for it. Takes no lock of the above.
-    BackgroundDrop unlock_leftovers;
+    // What the last unlock or save left behind, being wiped; locking the vault waits for it. Takes no lock
+    // of the above.
+    BackgroundDrop leftovers;
+    // Shares out reading a large vault that a save sends; started by the first such save.
+    StandingCrew save_crew;
 };
 
 using VaultReader = Guarded<std::optional<core::Vault>>::ReadGuard;

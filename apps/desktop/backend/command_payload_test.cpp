@@ -1,5 +1,6 @@
 // Requests read from their own text answer exactly as when the whole text is parsed into a value
-// first: same answers, same error texts, same vault in memory and on disk.
+// first: same answers, same error texts, same vault in memory and on disk, whether read on one thread
+// or, for a large vault, on several.
 #include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/command_payload.h"
 
@@ -11,6 +12,8 @@
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "core/models/vault_json.h"
 #include "core/testing/case_name.h"
+#include "core/testing/sample_vault.h"
+#include "core/vault_file.h"
 
 namespace tarvek::backend {
 namespace {
@@ -28,11 +31,25 @@ struct Outcome {
     bool ok = false;
     std::string text;
     std::string vault_in_memory;  // compact JSON, or empty when none is open
+    std::string file_text;        // the vault file's plaintext
     friend bool operator==(const Outcome&, const Outcome&) = default;
     friend void PrintTo(const Outcome& o, std::ostream* os) {
-        *os << (o.ok ? "ok " : "err ") << o.text.substr(0, 200) << " / " << o.vault_in_memory.substr(0, 80);
+        *os << (o.ok ? "ok " : "err ") << o.text.substr(0, 200) << " / " << o.vault_in_memory.substr(0, 80) << " / "
+            << o.file_text.substr(0, 80);
     }
 };
+
+// The vault file's plaintext, opened with the state's key.
+std::string file_text(AppState& state) {
+    auto envelope = core::load_vault_file(state.vault_path);
+    if (!envelope) return "the file did not load";
+    auto decoded = core::decode_envelope(std::move(*envelope));
+    if (!decoded) return "the envelope did not decode";
+    const auto key = state.vault_key.read();
+    if (!key->has_value()) return "no key";
+    const auto text = core::decrypt_vault_text(decoded->nonce, decoded->ciphertext, **key);
+    return text ? std::string(*text) : "the file did not decrypt";
+}
 
 enum class Road { text, parsed_value };
 
@@ -67,9 +84,10 @@ Outcome run(const std::string& message, Road road) {
         }
     }
     const CommandAnswer answer = answered.get();
-    Outcome outcome{answer.ok, std::string(answer.text.view()), {}};
+    Outcome outcome{answer.ok, std::string(answer.text.view()), {}, {}};
     runtime.finish();
     if (const auto& vault = *fixture.state->unlocked_vault.lock()) outcome.vault_in_memory = core::vault_to_json(*vault);
+    outcome.file_text = file_text(*fixture.state);
     return outcome;
 }
 
@@ -91,6 +109,13 @@ const std::string good_item = [] {
 std::string vault_with(const std::string& items, const std::string& version = "1", const std::string& extra = "") {
     return R"({"id":"0b2f2a8e-1c4d-4e5f-8a6b-7c8d9e0f1a2b","name":"V","version":)" + version + R"(,"items":[)" + items +
            R"(],"created_at":"2026-01-01T00:00:00Z","updated_at":"2026-01-01T00:00:00Z")" + extra + "}";
+}
+// Large enough to be read on several threads.
+const std::string large_vault = core::vault_to_json(core::testing::sample_vault("Grande", 1500));
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 // The text with the character at `place` changed.
 std::string with_char(std::string text, std::size_t place, char c) {
@@ -125,6 +150,10 @@ const Case cases[] = {
     {"DuplicateVaultArgument", R"({"cmd":"save_vault","args":{"vault":{"x":1},"vault":)" + good_vault + "}}", true},
     {"DuplicateArgs", R"({"cmd":"save_vault","args":{"vault":[}],"args":{"vault":)" + good_vault + "}}"},
     {"DuplicateCommand", R"({"cmd":"lock_vault","args":{"vault":)" + good_vault + R"(},"cmd":"save_vault"})", true},
+    {"LargeVault", save_message(large_vault), true},
+    {"LargeVaultSpacedOut", save_message(replaced(large_vault, R"(},{"id":")", "},\n  {\"id\":\"")), true},
+    {"LargeVaultBadVersion", save_message(replaced(large_vault, R"("version":1,)", R"("version":"s3cr3t",)"))},
+    {"LargeVaultBadItem", save_message(replaced(large_vault, R"("title":"Conta 900",)", R"("title":900,)"))},
     {"VersionWithFraction", save_message(vault_with("", "1.0"))},
     {"VersionNegativeZero", save_message(vault_with("", "-0"))},
     {"VersionTooLarge", save_message(vault_with("", "18446744073709551616"))},

@@ -21,6 +21,7 @@
 #include "apps/desktop/backend/command_request.h"
 #include "apps/desktop/backend/commands/connect_commands.h"
 #include "apps/desktop/backend/commands/update_commands.h"
+#include "apps/desktop/backend/commands/vault_text_reading.h"
 #include "apps/desktop/backend/dispatch.h"
 #include "apps/desktop/backend/lan_ip.h"
 #include "apps/desktop/backend/updater/program_file.h"
@@ -75,19 +76,17 @@ constexpr RecordArg<Reader> record(std::string_view key, Reader reader) {
     return {{key}, reader};
 }
 
-// A record read straight from its text, so a large one is parsed once (see CommandArgs::text_record).
-template <class TextReader, class ValueReader>
-struct TextRecordArg : ArgumentKey {
+// save_vault's vault: read straight from its text, so it is parsed once (see CommandArgs::text_record), on
+// the state's crew, with the JSON its file will hold.
+struct VaultTextArg : ArgumentKey {
     static constexpr bool reads_text = true;
-    TextReader text_reader;
-    ValueReader value_reader;
-    auto read(const CommandCall& call) const { return call.args.text_record(key, text_reader, value_reader); }
+    auto read(const CommandCall& call) const {
+        StandingCrew& crew = call.services.state.save_crew;
+        return call.args.text_record(
+            key, [&crew](std::string_view text) { return read_vault_text(crew, text); }, read_vault_value);
+    }
 };
-template <class TextReader, class ValueReader>
-constexpr TextRecordArg<TextReader, ValueReader> text_record(std::string_view key, TextReader text_reader,
-                                                             ValueReader value_reader) {
-    return {{key}, text_reader, value_reader};
-}
+constexpr VaultTextArg vault_text(std::string_view key) { return {{key}}; }
 
 // ---- what the services give: no key ----
 

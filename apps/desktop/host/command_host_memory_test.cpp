@@ -77,15 +77,19 @@ TEST_F(CommandHostMemory, NothingSecretRemainsAfterLock) {
     }
 }
 
+// A small vault, and one large enough to be read by several threads.
 TEST_F(CommandHostMemory, TheSaveRequestIsGoneOnceItsAnswerLeft) {
-    testing::HostProcess host({(dir.path() / "data").string()});
-    create_and_save(host);
-    // The open vault holds the password itself; only the request's text has it in quotes after its key.
-    EXPECT_EQ(scan(host.pid(), {{"the master password", master},
-                                {"the save request", R"("password":")" + marker + "\""}}),
-              std::vector<std::string>{});
-    host.close_input();
-    EXPECT_EQ(host.wait(), 0);
+    for (const std::size_t other_items : {std::size_t{0}, std::size_t{2000}}) {
+        SCOPED_TRACE(other_items);
+        testing::HostProcess host({(dir.path() / ("data" + std::to_string(other_items))).string()});
+        create_and_save(host, other_items);
+        // The open vault holds the password itself; only the request's text has it in quotes after its key.
+        EXPECT_EQ(scan(host.pid(), {{"the master password", master},
+                                    {"the save request", R"("password":")" + marker + "\""}}),
+                  std::vector<std::string>{});
+        host.close_input();
+        EXPECT_EQ(host.wait(), 0);
+    }
 }
 
 }  // namespace

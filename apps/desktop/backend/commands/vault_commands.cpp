@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "apps/desktop/backend/commands/base64_on_crew.h"
 #include "apps/desktop/backend/commands/vault_text_reading.h"
@@ -136,14 +137,14 @@ AppResult<core::SecretBuffer> unlock_vault(AppState& state, std::string_view mas
     auto work = std::make_unique<UnlockWork>();
     auto opened = open_vault_file(state, master_password, *work);
     // The decrypted text, the reader's rooms and the threads are wiped and freed while the answer goes.
-    state.unlock_leftovers.drop(std::move(work));
+    state.leftovers.drop(std::move(work));
     if (!opened) return core::make_unexpected(std::move(opened).error());
     store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault));
     return std::move(opened->json);
 }
 
 void lock_vault(AppState& state) {
-    state.unlock_leftovers.wait();
+    state.leftovers.wait();
     state.vault_key.lock()->reset();
     state.vault_salt.lock()->reset();
     auto vault = state.unlocked_vault.lock();
@@ -155,7 +156,26 @@ void lock_vault(AppState& state) {
 
 AppResult<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
                                  const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
-    auto envelope = core::seal_vault_with_key(vault, key, salt);
+    return write_vault_json(state, core::vault_to_secret_json(vault), key, salt, now);
+}
+
+namespace {
+
+// A vault the state no longer holds, wiped when it goes.
+struct ReplacedVault {
+    explicit ReplacedVault(core::Vault replaced) : vault(std::move(replaced)) {}
+    ReplacedVault(const ReplacedVault&) = delete;
+    ReplacedVault& operator=(const ReplacedVault&) = delete;
+    ~ReplacedVault() { core::wipe_vault(vault); }
+
+    core::Vault vault;
+};
+
+}  // namespace
+
+AppResult<void> write_vault_json(const AppState& state, core::SecretBuffer json, const core::Key& key,
+                                 const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
+    auto envelope = core::seal_vault_json(std::move(json), key, salt);
     if (!envelope) return failure(envelope.error());
     auto saved = core::save_vault_file(state.vault_path, *envelope, core::from_time_point(now));
     if (!saved) return failure(saved.error());
@@ -163,16 +183,24 @@ AppResult<void> write_vault_file(const AppState& state, const core::Vault& vault
 }
 
 AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
-    const core::WipeVaultOnExit wipe_unsaved(vault);
-    auto writing = state.save_lock.lock();
-    auto key = state.vault_key.lock();
-    if (!key->has_value()) return core::make_unexpected(std::string(locked_text));
-    auto salt = state.vault_salt.lock();
-    if (!salt->has_value()) return core::make_unexpected(std::string(no_salt_text));
-    if (auto written = write_vault_file(state, vault, **key, **salt, now); !written) return written;
-    auto open = state.unlocked_vault.lock();
-    if (*open) core::wipe_vault(**open);
-    *open = std::move(vault);
+    core::SecretBuffer json = core::vault_to_secret_json(vault);
+    return save_vault_and_json(state, ReadVaultText{.vault = std::move(vault), .json = std::move(json)}, now);
+}
+
+AppResult<void> save_vault_and_json(AppState& state, ReadVaultText read, std::chrono::system_clock::time_point now) {
+    const core::WipeVaultOnExit wipe_unsaved(read.vault);
+    std::optional<core::Vault> replaced;
+    {
+        auto writing = state.save_lock.lock();
+        auto key = state.vault_key.lock();
+        if (!key->has_value()) return core::make_unexpected(std::string(locked_text));
+        auto salt = state.vault_salt.lock();
+        if (!salt->has_value()) return core::make_unexpected(std::string(no_salt_text));
+        if (auto written = write_vault_json(state, std::move(read.json), **key, **salt, now); !written) return written;
+        replaced = std::exchange(*state.unlocked_vault.lock(), std::move(read.vault));
+    }
+    // The answer need not wait for the old vault's wiping.
+    if (replaced) state.leftovers.drop(std::make_unique<ReplacedVault>(std::move(*replaced)));
     return {};
 }
 

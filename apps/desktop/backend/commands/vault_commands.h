@@ -8,6 +8,7 @@
 
 #include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/app_state.h"
+#include "apps/desktop/backend/commands/vault_text_reading.h"
 #include "core/models/vault.h"
 #include "core/result.h"
 #include "core/secret_buffer.h"
@@ -34,6 +35,9 @@ void lock_vault(AppState& state);
 // Encrypts the given vault with the open vault's key and salt under a fresh nonce, replaces the file
 // (after a timestamped backup of the old one) and only then makes it the open vault (taken, not copied).
 AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now);
+// The same for a vault read from a save's text with its JSON (vault_to_json's bytes), which the file then
+// holds as it is. The vault it replaces is wiped after this returns.
+AppResult<void> save_vault_and_json(AppState& state, ReadVaultText vault, std::chrono::system_clock::time_point now);
 
 // A new empty vault sealed under the password, written over any file there (which is first copied to
 // a timestamped backup: when that copy fails, nothing is replaced), then made the open vault.
@@ -42,6 +46,9 @@ AppResult<core::Vault> create_vault(AppState& state, std::string_view name, std:
 
 // Writes the vault encrypted with key and salt to the vault file. The caller holds the save lock.
 AppResult<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
+                                 const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now);
+// The same for the vault's JSON as vault_to_secret_json writes it.
+AppResult<void> write_vault_json(const AppState& state, core::SecretBuffer json, const core::Key& key,
                                  const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now);
 
 }  // namespace tarvek::backend

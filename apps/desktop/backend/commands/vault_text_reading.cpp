@@ -181,4 +181,20 @@ core::Result<ReadVaultText, core::JsonError> VaultTextReader::read(std::string_v
     return ReadVaultText{.vault = std::move(*vault), .json = std::move(json)};
 }
 
+core::Result<ReadVaultText, core::JsonError> read_vault_text(StandingCrew& crew, std::string_view text) {
+    const std::size_t threads = vault_text_threads(text.size());
+    if (threads == 0) {
+        TaskCrew none(0);
+        return VaultTextReader(none, text.size()).read(text);
+    }
+    return crew.with(threads, [text](TaskCrew& shared) { return VaultTextReader(shared, text.size()).read(text); });
+}
+
+core::Result<ReadVaultText, core::JsonError> read_vault_value(const nlohmann::json& value) {
+    auto vault = core::vault_from_json_value(value);
+    if (!vault) return core::make_unexpected(std::move(vault).error());
+    core::SecretBuffer json = core::vault_to_secret_json(*vault);
+    return ReadVaultText{.vault = std::move(*vault), .json = std::move(json)};
+}
+
 }  // namespace tarvek::backend

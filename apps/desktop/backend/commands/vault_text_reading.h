@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "apps/desktop/backend/task_crew.h"
 #include "core/json/json_error.h"
 #include "core/models/vault.h"
@@ -58,5 +60,11 @@ private:
     core::SecretBuffer json_;
     core::VaultItems items_;  // the vault's items, once they are read
 };
+
+// A vault's text as a save sends it, read as above (on the crew when it is large) into the vault and the
+// JSON its file will hold.
+core::Result<ReadVaultText, core::JsonError> read_vault_text(StandingCrew& crew, std::string_view text);
+// The same from the text's parsed value, when it could not be read straight.
+core::Result<ReadVaultText, core::JsonError> read_vault_value(const nlohmann::json& value);
 
 }  // namespace tarvek::backend
