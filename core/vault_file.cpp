@@ -60,8 +60,8 @@ CoreResult<EncryptedVaultEnvelope> seal_vault_with_key(const Vault& vault, const
     return seal_vault_json(vault_to_secret_json(vault), key, salt, random);
 }
 
-CoreResult<EncryptedVaultEnvelope> seal_vault_json(SecretBuffer text, const Key& key, std::span<const std::uint8_t> salt,
-                                                   RandomSource& random) {
+CoreResult<EncryptedVaultEnvelope> seal_vault_json(SecretBuffer text, const Key& key,
+                                                   std::span<const std::uint8_t> salt, RandomSource& random) {
     // Encrypted in the text's own secret buffer (the writer leaves room for the tag), so no plaintext
     // is copied and the buffer holds only ciphertext once sealed; on failure it is wiped as it goes.
     reserve_json_room(text, tag_size);

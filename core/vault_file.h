@@ -37,7 +37,8 @@ CoreResult<EncryptedVaultEnvelope> seal_vault_with_key(const Vault& vault, const
                                                        RandomSource& random = system_random());
 // The same for the vault's JSON as vault_to_secret_json writes it (which the caller vouches for), encrypted
 // in its own buffer, which then holds only ciphertext.
-CoreResult<EncryptedVaultEnvelope> seal_vault_json(SecretBuffer json, const Key& key, std::span<const std::uint8_t> salt,
+CoreResult<EncryptedVaultEnvelope> seal_vault_json(SecretBuffer json, const Key& key,
+                                                   std::span<const std::uint8_t> salt,
                                                    RandomSource& random = system_random());
 
 // Fails with DecryptionFailed (a field that is not Base64, wrong password, nonce not 12 bytes, altered

@@ -159,6 +159,15 @@ AppResult<void> write_vault_file(const AppState& state, const core::Vault& vault
     return write_vault_json(state, core::vault_to_secret_json(vault), key, salt, now);
 }
 
+AppResult<void> write_vault_json(const AppState& state, core::SecretBuffer json, const core::Key& key,
+                                 const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
+    auto envelope = core::seal_vault_json(std::move(json), key, salt);
+    if (!envelope) return failure(envelope.error());
+    auto saved = core::save_vault_file(state.vault_path, *envelope, core::from_time_point(now));
+    if (!saved) return failure(saved.error());
+    return {};
+}
+
 namespace {
 
 // A vault the state no longer holds, wiped when it goes.
@@ -172,15 +181,6 @@ struct ReplacedVault {
 };
 
 }  // namespace
-
-AppResult<void> write_vault_json(const AppState& state, core::SecretBuffer json, const core::Key& key,
-                                 const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
-    auto envelope = core::seal_vault_json(std::move(json), key, salt);
-    if (!envelope) return failure(envelope.error());
-    auto saved = core::save_vault_file(state.vault_path, *envelope, core::from_time_point(now));
-    if (!saved) return failure(saved.error());
-    return {};
-}
 
 AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
     core::SecretBuffer json = core::vault_to_secret_json(vault);
