@@ -150,6 +150,23 @@ void write_vault_item_run(Out& out, std::span<const VaultItem> items) {
 template void write_vault_item_run(std::string&, std::span<const VaultItem>);
 template void write_vault_item_run(SecretBuffer&, std::span<const VaultItem>);
 
+bool is_written_item_run(std::string_view run, std::span<const VaultItem> items, SecretBuffer& scratch) {
+    std::size_t at = 0;
+    bool same = true;
+    for (std::size_t i = 0; same && i < items.size(); ++i) {
+        if (i > 0) {
+            same = at < run.size() && run[at] == ',';
+            ++at;
+        }
+        scratch.clear();
+        write_record(scratch, vault_item_record, items[i]);
+        same = same && run.substr(at, scratch.size()) == scratch.view();
+        at += scratch.size();
+    }
+    scratch.clear();
+    return same && at == run.size();
+}
+
 VaultJsonFrame vault_json_frame(const Vault& vault_without_items) {
     std::string text = vault_to_json(vault_without_items);
     // The id, name and version before it cannot hold a quoted key: the first one is the items'.

@@ -56,6 +56,10 @@ bool read_vault_item_run(std::string_view run, VaultItems& items);
 template <class Out>
 void write_vault_item_run(Out& out, std::span<const VaultItem> items);
 
+// True when write_vault_item_run(items) would write exactly `run`; `scratch` holds one item's text at a
+// time, so the check writes no copy of the run.
+bool is_written_item_run(std::string_view run, std::span<const VaultItem> items, SecretBuffer& scratch);
+
 // vault_to_json of a vault without items, split where the items go: head ends with '[', tail starts
 // with ']'.
 struct VaultJsonFrame {

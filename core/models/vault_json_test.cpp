@@ -361,6 +361,41 @@ TEST(ReadVaultItemRun, RefusesWhatIsNotWholeItems) {
     }
 }
 
+// A run is as written only when its items write back to exactly its bytes.
+TEST(IsWrittenItemRun, OnlyTheWritersOwnBytes) {
+    const std::string text = vault_to_json(sample_vault("Cortes", 3));
+    const auto cut = cut_vault_text(text, 1);
+    ASSERT_TRUE(cut.has_value());
+    const std::string run(cut->runs.front());
+    VaultItems items;
+    ASSERT_TRUE(read_vault_item_run(run, items));
+    const auto replaced = [&run](std::string_view from, std::string_view to) {
+        std::string out = run;
+        const std::size_t at = out.find(from);
+        return at == std::string::npos ? std::string("not found") : out.replace(at, from.size(), to);
+    };
+    SecretBuffer scratch;
+    EXPECT_TRUE(is_written_item_run(run, items, scratch));
+    EXPECT_TRUE(scratch.empty()) << "the last item's text is left behind";
+    const struct {
+        const char* name;
+        std::string text;
+        std::span<const VaultItem> items;
+    } others[] = {
+        {"an escape the writer does not use", replaced("Conta 1", R"(Conta\u00201)"), items},
+        {"white space after a comma", replaced("},{", "}, {"), items},
+        {"a member the reader skips", replaced(R"({"id":)", R"({"x":1,"id":)"), items},
+        {"one item fewer in the text", run.substr(0, run.rfind(",{")), items},
+        {"one item more in the text", run + "," + run.substr(0, run.find("},{") + 1), items},
+        {"trailing bytes", run + " ", items},
+        {"no items for a text", run, std::span<const VaultItem>()},
+    };
+    for (const auto& other : others) {
+        EXPECT_FALSE(is_written_item_run(other.text, other.items, scratch)) << other.name;
+        EXPECT_TRUE(scratch.empty()) << other.name;
+    }
+}
+
 // The secret buffer's writer is a second instance of every codec, and its room grows its own way: it
 // must give the text writer's bytes, also where escapes outgrow the room reserved for the items.
 TEST(VaultSecretJson, WritesTheTextWritersBytes) {

@@ -82,7 +82,6 @@ VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(
     crew_.run(runs_.size(), [this, share](std::size_t i) {
         Run& run = runs_[i];
         try {
-            touch_room(run.json, share + share / 8 + core::json_spare_room);
             touch_items_room(run.items, (share + share / 8) / usual_item_text + 1);
             warm_heap(run.warm, share);
         } catch (...) {
@@ -123,24 +122,49 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
         Run& run = runs_[i];
         try {
             run.read = core::read_vault_item_run(run.text, run.items);
-            if (run.read) core::write_vault_item_run(run.json, run.items);
+            run.as_written = run.read && core::is_written_item_run(run.text, run.items, run.scratch);
         } catch (...) {
             run.read = false;
         }
         release_warm(run.warm);
     });
+    const auto all_runs = [this, count](auto test) { return std::all_of(runs_.begin(), runs_.begin() + count, test); };
     auto frame = core::parse_vault_json(cut->frame);
-    if (!frame || !std::all_of(runs_.begin(), runs_.begin() + count, [](const Run& run) { return run.read; })) {
+    if (!frame || !all_runs([](const Run& run) { return run.read; })) {
         if (frame) core::wipe_vault(*frame);
         return std::nullopt;
     }
 
     core::Vault vault = std::move(*frame);
     core::VaultJsonFrame around = core::vault_json_frame(vault);
+    // Runs of items as this program writes them go into the answer as they stand; only the others are
+    // written back, a thread each. The frame around them is always the written one.
+    if (!all_runs([](const Run& run) { return run.as_written; })) {
+        crew_.run(count, [this](std::size_t i) {
+            Run& run = runs_[i];
+            if (run.as_written) return;
+            try {
+                core::write_vault_item_run(run.json, run.items);
+            } catch (...) {
+                run.read = false;
+            }
+        });
+        if (!all_runs([](const Run& run) { return run.read; })) {
+            core::wipe_vault(vault);
+            wipe(around.head);
+            wipe(around.tail);
+            return std::nullopt;
+        }
+    }
+    const auto piece = [this](std::size_t i) {
+        const Run& run = runs_[i];
+        return run.as_written ? run.text : run.json.view();
+    };
+
     std::size_t size = around.head.size() + around.tail.size() + count - 1;
     std::size_t items = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        size += runs_[i].json.size();
+        size += piece(i).size();
         items += runs_[i].items.size();
     }
     core::SecretBuffer json = std::move(json_);
@@ -151,7 +175,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) json.data()[at++] = ',';
         offsets[i] = at;
-        at += runs_[i].json.size();
+        at += piece(i).size();
     }
     std::memcpy(json.data(), around.head.data(), around.head.size());
     std::memcpy(json.data() + at, around.tail.data(), around.tail.size());
@@ -161,9 +185,10 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     vault.items.reserve(items);
     for (std::size_t i = 0; i < count; ++i) std::move(runs_[i].items.begin(), runs_[i].items.end(), std::back_inserter(vault.items));
     // Each thread copies its run into the answer and wipes what the run leaves behind, in parallel.
-    crew_.run(count, [this, &offsets, &json](std::size_t i) {
+    crew_.run(count, [this, &offsets, &json, &piece](std::size_t i) {
         Run& run = runs_[i];
-        std::memcpy(json.data() + offsets[i], run.json.data(), run.json.size());
+        const std::string_view from = piece(i);
+        std::memcpy(json.data() + offsets[i], from.data(), from.size());
         run.json.clear();
         core::VaultItems().swap(run.items);
     });

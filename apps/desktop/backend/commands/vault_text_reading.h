@@ -47,8 +47,10 @@ private:
     struct Run {
         std::string_view text;
         core::VaultItems items;
-        core::SecretBuffer json;
+        core::SecretBuffer json;      // the items written back, when the text is not as they write
+        core::SecretBuffer scratch;   // one item written at a time, to compare with the text
         bool read = false;
+        bool as_written = false;      // the text is exactly what the items write
         std::vector<char*> warm;  // a heap block held until the run is read (warm_heap)
     };
 

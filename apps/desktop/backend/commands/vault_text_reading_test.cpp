@@ -58,6 +58,17 @@ const TextCase text_cases[] = {
     {"BadIdInTheMiddle", [] { return replaced_once(written_text(), R"({"id":")", R"({"id":"x)", 900); }},
     {"BadIdInTheFirstItem", [] { return replaced_once(written_text(), R"({"id":")", R"({"id":"x)", 1); }},
     {"MissingFieldInTheLastItem", [] { return replaced_once(written_text(), R"("title":"Conta 1499",)", ""); }},
+    {"AnEscapeTheWriterDoesNotUse",
+     [] { return replaced_once(written_text(), R"("title":"Conta 900")", R"("title":"Conta\u0020900")"); }},
+    {"FrameKeysInAnotherOrder",
+     [] {
+         const std::string text = written_text();
+         const std::size_t name = text.find(R"(,"name":)"), items = text.find(R"(,"items":)");
+         const std::size_t version = text.find(R"(,"version":)");
+         return text.substr(0, name) + text.substr(version, items - version) + text.substr(name, version - name) +
+                text.substr(items);
+     }},
+    {"TrailingWhiteSpace", [] { return written_text() + " \n"; }},
     {"TrailingText", [] { return written_text() + " x"; }},
     {"Truncated", [] { return written_text().substr(0, written_text().size() - 40); }},
     {"NestingAtTheLimit", [] { return nested_in_an_item(124); }},
