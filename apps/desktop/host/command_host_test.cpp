@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/testing/scratch_folder.h"
+#include "apps/desktop/host/host_process_test_support.h"
 #include "apps/desktop/request_text/request_limits.h"
 #include "core/testing/case_name.h"
 
@@ -247,14 +248,21 @@ TEST(CommandHostProgram, SaveThatCannotAllocateLeavesTheFileIntact) {
     json large = vault;
     large["name"] = std::string(60 << 20, 'n');  // fits in a line, not in what the save then needs
     const std::size_t limit_kib = std::size_t{420} << 10;
-    const ProgramRun limited = run_program(
-        dir, {data}, request_line(2, "unlock_vault", {{"masterPassword", "senha"}}) + request_line(3, "save_vault", {{"vault", large}}),
-        limit_kib);
-    const auto lines = lines_of(limited.out);
-    ASSERT_EQ(lines.size(), 2u) << limited.err;
-    EXPECT_EQ(json::parse(lines[0]).at("ok"), vault);
-    EXPECT_EQ(json::parse(lines[1]).at("err"), "Erro interno ao executar o comando save_vault.") << lines[1].substr(0, 200);
-    EXPECT_EQ(limited.exit_code, 0) << limited.err;
+    {
+        // The save's line is sent once the unlock has answered: read while the key is still being
+        // derived, it would share the limit with the derivation's memory.
+        testing::HostProcess limited({data}, {"/bin/sh", "-c", "ulimit -v \"$0\" && exec \"$@\"", std::to_string(limit_kib)});
+        // answer() ends the line itself.
+        const auto unended = [](std::string line) { return line.substr(0, line.size() - 1); };
+        const std::string unlocked = limited.answer(unended(request_line(2, "unlock_vault", {{"masterPassword", "senha"}})));
+        ASSERT_FALSE(unlocked.empty());
+        EXPECT_EQ(json::parse(unlocked).at("ok"), vault);
+        const std::string saved = limited.answer(unended(request_line(3, "save_vault", {{"vault", large}})));
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(json::parse(saved).at("err"), "Erro interno ao executar o comando save_vault.") << saved.substr(0, 200);
+        limited.close_input();
+        EXPECT_EQ(limited.wait(), 0);
+    }
     EXPECT_EQ(read_all(vault_file), file_before);
 
     const ProgramRun reopened = run_program(dir, {data}, request_line(4, "unlock_vault", {{"masterPassword", "senha"}}));
