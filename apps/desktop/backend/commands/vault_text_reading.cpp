@@ -144,6 +144,8 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
             Run& run = runs_[i];
             if (run.as_written) return;
             try {
+                // One room of about the run's size, on huge pages: growing into it would copy and fault.
+                run.json.reserve(run.text.size() + run.text.size() / 8 + core::json_spare_room);
                 core::write_vault_item_run(run.json, run.items);
             } catch (...) {
                 run.read = false;
