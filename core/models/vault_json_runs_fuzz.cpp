@@ -1,5 +1,6 @@
 // Fuzz target for reading a vault in runs of items: whenever the cut text reads (the frame and every
-// run), the whole text reads too, to the same vault, and the runs' pieces write its very text back.
+// run), the whole text reads too, to the same vault, and the runs' pieces write its very text back; a
+// run is found as written exactly when its items write back its own bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "core/models/vault_json.h"
+#include "core/secret_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -20,11 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!frame) return 0;
     tarvek::core::VaultItems items;
     std::string written;
+    tarvek::core::SecretBuffer scratch;
     for (const std::string_view run : cut->runs) {
         const std::size_t before = items.size();
         if (!tarvek::core::read_vault_item_run(run, items)) return 0;
+        std::string piece;
+        tarvek::core::write_vault_item_run(piece, std::span(items).subspan(before));
+        const bool as_written = tarvek::core::is_written_item_run(run, std::span(items).subspan(before), scratch);
+        if (as_written != (piece == run)) std::abort();
         if (!written.empty()) written += ',';
-        tarvek::core::write_vault_item_run(written, std::span(items).subspan(before));
+        written += piece;
     }
     const auto around = tarvek::core::vault_json_frame(*frame);
     frame->items = std::move(items);
