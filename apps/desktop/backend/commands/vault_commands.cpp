@@ -48,16 +48,6 @@ struct OpenedFile {
     core::SecretBuffer json;  // the vault's JSON: the unlock's answer
 };
 
-// The file read, its envelope decoded and the key derived, side by side: the derivation needs only the
-// salt, which stands at the file's start, while reading a large vault's file and envelope, decoding its
-// Base64 and starting the threads that will read its text take a while. The errors are the file's and
-// the envelope's first (the same checks, in the same order, as opening with the password), then the
-// derivation's.
-struct KeyAndEnvelope {
-    core::Key key;
-    core::DecodedEnvelope envelope;
-};
-
 // What an unlock works with besides what it opens, destroyed once the answer is made (BackgroundDrop).
 struct UnlockWork {
     std::optional<TaskCrew> crew;  // outlives the reader that uses it
@@ -68,8 +58,13 @@ struct UnlockWork {
 // Enough of the file for the salt as this program writes it (the version, then the salt).
 constexpr std::size_t salt_room = 4096;
 
-core::CoreResult<KeyAndEnvelope> derive_key_and_decode(const std::filesystem::path& path, std::string_view master_password,
-                                                       UnlockWork& work) {
+// The file read, its envelope decoded (into work) and the key derived, side by side: the derivation needs
+// only the salt, which stands at the file's start, while reading a large vault's file and envelope,
+// decoding its Base64 and starting the threads that will read its text take a while. The errors are the
+// file's and the envelope's first (the same checks, in the same order, as opening with the password),
+// then the derivation's.
+core::CoreResult<core::Key> derive_key_and_decode(const std::filesystem::path& path, std::string_view master_password,
+                                                  UnlockWork& work) {
     std::optional<core::CoreResult<core::DecodedEnvelope>> decoded;
     std::exception_ptr decoding_failed;
     const auto decode = [&] {
@@ -115,19 +110,20 @@ core::CoreResult<KeyAndEnvelope> derive_key_and_decode(const std::filesystem::pa
     const auto& salt = (*decoded)->salt;
     if (!key || *early_salt != salt) key = core::derive_key(master_password, salt);
     if (!*key) return core::make_unexpected(std::move(*key).error());
-    return KeyAndEnvelope{.key = std::move(**key), .envelope = std::move(**decoded)};
+    work.envelope.emplace(std::move(**decoded));
+    return std::move(*key);
 }
 
 AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view master_password, UnlockWork& work) {
     if (!vault_exists(state)) return core::make_unexpected(std::string(no_vault_text));
-    auto opened = derive_key_and_decode(state.vault_path, master_password, work);
-    if (!opened) return failure(opened.error());
-    auto& decoded = work.envelope.emplace(std::move(opened->envelope));
-    const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, opened->key);
+    auto key = derive_key_and_decode(state.vault_path, master_password, work);
+    if (!key) return failure(key.error());
+    auto& decoded = *work.envelope;
+    const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, *key);
     if (!text) return failure(text.error());
     auto read = work.reader->read(*text);
     if (!read) return failure(core::serialization_error(std::move(read).error()));
-    return OpenedFile{.key = std::move(opened->key), .salt = std::move(decoded.salt), .vault = std::move(read->vault),
+    return OpenedFile{.key = std::move(key).value(), .salt = std::move(decoded.salt), .vault = std::move(read->vault),
                       .json = std::move(read->json)};
 }
 
@@ -183,8 +179,7 @@ struct ReplacedVault {
 }  // namespace
 
 AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
-    core::SecretBuffer json = core::vault_to_secret_json(vault);
-    return save_vault_and_json(state, ReadVaultText{.vault = std::move(vault), .json = std::move(json)}, now);
+    return save_vault_and_json(state, with_its_json(std::move(vault)), now);
 }
 
 AppResult<void> save_vault_and_json(AppState& state, ReadVaultText read, std::chrono::system_clock::time_point now) {

@@ -204,8 +204,12 @@ core::Result<ReadVaultText, core::JsonError> VaultTextReader::read(std::string_v
     }
     auto vault = core::parse_vault_json(text);
     if (!vault) return core::make_unexpected(std::move(vault).error());
-    core::SecretBuffer json = core::vault_to_secret_json(*vault, text.size());
-    return ReadVaultText{.vault = std::move(*vault), .json = std::move(json)};
+    return with_its_json(std::move(*vault), text.size());
+}
+
+ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size) {
+    core::SecretBuffer json = core::vault_to_secret_json(vault, expected_size);
+    return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
 }
 
 core::Result<ReadVaultText, core::JsonError> read_vault_text(StandingCrew& crew, std::string_view text) {
@@ -220,8 +224,7 @@ core::Result<ReadVaultText, core::JsonError> read_vault_text(StandingCrew& crew,
 core::Result<ReadVaultText, core::JsonError> read_vault_value(const nlohmann::json& value) {
     auto vault = core::vault_from_json_value(value);
     if (!vault) return core::make_unexpected(std::move(vault).error());
-    core::SecretBuffer json = core::vault_to_secret_json(*vault);
-    return ReadVaultText{.vault = std::move(*vault), .json = std::move(json)};
+    return with_its_json(std::move(*vault));
 }
 
 }  // namespace tarvek::backend

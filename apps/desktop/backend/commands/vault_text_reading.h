@@ -23,6 +23,9 @@ struct ReadVaultText {
     core::SecretBuffer json;  // core::vault_to_json(vault), byte for byte
 };
 
+// The vault with its JSON written from it (`expected_size`: as for core::vault_to_secret_json).
+ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size = 0);
+
 // The threads worth starting to read a text of about this size.
 std::size_t vault_text_threads(std::size_t text_size);
 
