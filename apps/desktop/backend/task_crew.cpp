@@ -26,7 +26,11 @@ TaskCrew::~TaskCrew() {
     threads_.clear();  // joins
 }
 
-void TaskCrew::run(std::size_t count, const std::function<void(std::size_t)>& task) {
+void TaskCrew::run(std::size_t count, const std::function<void(std::size_t)>& task) { start(count, task, false); }
+
+void TaskCrew::share(std::size_t count, const std::function<void(std::size_t)>& task) { start(count, task, true); }
+
+void TaskCrew::start(std::size_t count, const std::function<void(std::size_t)>& task, bool shared) {
     if (threads_.empty()) {
         for (std::size_t i = 0; i < count; ++i) task(i);
         return;
@@ -35,6 +39,8 @@ void TaskCrew::run(std::size_t count, const std::function<void(std::size_t)>& ta
         const std::lock_guard lock(mutex_);
         task_ = &task;
         count_ = count;
+        shared_ = shared;
+        next_ = 0;
         pending_ = threads_.size();
         ++round_;
     }
@@ -56,8 +62,13 @@ void TaskCrew::serve(std::size_t first) {
         const auto* task = task_;
         const std::size_t count = count_;
         const std::size_t stride = stride_;
+        const bool shared = shared_;
         lock.unlock();
-        for (std::size_t i = first; i < count; i += stride) (*task)(i);
+        if (shared) {
+            for (std::size_t i = next_++; i < count; i = next_++) (*task)(i);
+        } else {
+            for (std::size_t i = first; i < count; i += stride) (*task)(i);
+        }
         core::wipe_stack_below();
         lock.lock();
         if (--pending_ == 0) done_.notify_one();

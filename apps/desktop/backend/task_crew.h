@@ -3,6 +3,7 @@
 // threads to be created (on a virtual machine, starting eight takes milliseconds). The tasks may handle
 // secrets: each thread wipes the stack its task used before it waits again.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -28,8 +29,12 @@ public:
     // t + size(), ... (so a task index meets the same thread in every run); without threads, the caller
     // takes them all. The task must not throw.
     void run(std::size_t count, const std::function<void(std::size_t)>& task);
+    // The same, but each thread takes the next task nobody took yet: a thread that is slowed (another
+    // program on its processor, page faults) takes fewer, so cut the work finer than the crew.
+    void share(std::size_t count, const std::function<void(std::size_t)>& task);
 
 private:
+    void start(std::size_t count, const std::function<void(std::size_t)>& task, bool shared);
     void serve(std::size_t first);
 
     std::mutex mutex_;
@@ -40,6 +45,8 @@ private:
     std::size_t round_ = 0;    // bumped for every run
     std::size_t pending_ = 0;  // threads still working on this round
     std::size_t stride_ = 0;   // the number of threads, once all are started
+    bool shared_ = false;      // this round's tasks go to whoever is free
+    std::atomic<std::size_t> next_ = 0;  // the next task to take, when they do
     bool stopping_ = false;
     std::vector<std::jthread> threads_;
 };

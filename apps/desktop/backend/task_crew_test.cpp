@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,38 @@ TEST(TaskCrew, ARunWaitsForItsSlowestTask) {
         ++done;
     });
     EXPECT_EQ(done, 3);
+}
+
+// Shared out, every index runs once, and a thread held up by one task leaves the others to the rest: the
+// first task waits until every other one is done, which static turns would never let happen.
+TEST(TaskCrew, SharedTasksGoToWhoeverIsFree) {
+    for (const std::size_t threads : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
+        TaskCrew crew(threads);
+        constexpr std::size_t count = 12;
+        std::vector<std::atomic<int>> runs(count);
+        std::atomic<std::size_t> others_done = 0;
+        bool waited_for_the_others = false;
+        crew.share(count, [&](std::size_t i) {
+            ++runs[i];
+            if (i != 0) {
+                ++others_done;
+                return;
+            }
+            if (threads == 0) return;  // the caller takes them in order
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (others_done < count - 1 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            waited_for_the_others = others_done == count - 1;
+        });
+        for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i], 1) << threads << " threads, index " << i;
+        if (threads > 0) {
+            EXPECT_TRUE(waited_for_the_others) << threads << " threads";
+        }
+        // A shared round leaves the next static one as it was.
+        std::vector<std::thread::id> first(count), second(count);
+        crew.run(count, [&](std::size_t i) { first[i] = std::this_thread::get_id(); });
+        crew.run(count, [&](std::size_t i) { second[i] = std::this_thread::get_id(); });
+        EXPECT_EQ(first, second) << threads << " threads";
+    }
 }
 
 // Saves from several threads share one crew, started once, one at a time.
