@@ -17,6 +17,8 @@ namespace {
 // Below this a text reads faster on one thread than the threads take to start.
 constexpr std::size_t smallest_shared_text = 512 * 1024;
 constexpr unsigned most_threads = 8;
+// Runs per thread: small enough that a thread slowed down leaves its share to the others.
+constexpr std::size_t runs_per_thread = 4;
 // The text of a short login, about: room for the items is made for the text divided by it. Too little
 // room only costs a regrowth; too much is touched for nothing.
 constexpr std::size_t usual_item_text = 384;
@@ -77,20 +79,23 @@ std::size_t vault_text_threads(std::size_t text_size) {
 
 VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(crew) {
     if (crew_.size() < 2 || text_size < smallest_shared_text) return;
-    runs_.resize(crew_.size());
-    const std::size_t share = text_size / runs_.size();
-    crew_.run(runs_.size(), [this, share](std::size_t i) {
-        Run& run = runs_[i];
+    runs_.resize(crew_.size() * runs_per_thread);
+    warm_.resize(crew_.size());
+    const std::size_t run_share = text_size / runs_.size();
+    const std::size_t thread_share = text_size / crew_.size();
+    crew_.run(runs_.size(), [this, run_share, thread_share](std::size_t i) {
         try {
-            touch_items_room(run.items, (share + share / 8) / usual_item_text + 1);
-            warm_heap(run.warm, share);
+            touch_items_room(runs_[i].items, (run_share + run_share / 8) / usual_item_text + 1);
+            // In turns, task i below the crew's size is thread i's.
+            if (i < warm_.size()) warm_heap(warm_[i], thread_share);
         } catch (...) {
             // Only room not made ahead: the run makes it as it goes.
         }
     });
     try {
         touch_room(json_, text_size + core::json_spare_room);
-        touch_items_room(items_, text_size / usual_item_text + 1);
+        // Made now, the items are only moved into place once read, a run at a time on the crew.
+        items_.resize(text_size / usual_item_text + 1);
     } catch (...) {
     }
 }
@@ -104,8 +109,8 @@ void VaultTextReader::drop_runs() noexcept {
     for (Run& run : runs_) {
         drop_items(run.items);
         run.json.clear();
-        release_warm(run.warm);
     }
+    for (auto& warm : warm_) release_warm(warm);
 }
 
 std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text) {
@@ -118,7 +123,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
 
     const std::size_t count = cut->runs.size();
     for (std::size_t i = 0; i < count; ++i) runs_[i].text = cut->runs[i];
-    crew_.run(count, [this](std::size_t i) {
+    crew_.share(count, [this](std::size_t i) {
         Run& run = runs_[i];
         try {
             run.read = core::read_vault_item_run(run.text, run.items);
@@ -126,8 +131,8 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
         } catch (...) {
             run.read = false;
         }
-        release_warm(run.warm);
     });
+    for (auto& warm : warm_) release_warm(warm);
     const auto all_runs = [this, count](auto test) { return std::all_of(runs_.begin(), runs_.begin() + count, test); };
     auto frame = core::parse_vault_json(cut->frame);
     if (!frame || !all_runs([](const Run& run) { return run.read; })) {
@@ -140,7 +145,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     // Runs of items as this program writes them go into the answer as they stand; only the others are
     // written back, a thread each. The frame around them is always the written one.
     if (!all_runs([](const Run& run) { return run.as_written; })) {
-        crew_.run(count, [this](std::size_t i) {
+        crew_.share(count, [this](std::size_t i) {
             Run& run = runs_[i];
             if (run.as_written) return;
             try {
@@ -164,9 +169,11 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     };
 
     std::size_t size = around.head.size() + around.tail.size() + count - 1;
+    std::vector<std::size_t> first_items(count);  // where each run's items go in the vault's
     std::size_t items = 0;
     for (std::size_t i = 0; i < count; ++i) {
         size += piece(i).size();
+        first_items[i] = items;
         items += runs_[i].items.size();
     }
     core::SecretBuffer json = std::move(json_);
@@ -184,14 +191,15 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     wipe(around.head);
     wipe(around.tail);
     vault.items = std::move(items_);
-    vault.items.reserve(items);
-    for (std::size_t i = 0; i < count; ++i) std::move(runs_[i].items.begin(), runs_[i].items.end(), std::back_inserter(vault.items));
-    // Each thread copies its run into the answer and wipes what the run leaves behind, in parallel.
-    crew_.run(count, [this, &offsets, &json, &piece](std::size_t i) {
+    vault.items.resize(items);
+    // Each run is copied into the answer, its items moved into the vault's and what it leaves behind
+    // wiped, the runs side by side.
+    crew_.share(count, [&](std::size_t i) {
         Run& run = runs_[i];
         const std::string_view from = piece(i);
         std::memcpy(json.data() + offsets[i], from.data(), from.size());
         run.json.clear();
+        std::move(run.items.begin(), run.items.end(), vault.items.begin() + static_cast<std::ptrdiff_t>(first_items[i]));
         core::VaultItems().swap(run.items);
     });
     return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};

@@ -54,16 +54,16 @@ private:
         core::SecretBuffer scratch;   // one item written at a time, to compare with the text
         bool read = false;
         bool as_written = false;      // the text is exactly what the items write
-        std::vector<char*> warm;  // a heap block held until the run is read (warm_heap)
     };
 
     std::optional<ReadVaultText> read_in_runs(std::string_view text);
     void drop_runs() noexcept;
 
     TaskCrew& crew_;
-    std::vector<Run> runs_;
+    std::vector<Run> runs_;                 // a few per thread, taken by whichever thread is free
+    std::vector<std::vector<char*>> warm_;  // per thread, a heap block held until the runs are read (warm_heap)
     core::SecretBuffer json_;
-    core::VaultItems items_;  // the vault's items, once they are read
+    core::VaultItems items_;  // empty items made ahead, the vault's items once they are read
 };
 
 // A vault's text as a save sends it, read as above (on the crew when it is large) into the vault and the
