@@ -14,9 +14,6 @@ namespace {
 // The only text EncryptionFailed carries: it names no reason, so nothing about the input leaks.
 constexpr const char* cipher_refused_text = "cipher refused the input";
 
-// GCM's limit on one message: 2^39 - 256 bits (NIST SP 800-38D, section 5.2.1.1).
-constexpr std::uint64_t gcm_max_plaintext = (std::uint64_t{1} << 36) - 32;
-
 // EVP's update calls take an int length, so long inputs go through in pieces.
 constexpr std::size_t update_chunk = std::size_t{1} << 30;
 

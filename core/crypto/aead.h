@@ -16,6 +16,8 @@ namespace tarvek::core {
 
 inline constexpr std::size_t nonce_size = 12;
 inline constexpr std::size_t tag_size = 16;
+// GCM's limit on one message: 2^39 - 256 bits (NIST SP 800-38D, section 5.2.1.1).
+inline constexpr std::uint64_t gcm_max_plaintext = (std::uint64_t{1} << 36) - 32;
 
 struct EncryptedData {
     std::array<std::uint8_t, nonce_size> nonce{};
