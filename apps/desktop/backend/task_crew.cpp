@@ -30,6 +30,11 @@ void TaskCrew::run(std::size_t count, const std::function<void(std::size_t)>& ta
 
 void TaskCrew::share(std::size_t count, const std::function<void(std::size_t)>& task) { start(count, task, true); }
 
+void TaskCrew::limit(std::size_t at_once) {
+    const std::lock_guard lock(mutex_);
+    at_once_ = at_once;
+}
+
 void TaskCrew::start(std::size_t count, const std::function<void(std::size_t)>& task, bool shared) {
     if (threads_.empty()) {
         for (std::size_t i = 0; i < count; ++i) task(i);
@@ -63,14 +68,20 @@ void TaskCrew::serve(std::size_t first) {
         const std::size_t count = count_;
         const std::size_t stride = stride_;
         const bool shared = shared_;
-        lock.unlock();
-        if (shared) {
-            for (std::size_t i = next_++; i < count; i = next_++) (*task)(i);
-        } else {
-            for (std::size_t i = first; i < count; i += stride) (*task)(i);
+        if (shared || first < count) {
+            slot_free_.wait(lock, [this] { return at_once_ == 0 || working_ < at_once_; });
+            ++working_;
+            lock.unlock();
+            if (shared) {
+                for (std::size_t i = next_++; i < count; i = next_++) (*task)(i);
+            } else {
+                for (std::size_t i = first; i < count; i += stride) (*task)(i);
+            }
+            core::wipe_stack_below();
+            lock.lock();
+            --working_;
+            slot_free_.notify_one();
         }
-        core::wipe_stack_below();
-        lock.lock();
         if (--pending_ == 0) done_.notify_one();
     }
 }

@@ -82,6 +82,36 @@ TEST(TaskCrew, SharedTasksGoToWhoeverIsFree) {
     }
 }
 
+// Limited, no more threads than the limit are at their tasks at once, in turns and shared out; lifted,
+// all are: each task then waits until every thread is at one.
+TEST(TaskCrew, ALimitBoundsTheThreadsAtWorkAtOnce) {
+    TaskCrew crew(4);
+    std::atomic<int> at_work = 0, most = 0;
+    const auto task = [&](std::size_t) {
+        const int now = ++at_work;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        --at_work;
+    };
+    crew.limit(2);
+    crew.run(8, task);
+    EXPECT_LE(most, 2);
+    crew.share(8, task);
+    EXPECT_LE(most, 2);
+
+    crew.limit(0);
+    std::atomic<int> arrived = 0;
+    bool all_at_once = true;
+    crew.run(4, [&](std::size_t) {
+        ++arrived;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (arrived < 4 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        if (arrived < 4) all_at_once = false;
+    });
+    EXPECT_TRUE(all_at_once);
+}
+
 // Saves from several threads share one crew, started once, one at a time.
 TEST(StandingCrew, IsStartedOnceAndLentToOneUserAtATime) {
     StandingCrew standing;
