@@ -24,6 +24,9 @@ constexpr std::size_t runs_per_thread = 4;
 constexpr std::size_t usual_item_text = 384;
 // Blocks too large for the allocator's per-size caches, so that freed ones merge into one free region.
 constexpr std::size_t warm_block = 4096;
+// Room for one item's text, made ahead: secret rooms are mapped and locked, and a mapping made while the
+// other threads read stalls their page faults.
+constexpr std::size_t scratch_room = 16 * 1024;
 
 void wipe(std::string& text) noexcept { core::wipe_secret(text.data(), text.size()); }
 
@@ -82,10 +85,12 @@ VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(
     runs_.resize(crew_.size() * runs_per_thread);
     warm_.resize(crew_.size());
     const std::size_t run_share = text_size / runs_.size();
-    const std::size_t thread_share = text_size / crew_.size();
+    // A thread that takes more runs than its share needs more heap: growing a heap also stalls the others.
+    const std::size_t thread_share = text_size / crew_.size() * 3 / 2;
     crew_.run(runs_.size(), [this, run_share, thread_share](std::size_t i) {
         try {
             touch_items_room(runs_[i].items, (run_share + run_share / 8) / usual_item_text + 1);
+            runs_[i].scratch.reserve(scratch_room);
             // In turns, task i below the crew's size is thread i's.
             if (i < warm_.size()) warm_heap(warm_[i], thread_share);
         } catch (...) {
