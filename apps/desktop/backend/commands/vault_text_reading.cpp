@@ -30,11 +30,21 @@ constexpr std::size_t scratch_room = 16 * 1024;
 
 void wipe(std::string& text) noexcept { core::wipe_secret(text.data(), text.size()); }
 
-// Makes `bytes` of the buffer's room present in memory: pages are faulted in now, not while it is written.
+// No page is smaller.
+constexpr std::size_t page = 4096;
+
+// One write to every page of [data, data + bytes), so that the kernel supplies them now, not while they
+// are filled. Writing every byte would only add memory traffic, which slows the derivation beside it.
+void touch_pages(void* data, std::size_t bytes) {
+    auto* at = static_cast<volatile char*>(data);
+    for (std::size_t i = 0; i < bytes; i += page) at[i] = 0;
+    if (bytes > 0) at[bytes - 1] = 0;
+}
+
+// Makes `bytes` of the buffer's room present in memory.
 void touch_room(core::SecretBuffer& text, std::size_t bytes) {
     text.reserve(bytes);
-    text.resize(bytes);
-    text.clear();
+    touch_pages(text.data(), text.capacity());
 }
 
 // The texts a run reads are allocated on its thread's heap, a few hundred bytes at a time. Allocating
@@ -46,7 +56,7 @@ void warm_heap(std::vector<char*>& warm, std::size_t bytes) {
     for (std::size_t done = 0; done < bytes; done += warm_block) {
         char* block = static_cast<char*>(std::malloc(warm_block));
         if (block == nullptr) break;
-        std::memset(block, 0, warm_block);
+        touch_pages(block, warm_block);
         warm.push_back(block);
     }
     if (warm.size() > 1) {
@@ -63,7 +73,7 @@ void release_warm(std::vector<char*>& warm) noexcept {
 // Room for `more` items, its pages present: a vector's room is raw memory until items are put there.
 void touch_items_room(core::VaultItems& items, std::size_t more) {
     core::reserve_more(items, more);
-    std::memset(static_cast<void*>(items.data() + items.size()), 0, (items.capacity() - items.size()) * sizeof(core::VaultItem));
+    touch_pages(static_cast<void*>(items.data() + items.size()), (items.capacity() - items.size()) * sizeof(core::VaultItem));
 }
 
 void drop_items(core::VaultItems& items) noexcept {
