@@ -97,14 +97,27 @@ CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
     return decode_envelope(std::move(envelope), base64_decode_into);
 }
 
-CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope, const Base64Decoder& decode) {
-    auto salt = base64_decode(envelope.salt);
+namespace {
+
+CoreResult<DecodedEnvelope> decode_envelope_texts(std::string_view salt_text, std::string_view nonce_text,
+                                                  std::string_view ciphertext_text, const Base64Decoder& decode) {
+    auto salt = base64_decode(salt_text);
     if (!salt) return make_unexpected(decryption_failed());
-    auto nonce = base64_decode(envelope.nonce);
+    auto nonce = base64_decode(nonce_text);
     if (!nonce) return make_unexpected(decryption_failed());
     SecretBuffer ciphertext;
-    if (!decode(envelope.ciphertext, ciphertext)) return make_unexpected(decryption_failed());
+    if (!decode(ciphertext_text, ciphertext)) return make_unexpected(decryption_failed());
     return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(ciphertext)};
+}
+
+}  // namespace
+
+CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope, const Base64Decoder& decode) {
+    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext, decode);
+}
+
+CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope, const Base64Decoder& decode) {
+    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext.text(), decode);
 }
 
 CoreResult<std::string_view> decrypt_vault_text(std::span<const std::uint8_t> nonce, SecretBuffer& ciphertext,
@@ -129,6 +142,12 @@ CoreResult<LargeFileText> read_vault_file_text(const std::filesystem::path& path
 
 CoreResult<EncryptedVaultEnvelope> parse_vault_file_text(std::string_view text) {
     auto envelope = parse_envelope_json(text);
+    if (!envelope) return make_unexpected(serialization_error(std::move(envelope).error()));
+    return std::move(*envelope);
+}
+
+CoreResult<EnvelopeInText> parse_vault_file_in_text(std::string_view text) {
+    auto envelope = parse_envelope_in_text(text);
     if (!envelope) return make_unexpected(serialization_error(std::move(envelope).error()));
     return std::move(*envelope);
 }

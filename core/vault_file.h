@@ -63,6 +63,7 @@ CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope);
 // decodes as base64_decode_into does.
 using Base64Decoder = std::function<bool(std::string_view text, SecretBuffer& out)>;
 CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope, const Base64Decoder& decode);
+CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope, const Base64Decoder& decode);
 
 // As open_vault_with_key, decrypting in the ciphertext's own buffer; the vault's text was
 // `ciphertext.size() - tag_size` bytes long.
@@ -77,6 +78,8 @@ CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& 
 // The two halves of load_vault_file, with its errors: the file's text, and the envelope it holds.
 CoreResult<LargeFileText> read_vault_file_text(const std::filesystem::path& path);
 CoreResult<EncryptedVaultEnvelope> parse_vault_file_text(std::string_view text);
+// The same, the ciphertext left in the text (which must outlive the envelope).
+CoreResult<EnvelopeInText> parse_vault_file_in_text(std::string_view text);
 
 // What a save does when the old file cannot be copied to its backup.
 enum class BackupRule {

@@ -61,6 +61,22 @@ TEST_P(ParseEnvelopeJson, ReadsOrFailsWithTheReadersError) {
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(json_error_text(result.error()), GetParam().error);
     }
+    // Read in its text, the envelope is the same or fails the same; a ciphertext without escapes is not
+    // copied out of the text.
+    const std::string& text = GetParam().text;
+    const auto in_text = parse_envelope_in_text(text);
+    ASSERT_EQ(in_text.has_value(), result.has_value());
+    if (!in_text) {
+        EXPECT_EQ(json_error_text(in_text.error()), json_error_text(result.error()));
+        return;
+    }
+    EXPECT_EQ(in_text->version, result->version);
+    EXPECT_EQ(in_text->salt, result->salt);
+    EXPECT_EQ(in_text->nonce, result->nonce);
+    const std::string_view ciphertext = in_text->ciphertext.text();
+    EXPECT_EQ(ciphertext, result->ciphertext);
+    const bool in_the_text = ciphertext.data() >= text.data() && ciphertext.data() < text.data() + text.size();
+    EXPECT_EQ(in_the_text, text.find("\\u0063") == std::string::npos);
 }
 
 std::string with_version(const std::string& version) {
@@ -90,6 +106,10 @@ const Case cases[] = {
     {"FollowedByAnotherCharacter", with_version("1") + "\n}", "trailing characters at line 2 column 1"},
     {"ByteOrderMark", "\xef\xbb\xbf" + with_version("1"), "expected value at line 1 column 1"},
     {"Empty", "", "EOF while parsing a value at line 1 column 0"},
+    {"EscapedCiphertext", R"({"version":1,"salt":"s","nonce":"n","ciphertext":"\u0063"})", ""},
+    {"CiphertextNumber", R"({"version":1,"salt":"s","nonce":"n","ciphertext":7})", "invalid type: integer `7`, expected a string at line 1 column 50"},
+    {"CiphertextUnterminated", R"({"version":1,"salt":"s","nonce":"n","ciphertext":"c)", "EOF while parsing a string at line 1 column 51"},
+    {"CiphertextControlCharacter", "{\"version\":1,\"salt\":\"s\",\"nonce\":\"n\",\"ciphertext\":\"c\n\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 52"},
 };
 INSTANTIATE_TEST_SUITE_P(All, ParseEnvelopeJson, ::testing::ValuesIn(cases),
                          core::testing::case_name);
