@@ -82,16 +82,17 @@ core::CoreResult<core::Key> derive_key_and_decode(const std::filesystem::path& p
                 decoded = core::make_unexpected(file_text.error());
                 return;
             }
-            auto envelope = core::parse_vault_file_text({file_text->data(), file_text->size()});
+            // The ciphertext's Base64 is decoded where it stands in the file's text.
+            auto envelope = core::parse_vault_file_in_text({file_text->data(), file_text->size()});
             if (!envelope) {
                 decoded = core::make_unexpected(std::move(envelope).error());
                 return;
             }
-            const std::size_t text_size = envelope->ciphertext.size() / 4 * 3;
+            const std::size_t text_size = envelope->ciphertext.text().size() / 4 * 3;
             auto& crew = work.crew.emplace(vault_text_threads(text_size));
             crew.limit(threads_beside_derivation());
             work.reader.emplace(crew, text_size);
-            decoded = core::decode_envelope(std::move(*envelope), [&crew](std::string_view text, core::SecretBuffer& out) {
+            decoded = core::decode_envelope(*envelope, [&crew](std::string_view text, core::SecretBuffer& out) {
                 return base64_decode_on(crew, text, out);
             });
         } catch (...) {
