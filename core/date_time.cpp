@@ -44,14 +44,15 @@ unsigned days_in_month(std::int64_t y, unsigned m) {
 
 template <class Out>
 void append_digits(Out& out, std::uint64_t value, int width) {
-    char buffer[24];
-    int n = 0;
+    // Written from the end of a buffer wide enough for any width asked, then appended at once.
+    char buffer[32];
+    int at = sizeof buffer;
     do {
-        buffer[n++] = static_cast<char>('0' + value % 10);
+        buffer[--at] = static_cast<char>('0' + value % 10);
         value /= 10;
-    } while (value != 0);
-    for (int i = n; i < width; ++i) out += '0';
-    while (n > 0) out += buffer[--n];
+    } while (value != 0 && at > 0);
+    while (static_cast<int>(sizeof buffer) - at < width && at > 0) buffer[--at] = '0';
+    out.append(std::string_view(buffer + at, sizeof buffer - at));
 }
 
 // The bounds of what the reader accepts: 0000-01-01T00:00:00Z up to the last instant of 9999.

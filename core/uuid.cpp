@@ -54,10 +54,15 @@ Result<Uuid, std::string> parse_digits(std::string_view text, std::size_t offset
 
 template <class Out>
 void append_uuid(Out& out, const Uuid& id) {
+    constexpr std::string_view digits = "0123456789abcdef";
+    char text[36];
+    std::size_t at = 0;
     for (std::size_t i = 0; i < id.bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        append_hex(out, std::span(id.bytes).subspan(i, 1));
+        if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
+        text[at++] = digits[id.bytes[i] >> 4];
+        text[at++] = digits[id.bytes[i] & 0x0F];
     }
+    out.append(std::string_view(text, at));
 }
 
 template void append_uuid(std::string&, const Uuid&);
