@@ -106,6 +106,13 @@ public:
         }
         size_ = size;
     }
+    // Grows to `size` for the caller to write every new byte: unlike resize, the new bytes are not zeroed
+    // first (megabytes of them), and hold what the room held, never a secret (bytes cut off are wiped).
+    void resize_to_fill(std::size_t size) {
+        if (size <= size_) return resize(size);
+        make_room(size - size_);
+        size_ = size;
+    }
     void pop_back() { resize(size_ - 1); }
     // Wipes the contents and keeps the room.
     void clear() { resize(0); }

@@ -119,6 +119,12 @@ TEST_F(SecretBufferTest, ClearAndShrinkingWipeTheBytesCutOff) {
     EXPECT_FALSE(holds(buffer.data(), buffer.capacity(), "aberto"));
     buffer.resize(3);
     EXPECT_EQ(buffer.view(), std::string_view("\0\0\0", 3));
+    // Grown again to be filled, the bytes it gets back were wiped.
+    buffer.resize_to_fill(14);
+    EXPECT_EQ(buffer.size(), 14u);
+    EXPECT_FALSE(holds(buffer.data(), buffer.size(), "segredo"));
+    buffer.resize_to_fill(2);
+    EXPECT_EQ(buffer.view(), std::string_view("\0\0", 2));
 }
 
 TEST(SecretPages, RoomsAreWholePagesKeptOutOfCoreFiles) {
