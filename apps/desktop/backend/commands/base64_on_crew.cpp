@@ -20,7 +20,7 @@ bool base64_decode_on(TaskCrew& crew, std::string_view text, core::SecretBuffer&
     out.clear();
     const auto size = core::base64_decoded_size(text);
     if (!size) return false;
-    out.resize(*size);
+    out.resize_to_fill(*size);  // every byte is decoded into
     const std::size_t groups = text.size() / 4;
     const std::size_t share = (groups + crew.size() - 1) / crew.size();
     std::atomic<bool> refused = false;
