@@ -23,7 +23,7 @@ constexpr std::size_t runs_per_thread = 4;
 // room only costs a regrowth; too much is touched for nothing.
 constexpr std::size_t usual_item_text = 384;
 // Blocks too large for the allocator's per-size caches, so that freed ones merge into one free region.
-constexpr std::size_t warm_block = 4096;
+constexpr std::size_t warm_block = 64 * 1024;
 // Room for one item's text, made ahead: secret rooms are mapped and locked, and a mapping made while the
 // other threads read stalls their page faults.
 constexpr std::size_t scratch_room = 16 * 1024;
@@ -193,7 +193,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     }
     core::SecretBuffer json = std::move(json_);
     json.reserve(size);
-    json.resize(size);
+    json.resize_to_fill(size);  // every byte is written below
     std::vector<std::size_t> offsets(count);
     std::size_t at = around.head.size();
     for (std::size_t i = 0; i < count; ++i) {
