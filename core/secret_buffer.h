@@ -118,8 +118,13 @@ public:
     void clear() { resize(0); }
 
 private:
+    // The check inline, the growth not: writers append a few bytes at a time.
     void make_room(std::size_t more) {
-        if (capacity_ - size_ >= more) return;
+        if (capacity_ - size_ >= more) [[likely]]
+            return;
+        grow(more);
+    }
+    [[gnu::noinline]] void grow(std::size_t more) {
         if (more > static_cast<std::size_t>(-1) / 2 - size_) throw std::bad_alloc();
         std::size_t wanted = size_ + more;
         if (wanted < 2 * capacity_) wanted = 2 * capacity_;
