@@ -1,5 +1,6 @@
 #include "core/uuid.h"
 
+#include <array>
 #include <optional>
 #include <span>
 
@@ -12,20 +13,30 @@ namespace {
 
 constexpr std::string_view urn_prefix = "urn:uuid:";
 
-// The id when every digit and separator is in place: one pass, no reason to build.
+// Every byte's digit value, -1 for a byte that is no digit.
+constexpr auto digit_values = [] {
+    std::array<std::int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c) values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(hex_digit_value(static_cast<char>(c)));
+    return values;
+}();
+
+// Where each byte's two digits start, with and without the hyphens.
+constexpr std::array<std::uint8_t, 16> hyphenated_digits = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+constexpr std::array<std::uint8_t, 16> plain_digits = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
+
+// The id when every digit and separator is in place: one pass, no reason to build. A vault's every item
+// has one.
 std::optional<Uuid> read_well_formed(std::string_view text, bool hyphenated) {
     Uuid id;
-    bool ok = true;
-    std::size_t i = 0;
+    const auto& at = hyphenated ? hyphenated_digits : plain_digits;
+    int bad = hyphenated ? (text[8] ^ '-') | (text[13] ^ '-') | (text[18] ^ '-') | (text[23] ^ '-') : 0;
     for (std::size_t b = 0; b < id.bytes.size(); ++b) {
-        if (hyphenated && (b == 4 || b == 6 || b == 8 || b == 10)) ok &= text[i++] == '-';
-        const int high = hex_digit_value(text[i]);
-        const int low = hex_digit_value(text[i + 1]);
-        i += 2;
-        ok &= (high | low) >= 0;
+        const int high = digit_values[static_cast<unsigned char>(text[at[b]])];
+        const int low = digit_values[static_cast<unsigned char>(text[at[b] + 1])];
+        bad |= (high | low) & 0x80;
         id.bytes[b] = static_cast<std::uint8_t>(high << 4 | low);
     }
-    if (!ok) return std::nullopt;
+    if (bad != 0) return std::nullopt;
     return id;
 }
 

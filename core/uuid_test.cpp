@@ -52,6 +52,7 @@ const FormCase bad_forms[] = {
     {"HyphenMisplaced", "6ba7b81-09dad-11d1-80b4-00c04fd430c8"},
     {"NonHexDigit", "6ba7b810-9dad-11d1-80b4-00c04fd430cg"},
     {"SimpleWithNonHex", "6ba7b8109dad11d180b400c04fd430c-"},
+    {"ByteBeyondAscii", "6ba7b810-9dad-11d1-80b4-00c04fd430c\xe9"},
     {"UpperCaseUrnPrefix", "URN:UUID:6ba7b810-9dad-11d1-80b4-00c04fd430c8"},
     {"BracesMissingClose", "{6ba7b810-9dad-11d1-80b4-00c04fd430c8)"},
     {"SpaceAround", " 6ba7b810-9dad-11d1-80b4-00c04fd430c8"},
