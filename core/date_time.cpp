@@ -1,5 +1,6 @@
 #include "core/date_time.h"
 
+#include <cstring>
 #include <optional>
 
 #include "core/secret_buffer.h"
@@ -229,9 +230,50 @@ DateTime from_civil(const CivilDateTime& c) {
     return DateTime{days * seconds_per_day + c.hour * 3600 + c.minute * 60 + c.second, c.nanosecond};
 }
 
+namespace {
+
+// "00" to "99": two digits at a time.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* put_two_digits(char* at, unsigned value) {
+    std::memcpy(at, digit_pairs + 2 * value, 2);
+    return at + 2;
+}
+
+}  // namespace
+
 template <class Out>
 void append_rfc3339(Out& out, const DateTime& time) {
     const CivilDateTime c = to_civil(time);
+    // Every item has two: the years of this era and no fraction, or a fraction of milliseconds, are
+    // written on the stack two digits at a time.
+    if (c.year >= 0 && c.year <= 9999 && c.nanosecond % 1'000'000 == 0) {
+        char text[24];
+        char* at = put_two_digits(text, static_cast<unsigned>(c.year / 100));
+        at = put_two_digits(at, static_cast<unsigned>(c.year % 100));
+        *at++ = '-';
+        at = put_two_digits(at, c.month);
+        *at++ = '-';
+        at = put_two_digits(at, c.day);
+        *at++ = 'T';
+        at = put_two_digits(at, c.hour);
+        *at++ = ':';
+        at = put_two_digits(at, c.minute);
+        *at++ = ':';
+        at = put_two_digits(at, c.second);
+        if (c.nanosecond != 0) {
+            const unsigned millis = c.nanosecond / 1'000'000;
+            *at++ = '.';
+            *at++ = static_cast<char>('0' + millis / 100);
+            at = put_two_digits(at, millis % 100);
+        }
+        *at++ = 'Z';
+        out.append(std::string_view(text, static_cast<std::size_t>(at - text)));
+        return;
+    }
     if (c.year < 0) {
         out += '-';
         append_digits(out, static_cast<std::uint64_t>(-(c.year + 1)) + 1, 4);
