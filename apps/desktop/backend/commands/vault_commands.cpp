@@ -132,7 +132,7 @@ AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view ma
     auto& decoded = *work.envelope;
     const auto text = decrypt_vault_text_on(*work.crew, decoded.nonce, decoded.ciphertext, *key);
     if (!text) return failure(text.error());
-    auto read = work.reader->read(*text);
+    auto read = work.reader->read(decoded.ciphertext, text->size());
     if (!read) return failure(core::serialization_error(std::move(read).error()));
     return OpenedFile{.key = std::move(key).value(), .salt = std::move(decoded.salt), .vault = std::move(read->vault),
                       .json = std::move(read->json)};

@@ -41,12 +41,6 @@ void touch_pages(void* data, std::size_t bytes) {
     if (bytes > 0) at[bytes - 1] = 0;
 }
 
-// Makes `bytes` of the buffer's room present in memory.
-void touch_room(core::SecretBuffer& text, std::size_t bytes) {
-    text.reserve(bytes);
-    touch_pages(text.data(), text.capacity());
-}
-
 // The texts a run reads are allocated on its thread's heap, a few hundred bytes at a time. Allocating
 // that much ahead in larger blocks and freeing all but the last leaves one free region in the heap, its
 // pages present, that those small allocations are then cut from; the last block keeps the heap from
@@ -108,7 +102,6 @@ VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(
         }
     });
     try {
-        touch_room(json_, text_size + core::json_spare_room);
         // Made now, the items are only moved into place once read, a run at a time on the crew.
         items_.resize(text_size / usual_item_text + 1);
     } catch (...) {
@@ -128,7 +121,7 @@ void VaultTextReader::drop_runs() noexcept {
     for (auto& warm : warm_) release_warm(warm);
 }
 
-std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text) {
+std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text, core::SecretBuffer* room) {
     auto cut = core::cut_vault_text(text, runs_.size());
     if (!cut || cut->runs.empty()) return std::nullopt;
     struct WipeFrame {
@@ -191,18 +184,27 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
         first_items[i] = items;
         items += runs_[i].items.size();
     }
-    core::SecretBuffer json = std::move(json_);
-    json.reserve(size);
-    json.resize_to_fill(size);  // every byte is written below
+    // The runs follow one another in the text, a comma apart: with every run as written and the frame
+    // around them the written one, the text is the answer.
+    const bool text_is_json = room != nullptr && all_runs([](const Run& run) { return run.as_written; }) &&
+                              size == text.size() && text.starts_with(around.head) && text.ends_with(around.tail);
+    core::SecretBuffer json;
     std::vector<std::size_t> offsets(count);
-    std::size_t at = around.head.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) json.data()[at++] = ',';
-        offsets[i] = at;
-        at += piece(i).size();
+    if (text_is_json) {
+        room->resize(text.size());
+        json = std::move(*room);
+    } else {
+        json.reserve(size);
+        json.resize_to_fill(size);  // every byte is written below
+        std::size_t at = around.head.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) json.data()[at++] = ',';
+            offsets[i] = at;
+            at += piece(i).size();
+        }
+        std::memcpy(json.data(), around.head.data(), around.head.size());
+        std::memcpy(json.data() + at, around.tail.data(), around.tail.size());
     }
-    std::memcpy(json.data(), around.head.data(), around.head.size());
-    std::memcpy(json.data() + at, around.tail.data(), around.tail.size());
     wipe(around.head);
     wipe(around.tail);
     vault.items = std::move(items_);
@@ -211,8 +213,10 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     // wiped, the runs side by side.
     crew_.share(count, [&](std::size_t i) {
         Run& run = runs_[i];
-        const std::string_view from = piece(i);
-        std::memcpy(json.data() + offsets[i], from.data(), from.size());
+        if (!text_is_json) {
+            const std::string_view from = piece(i);
+            std::memcpy(json.data() + offsets[i], from.data(), from.size());
+        }
         run.json.clear();
         std::move(run.items.begin(), run.items.end(), vault.items.begin() + static_cast<std::ptrdiff_t>(first_items[i]));
         core::VaultItems().swap(run.items);
@@ -221,8 +225,16 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
 }
 
 core::Result<ReadVaultText, core::JsonError> VaultTextReader::read(std::string_view text) {
+    return read_text(text, nullptr);
+}
+
+core::Result<ReadVaultText, core::JsonError> VaultTextReader::read(core::SecretBuffer& room, std::size_t size) {
+    return read_text(room.view().substr(0, size), &room);
+}
+
+core::Result<ReadVaultText, core::JsonError> VaultTextReader::read_text(std::string_view text, core::SecretBuffer* room) {
     if (!runs_.empty() && text.size() >= smallest_shared_text) {
-        if (auto read = read_in_runs(text)) return std::move(*read);
+        if (auto read = read_in_runs(text, room)) return std::move(*read);
         drop_runs();
     }
     auto vault = core::parse_vault_json(text);

@@ -44,6 +44,9 @@ public:
     // The vault the text holds, as core::parse_vault_json reads it (the same vault, or the same error
     // with its position), and its JSON.
     core::Result<ReadVaultText, core::JsonError> read(std::string_view text);
+    // The same for the text in the first `size` bytes of `room`. A text already as the vault writes it
+    // (a file this program wrote) is its own JSON: the room is then taken for it, the rest of it wiped.
+    core::Result<ReadVaultText, core::JsonError> read(core::SecretBuffer& room, std::size_t size);
 
 private:
     // One run of items, read and written back by one thread.
@@ -56,13 +59,13 @@ private:
         bool as_written = false;      // the text is exactly what the items write
     };
 
-    std::optional<ReadVaultText> read_in_runs(std::string_view text);
+    core::Result<ReadVaultText, core::JsonError> read_text(std::string_view text, core::SecretBuffer* room);
+    std::optional<ReadVaultText> read_in_runs(std::string_view text, core::SecretBuffer* room);
     void drop_runs() noexcept;
 
     TaskCrew& crew_;
     std::vector<Run> runs_;                 // a few per thread, taken by whichever thread is free
     std::vector<std::vector<char*>> warm_;  // per thread, a heap block held until the runs are read (warm_heap)
-    core::SecretBuffer json_;
     core::VaultItems items_;  // empty items made ahead, the vault's items once they are read
 };
 

@@ -105,6 +105,32 @@ TEST_P(ReadVaultText, ReadsExactlyAsTheWholeTextReads) {
     } else {
         EXPECT_EQ(core::json_error_text(read.error()), core::json_error_text(whole.error()));
     }
+
+    // Read in the room it was decrypted in, with the tag after it: the same, and the room becomes the
+    // JSON only when the text is already what the vault writes (always, read in runs as written), the
+    // tag wiped from it.
+    constexpr std::string_view tag = "ETIQUETA-SECRETA";
+    core::SecretBuffer room(text);
+    room.append(tag);
+    const char* room_bytes = room.data();
+    VaultTextReader room_reader(crew, text.size());
+    const auto in_room = room_reader.read(room, text.size());
+    ASSERT_EQ(in_room.has_value(), whole.has_value());
+    if (!whole) {
+        EXPECT_EQ(core::json_error_text(in_room.error()), core::json_error_text(whole.error()));
+        return;
+    }
+    EXPECT_EQ(in_room->vault, *whole);
+    const std::string written = core::vault_to_json(*whole);
+    EXPECT_EQ(in_room->json.view(), written);
+    const bool taken = in_room->json.data() == room_bytes;
+    EXPECT_TRUE(!taken || text == written);
+    if (std::string_view(GetParam().name) == "AsWritten") {
+        EXPECT_TRUE(taken);
+    }
+    if (taken) {
+        EXPECT_NE(std::string_view(in_room->json.data(), text.size() + tag.size()).substr(text.size()), tag);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ReadVaultText, ::testing::ValuesIn(text_cases), core::testing::case_name);
