@@ -93,10 +93,6 @@ CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, co
     return open_decoded_vault(*nonce, std::move(ciphertext), key);
 }
 
-CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
-    return decode_envelope(std::move(envelope), base64_decode_into);
-}
-
 namespace {
 
 CoreResult<DecodedEnvelope> decode_envelope_texts(std::string_view salt_text, std::string_view nonce_text,
@@ -112,8 +108,8 @@ CoreResult<DecodedEnvelope> decode_envelope_texts(std::string_view salt_text, st
 
 }  // namespace
 
-CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope, const Base64Decoder& decode) {
-    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext, decode);
+CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
+    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext, base64_decode_into);
 }
 
 CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope, const Base64Decoder& decode) {

@@ -59,10 +59,9 @@ struct DecodedEnvelope {
 
 // Fails with DecryptionFailed for the first of salt, nonce and ciphertext that is not Base64.
 CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope);
-// The same with the ciphertext decoded by `decode` (a caller with threads shares the work out); it
-// decodes as base64_decode_into does.
+// The same for an envelope read in its file's text, with the ciphertext decoded by `decode` (a caller
+// with threads shares the work out); it decodes as base64_decode_into does.
 using Base64Decoder = std::function<bool(std::string_view text, SecretBuffer& out)>;
-CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope, const Base64Decoder& decode);
 CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope, const Base64Decoder& decode);
 
 // As open_vault_with_key, decrypting in the ciphertext's own buffer; the vault's text was

@@ -65,8 +65,8 @@ Field power(Field base, std::uint64_t exponent) {
     return result;
 }
 
-// GHASH's closing block for a hash over `hashed` bytes given as associated data (a part's GMAC) or, the
-// associated data empty, as ciphertext (the message): the lengths in bits.
+// GHASH's closing block: the lengths in bits of the associated data (a part, for its GMAC) and of the
+// ciphertext (the message, which has no associated data).
 Field lengths_block(std::uint64_t associated_bytes, std::uint64_t ciphertext_bytes) {
     return {associated_bytes * 8, ciphertext_bytes * 8};
 }
@@ -136,6 +136,7 @@ void GcmParts::decrypt(std::size_t i) noexcept {
 CoreResult<std::size_t> GcmParts::check() {
     const auto refuse = [this] {
         wipe_secret(data_.data(), data_.size());
+        for (Part& part : parts_) wipe_secret(part.gmac.data(), part.gmac.size());
         return make_unexpected(decryption_failed());
     };
     if (!std::all_of(parts_.begin(), parts_.end(), [](const Part& part) { return part.done; })) return refuse();
@@ -155,9 +156,10 @@ CoreResult<std::size_t> GcmParts::check() {
     // of the message's GHASH, whose own closing block counts the ciphertext.
     Field sum = multiply(lengths_block(0, body_size_), h);
     const std::size_t blocks = (body_size_ + block - 1) / block;
-    for (const Part& part : parts_) {
-        const Field gmac = field_of(part.gmac.data()) ^ mask;
-        Field share = gmac ^ multiply(lengths_block(part.end - part.begin, 0), h);
+    for (Part& part : parts_) {
+        // With the tag, a part's GMAC tells of H: it goes once used.
+        Field share = field_of(part.gmac.data()) ^ mask ^ multiply(lengths_block(part.end - part.begin, 0), h);
+        wipe_secret(part.gmac.data(), part.gmac.size());
         Field later = power(h, blocks - (part.end + block - 1) / block);
         sum = sum ^ multiply(share, later);
         share.wipe();
