@@ -128,16 +128,27 @@ std::optional<VaultTextCut> cut_vault_text(std::string_view text, std::size_t ru
     return cut;
 }
 
-bool read_vault_item_run(std::string_view run, VaultItems& items) {
+std::size_t count_vault_item_run(std::string_view run) {
+    if (run.empty()) return 0;
+    std::size_t count = 1;
+    for (std::size_t at = run.find(between_items); at != std::string_view::npos;
+         at = run.find(between_items, at + between_items.size()))
+        ++count;
+    return count;
+}
+
+bool read_vault_item_run(std::string_view run, std::span<VaultItem> items) {
     std::size_t at = 0;
-    while (true) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            if (at == run.size() || run[at] != ',') return false;
+            ++at;
+        }
         TextReader reader(run.substr(at), item_depth);
-        if (!JsonCodec<VaultItem>::read(reader, items.emplace_back())) return false;
+        if (!JsonCodec<VaultItem>::read(reader, items[i])) return false;
         at += reader.scanner().offset();
-        if (at == run.size()) return true;
-        if (run[at] != ',') return false;
-        ++at;
     }
+    return !items.empty() && at == run.size();
 }
 
 template <class Out>

@@ -46,10 +46,14 @@ struct VaultTextCut {
 // text does not have the written form the cut relies on.
 std::optional<VaultTextCut> cut_vault_text(std::string_view text, std::size_t run_count);
 
-// Appends the items of one run to `items`; false when it is not a run of whole items as the cut
-// promised (the text must then be read whole, which gives the error, if any, with its position, and
-// `items` holds what was read before, for the caller to wipe).
-bool read_vault_item_run(std::string_view run, VaultItems& items);
+// The number of items in one run, counted by where the writer starts each one: exact for the written
+// form, a guess that reading checks for any other.
+std::size_t count_vault_item_run(std::string_view run);
+
+// Reads one run into `items` (empty items, as many as the run holds); false when it is not a run of
+// exactly that many whole items as the cut promised (the text must then be read whole, which gives the
+// error, if any, with its position, and `items` holds what was read, for the caller to wipe).
+bool read_vault_item_run(std::string_view run, std::span<VaultItem> items);
 
 // The items as the vault's JSON writes them inside its array: comma-separated, no brackets. Out is
 // std::string or SecretBuffer.

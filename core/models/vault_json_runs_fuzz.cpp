@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tarvek::core::SecretBuffer scratch;
     for (const std::string_view run : cut->runs) {
         const std::size_t before = items.size();
-        if (!tarvek::core::read_vault_item_run(run, items)) return 0;
+        items.resize(before + tarvek::core::count_vault_item_run(run));
+        if (!tarvek::core::read_vault_item_run(run, std::span(items).subspan(before))) return 0;
         std::string piece;
         tarvek::core::write_vault_item_run(piece, std::span(items).subspan(before));
         const bool as_written = tarvek::core::is_written_item_run(run, std::span(items).subspan(before), scratch);

@@ -311,6 +311,13 @@ TEST(VaultFromJson, SingleFormReadersRefuseOtherKinds) {
     EXPECT_EQ(vault_from_json_value(nlohmann::json::parse("null")).error().message, "invalid type: null, expected struct Vault");
 }
 
+// Appends the run's items, as many as it counts; false when they do not read.
+bool append_item_run(std::string_view run, VaultItems& items) {
+    const std::size_t before = items.size();
+    items.resize(before + count_vault_item_run(run));
+    return read_vault_item_run(run, std::span(items).subspan(before));
+}
+
 // A written vault cut into runs reads back item for item, and its pieces write back the same text.
 TEST(CutVaultText, WrittenTextCutIntoRunsOfWholeItemsReadsAndWritesBack) {
     const Vault vault = sample_vault("Cortes", 100);
@@ -326,7 +333,7 @@ TEST(CutVaultText, WrittenTextCutIntoRunsOfWholeItemsReadsAndWritesBack) {
         std::string rewritten;
         for (const std::string_view run : cut->runs) {
             const std::size_t before = items.size();
-            ASSERT_TRUE(read_vault_item_run(run, items)) << run.substr(0, 60);
+            ASSERT_TRUE(append_item_run(run, items)) << run.substr(0, 60);
             std::string written;
             write_vault_item_run(written, std::span(items).subspan(before));
             EXPECT_EQ(written, run);
@@ -357,8 +364,26 @@ TEST(ReadVaultItemRun, RefusesWhatIsNotWholeItems) {
     const std::string run(cut->runs.front());
     for (const std::string& bad : {run.substr(0, run.size() - 1), run + ",", run + " ", "," + run, std::string()}) {
         VaultItems items;
-        EXPECT_FALSE(read_vault_item_run(bad, items)) << bad.substr(0, 60);
+        EXPECT_FALSE(append_item_run(bad, items)) << bad.substr(0, 60);
     }
+    // Room for one item fewer or one more than the run holds.
+    for (const std::size_t room : {std::size_t{1}, std::size_t{3}}) {
+        VaultItems items(room);
+        EXPECT_FALSE(read_vault_item_run(run, items)) << room;
+    }
+}
+
+// Counted where each written item starts: a text that spells the separator is written escaped.
+TEST(CountVaultItemRun, CountsTheWrittenItemsExactly) {
+    Vault vault = sample_vault("Cortes", 5);
+    vault.items[1].title = R"(a},{"id":"b)";
+    vault.items[3].notes = R"(},{"id":")";
+    for (const std::size_t items : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+        std::string run;
+        write_vault_item_run(run, std::span<const VaultItem>(vault.items).first(items));
+        EXPECT_EQ(count_vault_item_run(run), items) << run;
+    }
+    EXPECT_EQ(count_vault_item_run(""), 0U);
 }
 
 // A run is as written only when its items write back to exactly its bytes.
@@ -368,7 +393,7 @@ TEST(IsWrittenItemRun, OnlyTheWritersOwnBytes) {
     ASSERT_TRUE(cut.has_value());
     const std::string run(cut->runs.front());
     VaultItems items;
-    ASSERT_TRUE(read_vault_item_run(run, items));
+    ASSERT_TRUE(append_item_run(run, items));
     const auto replaced = [&run](std::string_view from, std::string_view to) {
         std::string out = run;
         const std::size_t at = out.find(from);

@@ -64,12 +64,6 @@ void release_warm(std::vector<char*>& warm) noexcept {
     warm.clear();
 }
 
-// Room for `more` items, its pages present: a vector's room is raw memory until items are put there.
-void touch_items_room(core::VaultItems& items, std::size_t more) {
-    core::reserve_more(items, more);
-    touch_pages(static_cast<void*>(items.data() + items.size()), (items.capacity() - items.size()) * sizeof(core::VaultItem));
-}
-
 void drop_items(core::VaultItems& items) noexcept {
     core::Vault dropped;
     dropped.items = std::move(items);
@@ -88,12 +82,10 @@ VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(
     if (crew_.size() < 2 || text_size < smallest_shared_text) return;
     runs_.resize(crew_.size() * runs_per_thread);
     warm_.resize(crew_.size());
-    const std::size_t run_share = text_size / runs_.size();
     // A thread that takes more runs than its share needs more heap: growing a heap also stalls the others.
     const std::size_t thread_share = text_size / crew_.size() * 3 / 2;
-    crew_.run(runs_.size(), [this, run_share, thread_share](std::size_t i) {
+    crew_.run(runs_.size(), [this, thread_share](std::size_t i) {
         try {
-            touch_items_room(runs_[i].items, (run_share + run_share / 8) / usual_item_text + 1);
             runs_[i].scratch.reserve(scratch_room);
             // In turns, task i below the crew's size is thread i's.
             if (i < warm_.size()) warm_heap(warm_[i], thread_share);
@@ -102,7 +94,7 @@ VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(
         }
     });
     try {
-        // Made now, the items are only moved into place once read, a run at a time on the crew.
+        // Made now, the items are read where they stand.
         items_.resize(text_size / usual_item_text + 1);
     } catch (...) {
     }
@@ -114,10 +106,8 @@ VaultTextReader::~VaultTextReader() {
 }
 
 void VaultTextReader::drop_runs() noexcept {
-    for (Run& run : runs_) {
-        drop_items(run.items);
-        run.json.clear();
-    }
+    for (Run& run : runs_) run.json.clear();
+    drop_items(items_);
     for (auto& warm : warm_) release_warm(warm);
 }
 
@@ -131,11 +121,19 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
 
     const std::size_t count = cut->runs.size();
     for (std::size_t i = 0; i < count; ++i) runs_[i].text = cut->runs[i];
+    // Counted first, each run's items are read straight into their place in the vault's.
+    crew_.share(count, [this](std::size_t i) { runs_[i].count = core::count_vault_item_run(runs_[i].text); });
+    std::size_t items = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        runs_[i].first = items;
+        items += runs_[i].count;
+    }
+    items_.resize(items);
     crew_.share(count, [this](std::size_t i) {
         Run& run = runs_[i];
         try {
-            run.read = core::read_vault_item_run(run.text, run.items);
-            run.as_written = run.read && core::is_written_item_run(run.text, run.items, run.scratch);
+            run.read = core::read_vault_item_run(run.text, items_of(run));
+            run.as_written = run.read && core::is_written_item_run(run.text, items_of(run), run.scratch);
         } catch (...) {
             run.read = false;
         }
@@ -159,7 +157,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
             try {
                 // One room of about the run's size, on huge pages: growing into it would copy and fault.
                 run.json.reserve(run.text.size() + run.text.size() / 8 + core::json_spare_room);
-                core::write_vault_item_run(run.json, run.items);
+                core::write_vault_item_run(run.json, std::span<const core::VaultItem>(items_of(run)));
             } catch (...) {
                 run.read = false;
             }
@@ -177,13 +175,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     };
 
     std::size_t size = around.head.size() + around.tail.size() + count - 1;
-    std::vector<std::size_t> first_items(count);  // where each run's items go in the vault's
-    std::size_t items = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        size += piece(i).size();
-        first_items[i] = items;
-        items += runs_[i].items.size();
-    }
+    for (std::size_t i = 0; i < count; ++i) size += piece(i).size();
     // The runs follow one another in the text, a comma apart: with every run as written and the frame
     // around them the written one, the text is the answer.
     const bool text_is_json = room != nullptr && all_runs([](const Run& run) { return run.as_written; }) &&
@@ -208,19 +200,15 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
     wipe(around.head);
     wipe(around.tail);
     vault.items = std::move(items_);
-    vault.items.resize(items);
-    // Each run is copied into the answer, its items moved into the vault's and what it leaves behind
-    // wiped, the runs side by side.
-    crew_.share(count, [&](std::size_t i) {
-        Run& run = runs_[i];
-        if (!text_is_json) {
+    if (!text_is_json) {
+        // Each run is copied into the answer and what it leaves behind wiped, the runs side by side.
+        crew_.share(count, [&](std::size_t i) {
+            Run& run = runs_[i];
             const std::string_view from = piece(i);
             std::memcpy(json.data() + offsets[i], from.data(), from.size());
-        }
-        run.json.clear();
-        std::move(run.items.begin(), run.items.end(), vault.items.begin() + static_cast<std::ptrdiff_t>(first_items[i]));
-        core::VaultItems().swap(run.items);
-    });
+            run.json.clear();
+        });
+    }
     return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
 }
 

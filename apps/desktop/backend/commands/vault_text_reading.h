@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,8 @@ private:
     // One run of items, read and written back by one thread.
     struct Run {
         std::string_view text;
-        core::VaultItems items;
+        std::size_t first = 0;        // its items' place in the vault's
+        std::size_t count = 0;
         core::SecretBuffer json;      // the items written back, when the text is not as they write
         core::SecretBuffer scratch;   // one item written at a time, to compare with the text
         bool read = false;
@@ -60,13 +62,14 @@ private:
     };
 
     core::Result<ReadVaultText, core::JsonError> read_text(std::string_view text, core::SecretBuffer* room);
+    std::span<core::VaultItem> items_of(const Run& run) { return std::span(items_).subspan(run.first, run.count); }
     std::optional<ReadVaultText> read_in_runs(std::string_view text, core::SecretBuffer* room);
     void drop_runs() noexcept;
 
     TaskCrew& crew_;
     std::vector<Run> runs_;                 // a few per thread, taken by whichever thread is free
     std::vector<std::vector<char*>> warm_;  // per thread, a heap block held until the runs are read (warm_heap)
-    core::VaultItems items_;  // empty items made ahead, the vault's items once they are read
+    core::VaultItems items_;  // empty items made ahead, read into where they stand: the vault's items
 };
 
 // A vault's text as a save sends it, read as above (on the crew when it is large) into the vault and the
