@@ -1,5 +1,8 @@
 #include "apps/desktop/backend/task_crew.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <system_error>
 
 #include "core/secret_buffer.h"
@@ -33,6 +36,24 @@ void TaskCrew::share(std::size_t count, const std::function<void(std::size_t)>& 
 void TaskCrew::limit(std::size_t at_once) {
     const std::lock_guard lock(mutex_);
     at_once_ = at_once;
+}
+
+void TaskCrew::spread() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) processors.push_back(cpu);
+    // Fewer processors than threads: two would have to share one anyway.
+    if (processors.size() < threads_.size()) return;
+    for (std::size_t i = 0; i < threads_.size(); ++i) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processors[i], &one);
+        // A refusal only leaves the thread where the scheduler puts it.
+        (void)pthread_setaffinity_np(threads_[i].native_handle(), sizeof one, &one);
+    }
 }
 
 void TaskCrew::start(std::size_t count, const std::function<void(std::size_t)>& task, bool shared) {

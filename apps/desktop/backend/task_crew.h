@@ -37,6 +37,11 @@ public:
     // finish its tasks), so that the crew leaves processors to other work; 0 lifts the limit.
     void limit(std::size_t at_once);
 
+    // From now on each thread keeps to a processor of its own, when there are enough for all: on a
+    // virtual machine the scheduler can leave two on one processor while another stays idle. Tasks shared
+    // out still go to whoever is free, so a thread slowed by another program takes fewer of them.
+    void spread();
+
 private:
     void start(std::size_t count, const std::function<void(std::size_t)>& task, bool shared);
     void serve(std::size_t first);

@@ -1,7 +1,9 @@
 #include "apps/desktop/backend/task_crew.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -110,6 +112,42 @@ TEST(TaskCrew, ALimitBoundsTheThreadsAtWorkAtOnce) {
         if (arrived < 4) all_at_once = false;
     });
     EXPECT_TRUE(all_at_once);
+}
+
+// The processors the calling thread may run on.
+cpu_set_t own_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    return set;
+}
+
+// Spread, each thread may run on one processor only, its own, among those the program may use; with
+// fewer processors than threads they are left as they were.
+TEST(TaskCrew, SpreadThreadsKeepToProcessorsOfTheirOwn) {
+    const cpu_set_t allowed = own_processors();
+    const auto processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
+    const std::size_t threads = std::min<std::size_t>(processors, 4);
+    TaskCrew crew(threads);
+    crew.spread();
+    std::vector<cpu_set_t> kept(threads);
+    std::vector<int> on(threads, -1);
+    crew.run(threads, [&](std::size_t i) {
+        kept[i] = own_processors();
+        on[i] = sched_getcpu();
+    });
+    for (std::size_t i = 0; i < threads; ++i) {
+        EXPECT_EQ(CPU_COUNT(&kept[i]), 1) << "thread " << i;
+        EXPECT_TRUE(CPU_ISSET(on[i], &kept[i])) << "thread " << i << " on processor " << on[i];
+        EXPECT_TRUE(CPU_ISSET(on[i], &allowed)) << "thread " << i << " on processor " << on[i];
+        for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(CPU_EQUAL(&kept[i], &kept[j])) << "threads " << j << " and " << i;
+    }
+
+    TaskCrew crowded(processors + 1);
+    crowded.spread();
+    std::vector<cpu_set_t> left(processors + 1);
+    crowded.run(processors + 1, [&left](std::size_t i) { left[i] = own_processors(); });
+    for (std::size_t i = 0; i < left.size(); ++i) EXPECT_TRUE(CPU_EQUAL(&left[i], &allowed)) << "thread " << i;
 }
 
 // Saves from several threads share one crew, started once, one at a time.

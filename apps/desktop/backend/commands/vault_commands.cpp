@@ -114,7 +114,10 @@ core::CoreResult<core::Key> derive_key_and_decode(const std::filesystem::path& p
         // No thread to spare: one after the other.
         if (!decoded && !decoding_failed) decode();
     }
-    if (work.crew) work.crew->limit(0);
+    if (work.crew) {
+        work.crew->limit(0);
+        work.crew->spread();
+    }
     if (decoding_failed) std::rethrow_exception(decoding_failed);
     if (!*decoded) return core::make_unexpected(std::move(*decoded).error());
     // The envelope's own salt is the one that counts.
