@@ -78,12 +78,13 @@ public:
     template <class Each>
     [[gnu::always_inline]] JsonStatus read_object(Each&& each) {
         if (auto st = scanner_.begin_object(); !st) return st;
-        std::string key;
+        std::string scratch;
+        std::string_view key;
         while (true) {
-            auto more = scanner_.next_key(key);
+            auto more = scanner_.next_key(scratch, key);
             if (!more) return make_unexpected(std::move(more).error());
             if (!*more) return {};
-            if (auto st = each(std::string_view(key), *this); !st) return st;
+            if (auto st = each(key, *this); !st) return st;
         }
     }
 

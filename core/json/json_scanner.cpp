@@ -113,10 +113,17 @@ Result<bool, JsonError> JsonScanner::next_in_container(char close, std::string_v
 }
 
 Result<bool, JsonError> JsonScanner::next_key(std::string& key) {
+    std::string_view view;
+    auto more = next_key(key, view);
+    if (more && *more) key.assign(view.data(), view.size());  // view may stand in key itself
+    return more;
+}
+
+Result<bool, JsonError> JsonScanner::next_key(std::string& scratch, std::string_view& key) {
     auto more = next_in_container('}', eof_object);
     if (!more || !*more) return more;
     if (text_[pos_] != '"') return make_unexpected(error_at_next("key must be a string"));
-    if (auto s = read_string(key); !s) return make_unexpected(std::move(s).error());
+    if (auto s = read_string_view(scratch, key); !s) return make_unexpected(std::move(s).error());
     skip_white_space();
     if (pos_ >= text_.size()) return make_unexpected(error_here(std::string(eof_object)));
     if (text_[pos_] != ':') return make_unexpected(error_at_next("expected `:`"));

@@ -62,6 +62,8 @@ public:
     // After begin_object: true with the member's key read (and its colon) when a member follows,
     // false once the closing brace is consumed.
     Result<bool, JsonError> next_key(std::string& key);
+    // The same with the key as read_string_view gives it: no copy of a plain key.
+    Result<bool, JsonError> next_key(std::string& scratch, std::string_view& key);
     // After begin_array: true when an element follows, false once the closing bracket is consumed.
     Result<bool, JsonError> next_element();
     // Closes an array that must hold no further element: a comma before ']' is "trailing comma",
