@@ -100,10 +100,7 @@ VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(
     }
 }
 
-VaultTextReader::~VaultTextReader() {
-    drop_runs();
-    drop_items(items_);
-}
+VaultTextReader::~VaultTextReader() { drop_runs(); }
 
 void VaultTextReader::drop_runs() noexcept {
     for (Run& run : runs_) run.json.clear();
@@ -157,7 +154,7 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
             try {
                 // One room of about the run's size, on huge pages: growing into it would copy and fault.
                 run.json.reserve(run.text.size() + run.text.size() / 8 + core::json_spare_room);
-                core::write_vault_item_run(run.json, std::span<const core::VaultItem>(items_of(run)));
+                core::write_vault_item_run(run.json, items_of(run));
             } catch (...) {
                 run.read = false;
             }
