@@ -20,7 +20,7 @@ using boost::system::error_code;
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(asio::ip::tcp::socket socket, const asio::ip::tcp::endpoint& peer, std::shared_ptr<ServerShared> shared)
+    Connection(asio::ip::tcp::socket socket, PeerFacts peer, std::shared_ptr<ServerShared> shared)
         : socket_(std::move(socket)), timer_(socket_.get_executor()), shared_(std::move(shared)), peer_(peer) {}
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -76,22 +76,13 @@ private:
         do_read();
     }
 
-    PeerFacts peer_facts() const {
-        PeerFacts facts{.loopback = is_loopback_address(peer_.address()), .same_user = false};
-        if (!facts.loopback) return facts;
-        error_code error;
-        const auto local = socket_.local_endpoint(error);
-        facts.same_user = !error && peer_is_same_user(local, peer_);
-        return facts;
-    }
-
     void respond() {
         shared_->registry.head_read(handle_);
         std::optional<std::string> answer;
         try {
             const RouteContext context{.state = *shared_->state, .now = std::chrono::system_clock::now(),
                                        .lan_address = shared_->lan_address};
-            answer = answer_request(request_, peer_facts(), shared_->phone_page_template, context);
+            answer = answer_request(request_, peer_, shared_->phone_page_template, context);
         } catch (const std::exception&) {
             answer.reset();
         }
@@ -151,7 +142,7 @@ private:
     asio::ip::tcp::socket socket_;
     asio::steady_timer timer_;
     std::shared_ptr<ServerShared> shared_;
-    asio::ip::tcp::endpoint peer_;
+    PeerFacts peer_;
     ConnectionRegistry::Handle handle_{};
     bool registered_ = false;
     bool closed_ = false;
@@ -203,7 +194,13 @@ void close_all_connections(ServerShared& shared) {
 }
 
 void start_connection(asio::ip::tcp::socket socket, const asio::ip::tcp::endpoint& peer, std::shared_ptr<ServerShared> shared) {
-    std::make_shared<Connection>(std::move(socket), peer, std::move(shared))->start();
+    PeerFacts facts{.loopback = is_loopback_address(peer.address()), .same_user = false};
+    if (facts.loopback) {
+        error_code error;
+        const auto local = socket.local_endpoint(error);
+        facts.same_user = !error && peer_is_same_user(local, peer);
+    }
+    std::make_shared<Connection>(std::move(socket), facts, std::move(shared))->start();
 }
 
 }  // namespace tarvek::app

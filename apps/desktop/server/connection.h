@@ -77,9 +77,11 @@ struct ServerShared {
 // Closes every open connection of the server (each on its own executor); pending answers are lost.
 void close_all_connections(ServerShared& shared);
 
-// Serves one accepted socket, whose executor must be a strand (or a context run by one thread). The
-// peer's endpoint is a parameter so a test can play a LAN phone, or a peer the kernel does not know,
-// over a loopback socket. Returns at once; the connection lives on the socket's executor.
+// Serves one accepted socket, whose executor must be a strand (or a context run by one thread). Who the
+// peer is (its address and, for a loopback one, its socket's owner) is settled here, at accept, before
+// anything is read. The peer's endpoint is a parameter so a test can play a LAN phone, or a peer the
+// kernel does not know, over a loopback socket. Returns at once; the connection lives on the socket's
+// executor.
 void start_connection(boost::asio::ip::tcp::socket socket, const boost::asio::ip::tcp::endpoint& peer,
                       std::shared_ptr<ServerShared> shared);
 

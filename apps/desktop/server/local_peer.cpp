@@ -3,6 +3,7 @@
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
+#include <netinet/tcp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,14 +52,18 @@ NetlinkSocket& thread_netlink() {
     return netlink;
 }
 
-// The address in the 16 bytes diagnostics use: IPv4 in the first four, network order as on the wire.
-void put_address(const asio::ip::address& address, __be32 (&out)[4]) {
+// The address in the 16 bytes diagnostics use, network order as on the wire: IPv4 in the first four
+// for an IPv4 socket, ::ffff:a.b.c.d for an IPv6 socket that dialled an IPv4 address.
+void put_address(const asio::ip::address& address, int family, __be32 (&out)[4]) {
     std::memset(out, 0, sizeof out);
-    if (address.is_v4()) {
-        const auto bytes = address.to_v4().to_bytes();
+    if (address.is_v6()) {
+        const auto bytes = address.to_v6().to_bytes();
+        std::memcpy(out, bytes.data(), bytes.size());
+    } else if (family == AF_INET6) {
+        const auto bytes = asio::ip::make_address_v6(asio::ip::v4_mapped, address.to_v4()).to_bytes();
         std::memcpy(out, bytes.data(), bytes.size());
     } else {
-        const auto bytes = address.to_v6().to_bytes();
+        const auto bytes = address.to_v4().to_bytes();
         std::memcpy(out, bytes.data(), bytes.size());
     }
 }
@@ -74,8 +79,8 @@ DiagRequest owner_request(const asio::ip::tcp::endpoint& local, const asio::ip::
     request.body.idiag_states = ~0U;
     request.body.id.idiag_sport = htons(peer.port());
     request.body.id.idiag_dport = htons(local.port());
-    put_address(peer.address(), request.body.id.idiag_src);
-    put_address(local.address(), request.body.id.idiag_dst);
+    put_address(peer.address(), request.body.sdiag_family, request.body.id.idiag_src);
+    put_address(local.address(), request.body.sdiag_family, request.body.id.idiag_dst);
     request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
     request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
     return request;
@@ -100,8 +105,26 @@ bool is_loopback_address(const asio::ip::address& address) {
 
 namespace {
 
-// The owner's uid of the socket the request names, or nothing.
-std::optional<uid_t> ask_owner(NetlinkSocket& netlink, const DiagRequest& request) {
+// Whether the record the kernel answered is the socket whose own end is `peer` and far end `local`.
+bool same_pair(const inet_diag_msg& found, const asio::ip::tcp::endpoint& local, const asio::ip::tcp::endpoint& peer) {
+    __be32 source[4];
+    __be32 destination[4];
+    // An IPv6 socket holding an IPv4 connection reports its addresses in their mapped form.
+    put_address(peer.address(), found.idiag_family, source);
+    put_address(local.address(), found.idiag_family, destination);
+    return (found.idiag_family == AF_INET || found.idiag_family == AF_INET6) && found.id.idiag_sport == htons(peer.port()) &&
+           found.id.idiag_dport == htons(local.port()) && std::memcmp(found.id.idiag_src, source, sizeof source) == 0 &&
+           std::memcmp(found.id.idiag_dst, destination, sizeof destination) == 0;
+}
+
+struct SocketOwner {
+    uid_t uid = 0;
+    bool held = false;  // established and open in some process
+};
+
+// The owner of the socket the request names, or nothing.
+std::optional<SocketOwner> ask_owner(NetlinkSocket& netlink, const DiagRequest& request, const asio::ip::tcp::endpoint& local,
+                                     const asio::ip::tcp::endpoint& peer) {
     const int fd = netlink.fd();
     if (fd < 0) return std::nullopt;
     sockaddr_nl kernel{};
@@ -119,12 +142,10 @@ std::optional<uid_t> ask_owner(NetlinkSocket& netlink, const DiagRequest& reques
         return std::nullopt;
     const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
     // The kernel matched on the four values; a socket of another pair never answers for this one.
-    const auto& id = request.body.id;
-    if (found->id.idiag_sport != id.idiag_sport || found->id.idiag_dport != id.idiag_dport ||
-        std::memcmp(found->id.idiag_src, id.idiag_src, sizeof id.idiag_src) != 0 ||
-        std::memcmp(found->id.idiag_dst, id.idiag_dst, sizeof id.idiag_dst) != 0)
-        return std::nullopt;
-    return found->idiag_uid;
+    if (!same_pair(*found, local, peer)) return std::nullopt;
+    // A socket no process holds (closed, or left as a time-wait entry) has no inode, and the kernel
+    // reports root as its owner: it speaks for nobody.
+    return SocketOwner{.uid = found->idiag_uid, .held = found->idiag_state == TCP_ESTABLISHED && found->idiag_inode != 0};
 }
 
 }  // namespace
@@ -136,12 +157,12 @@ bool peer_is_same_user(const asio::ip::tcp::endpoint& local_end, const asio::ip:
     NetlinkSocket& netlink = thread_netlink();
     DiagRequest request = owner_request(local, peer);
     request.header.nlmsg_seq = netlink.next_sequence();
-    const auto owner = ask_owner(netlink, request);
+    const auto owner = ask_owner(netlink, request, local, peer);
     if (!owner) {
         netlink.reset();
         return false;
     }
-    return *owner == ::geteuid();
+    return owner->held && owner->uid == ::geteuid();
 }
 
 }  // namespace tarvek::app

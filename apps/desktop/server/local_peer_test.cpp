@@ -3,11 +3,19 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+#include <thread>
+#include <vector>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "apps/desktop/backend/runtime.h"
@@ -21,6 +29,7 @@ namespace {
 namespace asio = boost::asio;
 using asio::ip::make_address;
 using asio::ip::tcp;
+using namespace std::chrono_literals;
 
 TEST(LocalPeer, LoopbackAddresses) {
     struct Case {
@@ -64,9 +73,87 @@ TEST_F(PeerOwner, ALookupThatFindsNoSocketIsNotTheSameUser) {
     EXPECT_FALSE(peer_is_same_user(local, {make_address("::1"), peer.port()}));
 }
 
-// The local-only routes as another account on the computer meets them: a client process of its own,
-// started as that user (root only: only root can start one).
-class OtherAccounts : public ::testing::Test {
+// How a client process ends its side once it has sent its request.
+enum class ClientEnd {
+    reads_answer,    // waits for the answer with its socket open
+    closes_at_once,  // closes its socket (FIN) and exits without reading
+};
+
+// A client process started as `uid` (0: this process's own user) that connects to 127.0.0.1:`port`
+// when told to go, sends its request and ends as told. Only root can start one as another user. The
+// child makes only system calls: the parent has threads, so nothing else is safe after fork.
+class ClientProcess {
+public:
+    ClientProcess(uid_t uid, gid_t gid, std::uint16_t port, std::string request, ClientEnd end) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::pipe(go_) != 0 || ::pipe(answer_) != 0) return;
+        child_ = ::fork();
+        if (child_ != 0) {
+            ::close(go_[0]);
+            ::close(answer_[1]);
+            return;
+        }
+        ::close(go_[1]);
+        ::close(answer_[0]);
+        if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(2);
+        char go = 0;
+        if (::read(go_[0], &go, 1) != 1) ::_exit(3);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
+        if (::write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) ::_exit(5);
+        if (end == ClientEnd::closes_at_once) {
+            ::close(fd);
+            ::_exit(0);
+        }
+        char status[12];
+        std::size_t got = 0;
+        while (got < sizeof status) {
+            const ssize_t n = ::read(fd, status + got, sizeof status - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (::write(answer_[1], status, got) < 0) ::_exit(6);
+        ::_exit(0);
+    }
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+    ~ClientProcess() {
+        if (child_ > 0) finish();
+    }
+
+    void go() {
+        if (::write(go_[1], "g", 1) != 1) ADD_FAILURE() << "the client process did not start";
+    }
+
+    // Waits for the child: the status of the answer it read (0 when it read none), or -1 when it failed.
+    int finish() {
+        ::close(go_[1]);
+        char status[12] = {};
+        std::size_t got = 0;
+        while (got < sizeof status) {
+            const ssize_t n = ::read(answer_[0], status + got, sizeof status - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(answer_[0]);
+        int exit_status = 0;
+        ::waitpid(child_, &exit_status, 0);
+        child_ = -1;
+        if (!WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0) return -1;
+        return got < sizeof status ? 0 : split_answer(std::string(status, got)).status;
+    }
+
+private:
+    pid_t child_ = -1;
+    int go_[2] = {-1, -1};
+    int answer_[2] = {-1, -1};
+};
+
+// Another account exists to play the other user (root only: only root can start a client as one).
+class AsAnotherAccount : public ::testing::Test {
 protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a client as another user";
@@ -74,54 +161,100 @@ protected:
         if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody' on this system";
         nobody_uid = nobody->pw_uid;
         nobody_gid = nobody->pw_gid;
+    }
+
+    uid_t nobody_uid = 0;
+    gid_t nobody_gid = 0;
+};
+
+// The owner is asked of the kernel while the client may already be gone. A client that closed its
+// socket leaves an entry owned by no process, which the kernel reports as root's: when the program
+// runs as root, that entry must not pass for its own user.
+class OwnerOfAClosedClient : public AsAnotherAccount {
+protected:
+    // Whether the lookup passes the client of `uid`, made when the client has ended as told and, with
+    // `server_closes`, after the server's end has read the request and closed too (a time-wait entry).
+    bool lookup_passes(uid_t uid, gid_t gid, ClientEnd end, bool server_closes) {
+        asio::io_context io;
+        tcp::acceptor acceptor(io, {make_address("127.0.0.1"), 0});
+        ClientProcess client(uid, gid, acceptor.local_endpoint().port(), "GET / HTTP/1.1\r\n\r\n", end);
+        client.go();
+        if (end == ClientEnd::closes_at_once) client.finish();
+        tcp::socket server(io);
+        acceptor.accept(server);
+        const auto local = server.local_endpoint();
+        const auto peer = server.remote_endpoint();
+        if (server_closes) {
+            char request[64];
+            boost::system::error_code ignored;
+            server.read_some(asio::buffer(request), ignored);
+            server.close();
+            std::this_thread::sleep_for(50ms);
+        }
+        const bool passes = peer_is_same_user(local, peer);
+        if (server.is_open()) asio::write(server, asio::buffer(std::string_view("HTTP/1.1 200 OK\r\n\r\n")));
+        return passes;
+    }
+};
+
+TEST_F(OwnerOfAClosedClient, IsARefusalWhateverItsUser) {
+    struct Case {
+        const char* name;
+        bool own_user;
+        ClientEnd end;
+        bool server_closes;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"own_user_open", true, ClientEnd::reads_answer, false, true},
+        {"other_user_open", false, ClientEnd::reads_answer, false, false},
+        {"own_user_closed", true, ClientEnd::closes_at_once, false, false},
+        {"other_user_closed", false, ClientEnd::closes_at_once, false, false},
+        {"own_user_in_time_wait", true, ClientEnd::closes_at_once, true, false},
+        {"other_user_in_time_wait", false, ClientEnd::closes_at_once, true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lookup_passes(c.own_user ? 0 : nobody_uid, c.own_user ? 0 : nobody_gid, c.end, c.server_closes), c.passes)
+            << c.name;
+    }
+}
+
+// A client on an IPv6 socket that dials ::ffff:127.0.0.1 holds the same connection as an IPv4 one.
+TEST_F(PeerOwner, AnIpv6SocketDiallingTheMappedLoopbackIsFound) {
+    tcp::socket mapped_client(io);
+    mapped_client.connect({make_address("::ffff:127.0.0.1"), acceptor.local_endpoint().port()});
+    tcp::socket mapped_server(io);
+    acceptor.accept(mapped_server);
+    EXPECT_TRUE(mapped_server.remote_endpoint().address().is_v4());
+    EXPECT_TRUE(peer_is_same_user(mapped_server.local_endpoint(), mapped_server.remote_endpoint()));
+}
+
+TEST(LocalPeer, ASameUserClientOnAnIpv6SocketIsServed) {
+    LiveServer server;
+    for (const Dial dial : {Dial::ipv4, Dial::ipv4_mapped}) {
+        RawClient client(server.port(), dial);
+        ASSERT_TRUE(client.connected());
+        client.send(local_get("/api/v1/status", server.port()));
+        EXPECT_EQ(split_answer(client.read_all()).status, 200) << (dial == Dial::ipv4 ? "ipv4" : "ipv4_mapped");
+    }
+}
+
+// The local-only routes as another account on the computer meets them: a client process of its own.
+class OtherAccounts : public AsAnotherAccount {
+protected:
+    void SetUp() override {
+        AsAnotherAccount::SetUp();
+        if (IsSkipped()) return;
         backend::open_without_derivation(*server.state, backend::named_vault("Casa", 1));
     }
 
-    // The status line of the answer a client started as `uid` gets (0: this process's own user). The
-    // child makes only system calls: the parent has threads, so nothing else is safe after fork.
     int status_as(uid_t uid, gid_t gid, const std::string& target) {
-        const std::string request = local_get(target, server.port());
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(server.port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int answer_pipe[2];
-        if (::pipe(answer_pipe) != 0) return -1;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(answer_pipe[0]);
-            if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(2);
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
-            if (::write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) ::_exit(4);
-            char status[12];
-            std::size_t got = 0;
-            while (got < sizeof status) {
-                const ssize_t n = ::read(fd, status + got, sizeof status - got);
-                if (n <= 0) break;
-                got += static_cast<std::size_t>(n);
-            }
-            if (::write(answer_pipe[1], status, got) < 0) ::_exit(5);
-            ::_exit(0);
-        }
-        ::close(answer_pipe[1]);
-        char status[12] = {};
-        std::size_t got = 0;
-        while (got < sizeof status) {
-            const ssize_t n = ::read(answer_pipe[0], status + got, sizeof status - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        ::close(answer_pipe[0]);
-        int exit_status = 0;
-        ::waitpid(child, &exit_status, 0);
-        if (!WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0 || got < 12) return -1;
-        return split_answer(std::string(status, got)).status;
+        ClientProcess client(uid, gid, server.port(), local_get(target, server.port()), ClientEnd::reads_answer);
+        client.go();
+        return client.finish();
     }
 
     LiveServer server;
-    uid_t nobody_uid = 0;
-    gid_t nobody_gid = 0;
 };
 
 TEST_F(OtherAccounts, GetTheNotFoundAnswerOnEveryLocalOnlyRoute) {
@@ -131,6 +264,59 @@ TEST_F(OtherAccounts, GetTheNotFoundAnswerOnEveryLocalOnlyRoute) {
     }
     // The phone's routes do not ask who is calling.
     EXPECT_EQ(status_as(nobody_uid, nobody_gid, "/api/v1/connect/poll"), 200);
+}
+
+// Holds every free descriptor of this process while it lives, so the server's accept fails for want of one.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 1024);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
+    }
+    DescriptorsExhausted(const DescriptorsExhausted&) = delete;
+    DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
+    ~DescriptorsExhausted() { release(); }
+
+    void release() {
+        for (const int fd : held_) ::close(fd);
+        held_.clear();
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    std::size_t held() const { return held_.size(); }
+
+private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
+
+// A client of another account that closed before the server could accept it (its descriptors used up):
+// by the time the server looks, the client's socket is an entry the kernel reports as root's.
+TEST_F(OtherAccounts, ACloseBeforeTheAcceptDoesNotPassForTheProgramsUser) {
+    const std::string request = local_get("/api/v1/connect/session", server.port());
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        *server.state->connect_session.lock() = std::nullopt;
+        ClientProcess client(nobody_uid, nobody_gid, server.port(), request, ClientEnd::closes_at_once);
+        DescriptorsExhausted exhausted;
+        ASSERT_GT(exhausted.held(), 0u);
+        client.go();
+        EXPECT_EQ(client.finish(), 0);
+        std::this_thread::sleep_for(50ms);
+        exhausted.release();
+        // The server accepts within its pause after a failed accept; a session request served would make a session.
+        std::this_thread::sleep_for(400ms);
+        EXPECT_FALSE(server.state->connect_session.read()->has_value()) << "served to nobody, attempt " << attempt;
+    }
+    // This user's own request, made the same way with the socket kept open, is served.
+    ClientProcess own(0, 0, server.port(), request, ClientEnd::reads_answer);
+    DescriptorsExhausted exhausted;
+    own.go();
+    std::this_thread::sleep_for(50ms);
+    exhausted.release();
+    EXPECT_EQ(own.finish(), 200);
+    EXPECT_TRUE(server.state->connect_session.read()->has_value());
 }
 
 // A peer the kernel does not know (the lookup finds no socket) is not trusted either.

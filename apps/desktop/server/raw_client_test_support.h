@@ -17,16 +17,28 @@
 
 namespace tarvek::app::testing {
 
+// How the client reaches 127.0.0.1: from an IPv4 socket, or from an IPv6 one dialling ::ffff:127.0.0.1.
+enum class Dial { ipv4, ipv4_mapped };
+
 class RawClient {
 public:
-    explicit RawClient(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    explicit RawClient(std::uint16_t port, Dial dial = Dial::ipv4)
+        : fd_(::socket(dial == Dial::ipv4 ? AF_INET : AF_INET6, SOCK_STREAM, 0)) {
         const int one = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (dial == Dial::ipv4) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        } else {
+            sockaddr_in6 address{};
+            address.sin6_family = AF_INET6;
+            address.sin6_port = htons(port);
+            ::inet_pton(AF_INET6, "::ffff:127.0.0.1", &address.sin6_addr);
+            connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        }
     }
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
