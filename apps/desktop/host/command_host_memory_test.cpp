@@ -1,16 +1,23 @@
 // What a person with root on the running computer finds in the host's memory: after lock_vault, none of
-// the master password, an item's password or the key; after save_vault, none of the save's request.
+// the master password, an item's password or the key; after save_vault, none of the save's request;
+// after a phone's request to the local server, none of its device secret.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
 #include "apps/desktop/host/host_process_test_support.h"
+#include "apps/desktop/server/raw_client_test_support.h"
+#include "core/random.h"
 #include "core/testing/memory_scan.h"
 #include "core/testing/scratch_folder.h"
+#include "core/text/hex.h"
 
 namespace tarvek::app {
 namespace {
@@ -90,6 +97,40 @@ TEST_F(CommandHostMemory, TheSaveRequestIsGoneOnceItsAnswerLeft) {
         host.close_input();
         EXPECT_EQ(host.wait(), 0);
     }
+}
+
+// The request arrives in two reads, the device secret in the first: the connection's buffer must not
+// leave a copy of the first read behind when the second arrives.
+TEST_F(CommandHostMemory, APhonesDeviceSecretIsGoneOnceItsConnectionClosed) {
+    testing::HostProcess host({dir.path().string(), "--server-port", "0"});
+    const std::string start = host.error_line();
+    const auto colon = start.rfind(':');
+    ASSERT_NE(colon, std::string::npos) << start;
+    const auto port = static_cast<std::uint16_t>(std::stoi(start.substr(colon + 1)));
+
+    std::array<std::uint8_t, 32> secret_bytes{};
+    core::random_bytes(secret_bytes);
+    std::string secret;
+    core::append_hex(secret, secret_bytes);
+    const std::string body = R"({"session_id":"s","device_id":"d","device_name":"Celular","device_secret":")" + secret + R"("})";
+    const std::string head = "POST /api/v1/connect/pair HTTP/1.1\r\nHost: 192.168.0.10:" + std::to_string(port) +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n";
+    {
+        app::testing::RawClient phone(port);
+        ASSERT_TRUE(phone.send(head + body.substr(0, body.size() - 2)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The scan sees what is there: the first read waits in the connection for the rest.
+        EXPECT_FALSE(scan(host.pid(), {{"the device secret", secret}}).empty());
+        ASSERT_TRUE(phone.send(body.substr(body.size() - 2)));
+        const std::string answer = phone.read_all();
+        EXPECT_NE(answer.find("Sessão de pareamento inválida ou expirada."), std::string::npos) << answer;
+    }
+    // The server's end closes once it sees the phone's close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(scan(host.pid(), {{"the device secret", secret}}), std::vector<std::string>{});
+    host.close_input();
+    EXPECT_EQ(host.wait(), 0);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ public:
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
         if (registered_) shared_->registry.remove(handle_);
+        wipe_request();
+        wipe_answer();
     }
 
     void start() {
@@ -57,22 +59,23 @@ private:
         close();
     }
 
+    std::string_view request() const { return {request_.data(), request_size_}; }
+
     void do_read() {
-        const std::size_t room = std::min(chunk_.size(), max_request_bytes - request_.size());
-        socket_.async_read_some(asio::buffer(chunk_.data(), room),
+        socket_.async_read_some(asio::buffer(request_.data() + request_size_, request_.size() - request_size_),
                                 [self = shared_from_this()](error_code error, std::size_t n) { self->on_read(error, n); });
     }
 
     void on_read(error_code error, std::size_t n) {
         if (closed_) return;
-        request_.append(chunk_.data(), n);
+        request_size_ += n;
         if (error) {
             // A peer that half-closes after its request still gets the answer to what it sent.
-            if (error == asio::error::eof && !request_.empty()) return respond();
+            if (error == asio::error::eof && request_size_ > 0) return respond();
             return close();
         }
-        if (judge_request(request_, false) != RequestReading::incomplete) return respond();
-        if (request_.size() >= max_request_bytes) return close();  // judge_request refuses before this
+        if (judge_request(request(), false) != RequestReading::incomplete) return respond();
+        if (request_size_ == request_.size()) return close();  // judge_request refuses before this
         do_read();
     }
 
@@ -82,7 +85,7 @@ private:
         try {
             const RouteContext context{.state = *shared_->state, .now = std::chrono::system_clock::now(),
                                        .lan_address = shared_->lan_address};
-            answer = answer_request(request_, peer_, shared_->phone_page_template, context);
+            answer = answer_request(request(), peer_, shared_->phone_page_template, context);
         } catch (const std::exception&) {
             answer.reset();
         }
@@ -104,8 +107,9 @@ private:
         do_drain();
     }
 
+    // What the peer still sends lands in the request's buffer, wiped again at the close.
     void do_drain() {
-        socket_.async_read_some(asio::buffer(chunk_),
+        socket_.async_read_some(asio::buffer(request_),
                                 [self = shared_from_this()](error_code error, std::size_t n) { self->on_drain(error, n); });
     }
 
@@ -133,7 +137,7 @@ private:
     // The request may hold a phone's secret, the answer the logins of the open vault.
     void wipe_request() {
         core::wipe_secret(request_.data(), request_.size());
-        core::wipe_secret(chunk_.data(), chunk_.size());
+        request_size_ = 0;
     }
     void wipe_answer() { core::wipe_secret(answer_.data(), answer_.size()); }
 
@@ -146,8 +150,9 @@ private:
     ConnectionRegistry::Handle handle_{};
     bool registered_ = false;
     bool closed_ = false;
-    std::array<char, 4096> chunk_{};
-    std::string request_;
+    // The whole request's room from the start: it never grows, so no copy of it is left behind.
+    std::array<char, max_request_bytes> request_{};
+    std::size_t request_size_ = 0;
     std::string answer_;
     std::size_t drained_ = 0;
 };

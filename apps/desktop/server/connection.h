@@ -1,9 +1,9 @@
 #pragma once
 // One accepted connection of the local server: reads one request (head, then Content-Length bytes,
-// at most max_request_bytes, within a deadline; a head or body past that is refused, never cut),
-// writes its one answer, shuts its sending side and drains briefly so the peer gets the answer rather
-// than a reset, then closes. Everything it does
-// stays inside it: a failure closes this connection only.
+// at most max_request_bytes, within a deadline; a head or body past that is refused, never cut) into
+// one buffer of that size, writes its one answer, shuts its sending side and drains briefly so the
+// peer gets the answer rather than a reset, then closes. Everything it does stays inside it: a failure
+// closes this connection only.
 
 #include <chrono>
 #include <cstddef>
