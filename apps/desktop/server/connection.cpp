@@ -31,10 +31,11 @@ public:
     }
 
     void start() {
-        auto [handle, dropped] = shared_->registry.add(shared_from_this());
-        handle_ = handle;
+        auto admission = shared_->registry.add(shared_from_this());
+        if (admission.dropped) admission.dropped->abandon();
+        if (!admission.admitted) return abandon();
+        handle_ = admission.handle;
         registered_ = true;
-        if (dropped) dropped->abandon();
         asio::post(socket_.get_executor(), [self = shared_from_this()] {
             self->arm_timer(self->shared_->limits.read_deadline);
             self->do_read();
@@ -80,7 +81,7 @@ private:
     }
 
     void respond() {
-        shared_->registry.head_read(handle_);
+        if (registered_) shared_->registry.set_phase(handle_, ConnectionRegistry::Phase::answering);
         std::optional<std::string> answer;
         try {
             const RouteContext context{.state = *shared_->state, .now = std::chrono::system_clock::now(),
@@ -101,6 +102,7 @@ private:
         if (closed_) return;
         wipe_answer();
         if (error) return close();
+        if (registered_) shared_->registry.set_phase(handle_, ConnectionRegistry::Phase::draining);
         error_code ignored;
         socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
         arm_timer(shared_->limits.drain_time);
@@ -157,27 +159,36 @@ private:
     std::size_t drained_ = 0;
 };
 
-std::pair<ConnectionRegistry::Handle, std::shared_ptr<Connection>> ConnectionRegistry::add(
-    const std::shared_ptr<Connection>& connection) {
+ConnectionRegistry::Admission ConnectionRegistry::add(const std::shared_ptr<Connection>& connection) {
     std::lock_guard lock(mutex_);
-    std::shared_ptr<Connection> victim;
+    Admission admission;
     if (entries_.size() - dropped_ >= max_connections_) {
-        for (auto& entry : entries_) {
-            if (!entry.reading_head || entry.dropped) continue;
-            victim = entry.connection.lock();
-            if (!victim) continue;
-            entry.dropped = true;
-            ++dropped_;
-            break;
-        }
+        // A connection still sending its head has had nothing yet; one draining has had its answer.
+        admission.dropped = drop_oldest(Phase::reading_head);
+        if (!admission.dropped) admission.dropped = drop_oldest(Phase::draining);
+        if (!admission.dropped) return admission;
     }
-    entries_.push_back(Entry{.connection = connection, .reading_head = true, .dropped = false});
-    return {std::prev(entries_.end()), std::move(victim)};
+    entries_.push_back(Entry{.connection = connection, .phase = Phase::reading_head, .dropped = false});
+    admission.admitted = true;
+    admission.handle = std::prev(entries_.end());
+    return admission;
 }
 
-void ConnectionRegistry::head_read(Handle handle) {
+std::shared_ptr<Connection> ConnectionRegistry::drop_oldest(Phase phase) {
+    for (auto& entry : entries_) {
+        if (entry.phase != phase || entry.dropped) continue;
+        auto victim = entry.connection.lock();
+        if (!victim) continue;
+        entry.dropped = true;
+        ++dropped_;
+        return victim;
+    }
+    return nullptr;
+}
+
+void ConnectionRegistry::set_phase(Handle handle, Phase phase) {
     std::lock_guard lock(mutex_);
-    handle->reading_head = false;
+    handle->phase = phase;
 }
 
 void ConnectionRegistry::remove(Handle handle) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -23,37 +24,45 @@ namespace tarvek::app {
 class Connection;
 
 struct ServerLimits {
-    // Open connections at most; a new one past this drops the oldest that has not sent its head.
+    // Open connections at most, whatever each is doing. A new one past this drops the oldest still
+    // reading its head, else the oldest that only drains after its answer; failing both it is closed.
     std::size_t max_connections = 256;
     // From accept to the end of the request, and again for writing the answer.
     std::chrono::milliseconds read_deadline{10'000};
     // How long the answer's peer may keep sending after the answer before the close.
     std::chrono::milliseconds drain_time{1'000};
-    // The wait after a failed accept (EMFILE would otherwise spin).
+    // The wait after a failed accept (EMFILE would otherwise spin); connections already open go on.
     std::chrono::milliseconds accept_pause{100};
 };
 
-// The open connections, oldest first, so the cap can drop the oldest one still reading its head.
+// The open connections, oldest first, so the cap can drop the oldest one that matters least.
 class ConnectionRegistry {
 public:
+    enum class Phase { reading_head, answering, draining };
     struct Entry {
         std::weak_ptr<Connection> connection;
-        bool reading_head = true;
+        Phase phase = Phase::reading_head;
         bool dropped = false;
     };
     using Handle = std::list<Entry>::iterator;
+    struct Admission {
+        bool admitted = false;
+        Handle handle{};
+        std::shared_ptr<Connection> dropped;  // the connection to close to make room, if one had to go
+    };
 
     explicit ConnectionRegistry(std::size_t max_connections) : max_connections_(max_connections) {}
 
-    // Registers the connection; at the cap, also hands back the connection to drop (when one is still
-    // reading its head; otherwise nothing is dropped).
-    std::pair<Handle, std::shared_ptr<Connection>> add(const std::shared_ptr<Connection>& connection);
-    void head_read(Handle handle);
+    // Registers the connection unless the cap is reached and no open connection may make room for it.
+    Admission add(const std::shared_ptr<Connection>& connection);
+    void set_phase(Handle handle, Phase phase);
     void remove(Handle handle);
     // Every connection still open, for a stop.
     std::vector<std::shared_ptr<Connection>> open_connections();
 
 private:
+    std::shared_ptr<Connection> drop_oldest(Phase phase);
+
     std::mutex mutex_;
     std::size_t max_connections_;
     std::size_t dropped_ = 0;  // entries marked dropped and not yet removed

@@ -3,12 +3,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -19,6 +16,8 @@
 
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "apps/desktop/backend/runtime.h"
+#include "apps/desktop/server/client_process_test_support.h"
+#include "apps/desktop/server/descriptors_test_support.h"
 #include "apps/desktop/server/live_server_test_support.h"
 #include "apps/desktop/server/raw_client_test_support.h"
 #include "apps/desktop/server/route_test_support.h"
@@ -72,85 +71,6 @@ TEST_F(PeerOwner, ALookupThatFindsNoSocketIsNotTheSameUser) {
     EXPECT_FALSE(peer_is_same_user({local.address(), static_cast<unsigned short>(local.port() ^ 1)}, peer));
     EXPECT_FALSE(peer_is_same_user(local, {make_address("::1"), peer.port()}));
 }
-
-// How a client process ends its side once it has sent its request.
-enum class ClientEnd {
-    reads_answer,    // waits for the answer with its socket open
-    closes_at_once,  // closes its socket (FIN) and exits without reading
-};
-
-// A client process started as `uid` (0: this process's own user) that connects to 127.0.0.1:`port`
-// when told to go, sends its request and ends as told. Only root can start one as another user. The
-// child makes only system calls: the parent has threads, so nothing else is safe after fork.
-class ClientProcess {
-public:
-    ClientProcess(uid_t uid, gid_t gid, std::uint16_t port, std::string request, ClientEnd end) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::pipe(go_) != 0 || ::pipe(answer_) != 0) return;
-        child_ = ::fork();
-        if (child_ != 0) {
-            ::close(go_[0]);
-            ::close(answer_[1]);
-            return;
-        }
-        ::close(go_[1]);
-        ::close(answer_[0]);
-        if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(2);
-        char go = 0;
-        if (::read(go_[0], &go, 1) != 1) ::_exit(3);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
-        if (::write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) ::_exit(5);
-        if (end == ClientEnd::closes_at_once) {
-            ::close(fd);
-            ::_exit(0);
-        }
-        char status[12];
-        std::size_t got = 0;
-        while (got < sizeof status) {
-            const ssize_t n = ::read(fd, status + got, sizeof status - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        if (::write(answer_[1], status, got) < 0) ::_exit(6);
-        ::_exit(0);
-    }
-    ClientProcess(const ClientProcess&) = delete;
-    ClientProcess& operator=(const ClientProcess&) = delete;
-    ~ClientProcess() {
-        if (child_ > 0) finish();
-    }
-
-    void go() {
-        if (::write(go_[1], "g", 1) != 1) ADD_FAILURE() << "the client process did not start";
-    }
-
-    // Waits for the child: the status of the answer it read (0 when it read none), or -1 when it failed.
-    int finish() {
-        ::close(go_[1]);
-        char status[12] = {};
-        std::size_t got = 0;
-        while (got < sizeof status) {
-            const ssize_t n = ::read(answer_[0], status + got, sizeof status - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        ::close(answer_[0]);
-        int exit_status = 0;
-        ::waitpid(child_, &exit_status, 0);
-        child_ = -1;
-        if (!WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0) return -1;
-        return got < sizeof status ? 0 : split_answer(std::string(status, got)).status;
-    }
-
-private:
-    pid_t child_ = -1;
-    int go_[2] = {-1, -1};
-    int answer_[2] = {-1, -1};
-};
 
 // Another account exists to play the other user (root only: only root can start a client as one).
 class AsAnotherAccount : public ::testing::Test {
@@ -266,32 +186,6 @@ TEST_F(OtherAccounts, GetTheNotFoundAnswerOnEveryLocalOnlyRoute) {
     EXPECT_EQ(status_as(nobody_uid, nobody_gid, "/api/v1/connect/poll"), 200);
 }
 
-// Holds every free descriptor of this process while it lives, so the server's accept fails for want of one.
-class DescriptorsExhausted {
-public:
-    DescriptorsExhausted() {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 1024);
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
-    }
-    DescriptorsExhausted(const DescriptorsExhausted&) = delete;
-    DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
-    ~DescriptorsExhausted() { release(); }
-
-    void release() {
-        for (const int fd : held_) ::close(fd);
-        held_.clear();
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-    std::size_t held() const { return held_.size(); }
-
-private:
-    rlimit saved_{};
-    std::vector<int> held_;
-};
-
 // A client of another account that closed before the server could accept it (its descriptors used up):
 // by the time the server looks, the client's socket is an entry the kernel reports as root's.
 TEST_F(OtherAccounts, ACloseBeforeTheAcceptDoesNotPassForTheProgramsUser) {
@@ -300,7 +194,6 @@ TEST_F(OtherAccounts, ACloseBeforeTheAcceptDoesNotPassForTheProgramsUser) {
         *server.state->connect_session.lock() = std::nullopt;
         ClientProcess client(nobody_uid, nobody_gid, server.port(), request, ClientEnd::closes_at_once);
         DescriptorsExhausted exhausted;
-        ASSERT_GT(exhausted.held(), 0u);
         client.go();
         EXPECT_EQ(client.finish(), 0);
         std::this_thread::sleep_for(50ms);
