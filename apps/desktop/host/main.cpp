@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "apps/desktop/backend/core_dump_guard.h"
+#include "apps/desktop/backend/descriptor_limit.h"
+#include "apps/desktop/backend/log.h"
 #include "apps/desktop/backend/fatal.h"
 #include "apps/desktop/host/command_host.h"
 
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
     }
     // A reader that goes away must not kill the host in the middle of a vault write.
     std::signal(SIGPIPE, SIG_IGN);
+    // Its server counts on the same descriptors as the program's.
+    if (auto raised = tarvek::backend::raise_descriptor_limit(); !raised) tarvek::backend::log_error(raised.error());
     UnbufferedOutput output(STDOUT_FILENO);
     std::ostream out(&output);
     return tarvek::app::run_command_host(argv[1], STDIN_FILENO, out, server_port);

@@ -12,6 +12,7 @@
 #include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/command_queue.h"
+#include "apps/desktop/backend/descriptor_limit.h"
 #include "apps/desktop/backend/dispatch.h"
 #include "apps/desktop/backend/fatal.h"
 #include "apps/desktop/backend/log.h"
@@ -50,6 +51,8 @@ AppContext build_context_on_startup_thread() {
 int run(RunOptions options) {
     // A peer that closes its socket must cost a failed write, never the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // The server's connections, the window's and the updater's sockets all draw on this one limit.
+    if (auto raised = backend::raise_descriptor_limit(); !raised) backend::log_error(raised.error());
 
     const auto data_directory = find_data_directory();
     if (!data_directory) backend::fatal_error("Não foi possível determinar diretório de dados do aplicativo");
