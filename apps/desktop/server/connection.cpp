@@ -85,7 +85,8 @@ private:
         std::optional<std::string> answer;
         try {
             const RouteContext context{.state = *shared_->state, .now = std::chrono::system_clock::now(),
-                                       .lan_address = shared_->lan_address};
+                                       .lan_address = shared_->lan_address,
+                                       .extension_origins = shared_->extension_origins};
             answer = answer_request(request(), peer_, shared_->phone_page_template, context);
         } catch (const std::exception&) {
             answer.reset();

@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,13 +73,15 @@ private:
 // What the connections of one server share.
 struct ServerShared {
     ServerShared(std::shared_ptr<backend::AppState> shared_state, backend::LanAddress lan, std::string_view page_template,
-                 ServerLimits server_limits)
+                 ServerLimits server_limits, std::vector<std::string> allowed_extension_origins = {})
         : state(std::move(shared_state)), lan_address(std::move(lan)), phone_page_template(page_template),
-          limits(server_limits), registry(server_limits.max_connections) {}
+          extension_origins(std::move(allowed_extension_origins)), limits(server_limits),
+          registry(server_limits.max_connections) {}
 
     std::shared_ptr<backend::AppState> state;
     backend::LanAddress lan_address;
     std::string_view phone_page_template;
+    std::vector<std::string> extension_origins;  // the browser extensions that may read the local-only routes
     ServerLimits limits;
     ConnectionRegistry registry;
 };

@@ -136,7 +136,7 @@ TEST_F(ExtensionRoutes, PoisonedVaultLockClosesWithoutAnswer) {
 }
 
 // Who may ask the local-only routes: only this user's programs on the computer itself, not through a
-// web page, and only under a loopback Host.
+// web page nor an extension not allowed, and only under a loopback Host.
 enum class Peer { this_user, other_user, lan };
 
 struct LocalityCase {
@@ -165,9 +165,10 @@ TEST_P(LocalOnlyRoutes, AnswerOnlyLocalRequests) {
 
 const LocalityCase locality_cases[] = {
     {"extension_without_origin", Peer::this_user, "Host: 127.0.0.1:48520\r\n", true},
-    {"extension_origin", Peer::this_user, "Host: localhost:48520\r\nOrigin: chrome-extension://abcdef\r\n", true},
+    {"extension_origin", Peer::this_user, "Host: localhost:48520\r\nOrigin: chrome-extension://abc\r\n", true},
+    {"extension_not_allowed", Peer::this_user, "Host: localhost:48520\r\nOrigin: chrome-extension://abcdef\r\n", false},
     {"another_account_on_the_computer", Peer::other_user, "Host: 127.0.0.1:48520\r\n", false},
-    {"another_accounts_extension", Peer::other_user, "Host: 127.0.0.1:48520\r\nOrigin: chrome-extension://abcdef\r\n", false},
+    {"another_accounts_extension", Peer::other_user, "Host: 127.0.0.1:48520\r\nOrigin: chrome-extension://abc\r\n", false},
     {"lan_phone", Peer::lan, "Host: 127.0.0.1:48520\r\n", false},
     {"web_page_https", Peer::this_user, "Host: 127.0.0.1:48520\r\nOrigin: https://evil.example\r\n", false},
     {"web_page_http", Peer::this_user, "Host: 127.0.0.1:48520\r\nOrigin: http://evil.example\r\n", false},
@@ -180,8 +181,8 @@ const LocalityCase locality_cases[] = {
 INSTANTIATE_TEST_SUITE_P(All, LocalOnlyRoutes, ::testing::ValuesIn(locality_cases),
                          core::testing::case_name);
 
-// Only the extension may read an answer from a page of its own, and only from the routes it uses:
-// its origin is echoed; nobody else gets a cross-origin header, a wildcard least of all.
+// Only an allowed extension may read an answer from a page of its own, and only from the routes it
+// uses: its origin is echoed; nobody else gets a cross-origin header, a wildcard least of all.
 struct CrossOriginCase {
     const char* name;
     std::string request;
@@ -216,6 +217,8 @@ const CrossOriginCase cross_origin_cases[] = {
      "chrome-extension://abc"},
     {"status_without_origin", "GET /api/v1/status HTTP/1.1\r\n" + loopback_host + "\r\n", ""},
     {"status_for_a_web_page", "GET /api/v1/status HTTP/1.1\r\n" + loopback_host + "Origin: http://127.0.0.2:8080\r\n\r\n", ""},
+    {"status_for_an_extension_not_allowed",
+     "GET /api/v1/status HTTP/1.1\r\n" + loopback_host + "Origin: chrome-extension://abcdef\r\n\r\n", ""},
     {"poll_for_an_extension",
      "GET /api/v1/connect/poll HTTP/1.1\r\n" + loopback_host + "Origin: chrome-extension://abc\r\n\r\n", ""},
     {"poll_for_a_web_page", "GET /api/v1/connect/poll HTTP/1.1\r\nOrigin: https://evil.example\r\n\r\n", ""},
@@ -225,6 +228,7 @@ const CrossOriginCase cross_origin_cases[] = {
     {"preflight_for_an_extension", "OPTIONS /api/v1/logins HTTP/1.1\r\nOrigin: chrome-extension://abc\r\n\r\n",
      "chrome-extension://abc"},
     {"preflight_for_a_web_page", "OPTIONS /api/v1/logins HTTP/1.1\r\nOrigin: http://127.0.0.2:8080\r\n\r\n", ""},
+    {"preflight_for_an_extension_not_allowed", "OPTIONS /api/v1/logins HTTP/1.1\r\nOrigin: moz-extension://ff-00\r\n\r\n", ""},
     {"preflight_of_a_phone_route", "OPTIONS /api/v1/connect/pair HTTP/1.1\r\nOrigin: http://192.168.0.10:48520\r\n\r\n", ""},
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "apps/desktop/server/request_locality.h"
 #include "apps/desktop/server/request_params.h"
@@ -239,8 +240,10 @@ struct HeadCase {
 
 class RequestLocality : public ::testing::TestWithParam<HeadCase> {};
 
+const std::vector<std::string> allowed_origins = {"chrome-extension://abc", "moz-extension://abc", "safari-web-extension://a"};
+
 TEST_P(RequestLocality, ReadsOriginAndHost) {
-    const auto origin = request_origin(GetParam().head);
+    const auto origin = request_origin(GetParam().head, allowed_origins);
     EXPECT_EQ(origin.kind, GetParam().origin);
     EXPECT_EQ(origin.value, GetParam().echoed);
     EXPECT_EQ(host_is_loopback(GetParam().head, 48520), GetParam().host_loopback);
@@ -267,22 +270,41 @@ const HeadCase head_cases[] = {
      true, "safari-web-extension://a"},
     {"origin_trimmed", "GET / HTTP/1.1\r\nOrigin:  \t chrome-extension://abc \r\nHost: 127.0.0.1:48520", Origin::extension,
      true, "chrome-extension://abc"},
-    {"web_page_https", "GET / HTTP/1.1\r\nOrigin: https://evil.example\r\nHost: 127.0.0.1:48520", Origin::web, true},
-    {"web_page_http_upper_name", "GET / HTTP/1.1\r\nORIGIN: http://evil.example\r\nHost: 127.0.0.1:48520", Origin::web, true},
-    {"web_page_with_leading_blank", "GET / HTTP/1.1\r\nOrigin:   https://evil.example\r\nHost: 127.0.0.1:48520", Origin::web, true},
-    {"null_origin", "GET / HTTP/1.1\r\nOrigin: null\r\nHost: 127.0.0.1:48520", Origin::web, true},
-    {"file_origin", "GET / HTTP/1.1\r\nOrigin: file://\r\nHost: 127.0.0.1:48520", Origin::web, true},
-    {"empty_origin", "GET / HTTP/1.1\r\nOrigin:\r\nHost: 127.0.0.1:48520", Origin::web, true},
-    {"extension_then_web_page", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a\r\nOrigin: https://b\r\nHost: 127.0.0.1:48520", Origin::web, true},
-    {"bare_lf_lines", "GET / HTTP/1.1\nOrigin: https://evil.example\nHost: 127.0.0.1:48520", Origin::web, true},
-    {"two_extension_origins", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a\r\nOrigin: chrome-extension://a", Origin::web, false},
-    {"extension_scheme_without_id", "GET / HTTP/1.1\r\nOrigin: chrome-extension://", Origin::web, false},
-    {"extension_with_a_blank_inside", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a b", Origin::web, false},
-    {"extension_with_non_ascii", "GET / HTTP/1.1\r\nOrigin: chrome-extension://\xC3\xA9", Origin::web, false},
+    {"web_page_https", "GET / HTTP/1.1\r\nOrigin: https://evil.example\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"web_page_http_upper_name", "GET / HTTP/1.1\r\nORIGIN: http://evil.example\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"web_page_with_leading_blank", "GET / HTTP/1.1\r\nOrigin:   https://evil.example\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"null_origin", "GET / HTTP/1.1\r\nOrigin: null\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"file_origin", "GET / HTTP/1.1\r\nOrigin: file://\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"empty_origin", "GET / HTTP/1.1\r\nOrigin:\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"extension_then_web_page", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a\r\nOrigin: https://b\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"bare_lf_lines", "GET / HTTP/1.1\nOrigin: https://evil.example\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"two_extension_origins", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a\r\nOrigin: chrome-extension://a", Origin::other, false},
+    {"extension_scheme_without_id", "GET / HTTP/1.1\r\nOrigin: chrome-extension://", Origin::other, false},
+    {"extension_with_a_blank_inside", "GET / HTTP/1.1\r\nOrigin: chrome-extension://a b", Origin::other, false},
+    {"extension_with_non_ascii", "GET / HTTP/1.1\r\nOrigin: chrome-extension://\xC3\xA9", Origin::other, false},
+    {"extension_not_allowed", "GET / HTTP/1.1\r\nOrigin: chrome-extension://abd\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"extension_allowed_elsewhere", "GET / HTTP/1.1\r\nOrigin: moz-extension://a\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"allowed_id_longer", "GET / HTTP/1.1\r\nOrigin: chrome-extension://abcd\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"allowed_with_a_path", "GET / HTTP/1.1\r\nOrigin: chrome-extension://abc/x\r\nHost: 127.0.0.1:48520", Origin::other, true},
+    {"allowed_in_upper_case", "GET / HTTP/1.1\r\nOrigin: Chrome-Extension://ABC\r\nHost: 127.0.0.1:48520", Origin::extension,
+     true, "Chrome-Extension://ABC"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, RequestLocality, ::testing::ValuesIn(head_cases),
                          core::testing::case_name);
+
+TEST(RequestLocality, NoExtensionIsAllowedByAnEmptyList) {
+    EXPECT_EQ(request_origin("GET / HTTP/1.1\r\nOrigin: chrome-extension://abc", {}).kind, Origin::other);
+    EXPECT_EQ(request_origin("GET / HTTP/1.1\r\nHost: 127.0.0.1:48520", {}).kind, Origin::none);
+}
+
+TEST(RequestLocality, ReadsTheAllowedOriginsSetting) {
+    using Origins = std::vector<std::string>;
+    EXPECT_EQ(parse_extension_origins(""), Origins{});
+    EXPECT_EQ(parse_extension_origins("chrome-extension://abc"), Origins{"chrome-extension://abc"});
+    EXPECT_EQ(parse_extension_origins(" chrome-extension://abc , moz-extension://0a-1b,"),
+              (Origins{"chrome-extension://abc", "moz-extension://0a-1b"}));
+}
 
 }  // namespace
 }  // namespace tarvek::app

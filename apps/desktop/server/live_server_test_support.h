@@ -11,6 +11,7 @@
 #include "apps/desktop/backend/runtime.h"
 #include "core/testing/scratch_folder.h"
 #include "apps/desktop/server/local_server.h"
+#include "apps/desktop/server/route_test_support.h"
 
 namespace tarvek::app::testing {
 
@@ -23,6 +24,7 @@ inline ServerOptions loopback_options(ServerLimits limits = {}) {
     options.address = "127.0.0.1";
     options.port = 0;
     options.limits = limits;
+    options.extension_origins = test_extension_origins;
     return options;
 }
 

@@ -13,6 +13,8 @@
 #include "apps/desktop/backend/lan_ip.h"
 #include "apps/desktop/backend/log.h"
 #include "apps/desktop/server/embedded_phone_page.h"
+#include "apps/desktop/server/request_locality.h"
+#include "apps/desktop/server/server_build_settings.h"
 #include "core/core_error.h"
 
 namespace tarvek::app {
@@ -37,9 +39,12 @@ void open_close_on_exec(tcp::acceptor& acceptor, const tcp& protocol, error_code
 
 }  // namespace
 
+std::vector<std::string> built_in_extension_origins() { return parse_extension_origins(build::extension_origins); }
+
 struct LocalServer::Listener : std::enable_shared_from_this<LocalServer::Listener> {
-    Listener(asio::io_context& io_context, ServerLimits server_limits)
-        : io(io_context), strand(asio::make_strand(io_context)), acceptor(strand), pause(strand), limits(server_limits) {}
+    Listener(asio::io_context& io_context, const ServerOptions& options)
+        : io(io_context), strand(asio::make_strand(io_context)), acceptor(strand), pause(strand), limits(options.limits),
+          extension_origins(options.extension_origins) {}
 
     // Accepted by hand with accept4: Asio's accept gives no close-on-exec flag, and a process started
     // in the meantime (the web view's helpers) would keep the connection open after we close it.
@@ -80,6 +85,7 @@ struct LocalServer::Listener : std::enable_shared_from_this<LocalServer::Listene
     tcp::acceptor acceptor;
     asio::steady_timer pause;
     ServerLimits limits;
+    std::vector<std::string> extension_origins;
     std::string address;
     std::uint16_t port = 0;
     std::shared_ptr<ServerShared> shared;  // set by start, on the strand
@@ -87,7 +93,7 @@ struct LocalServer::Listener : std::enable_shared_from_this<LocalServer::Listene
 };
 
 std::unique_ptr<LocalServer> LocalServer::bind(asio::io_context& io, const ServerOptions& options) {
-    auto listener = std::make_shared<Listener>(io, options.limits);
+    auto listener = std::make_shared<Listener>(io, options);
     error_code error;
     const auto address = asio::ip::make_address(options.address, error);
     if (!error) {
@@ -120,7 +126,7 @@ backend::LanAddress LocalServer::default_lan_address() {
 
 void LocalServer::start(std::shared_ptr<backend::AppState> state, std::ostream& notices, backend::LanAddress lan_address) {
     auto shared = std::make_shared<ServerShared>(std::move(state), std::move(lan_address), embedded::phone_page,
-                                                 listener_->limits);
+                                                 listener_->limits, listener_->extension_origins);
     notices << "Tarvek Connect & Extension Server iniciado em " << listener_->address << ':' << listener_->port << '\n'
             << std::flush;
     asio::post(listener_->strand, [listener = listener_, shared = std::move(shared)]() mutable {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 
@@ -15,10 +16,14 @@
 
 namespace tarvek::app {
 
+// The browser extensions that may read the local-only routes: the build setting TARVEK_EXTENSION_ORIGINS.
+std::vector<std::string> built_in_extension_origins();
+
 struct ServerOptions {
     std::string address = "0.0.0.0";  // every IPv4 interface; tests bind 127.0.0.1
     std::uint16_t port = backend::default_server_port;  // 0: any free port
     ServerLimits limits;
+    std::vector<std::string> extension_origins = built_in_extension_origins();
 };
 
 class LocalServer {

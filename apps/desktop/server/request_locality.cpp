@@ -1,6 +1,5 @@
 #include "apps/desktop/server/request_locality.h"
 
-#include <array>
 #include <string>
 
 #include "apps/desktop/server/http_request.h"
@@ -8,13 +7,6 @@
 
 namespace tarvek::app {
 namespace {
-
-constexpr std::array<std::string_view, 3> extension_schemes = {"chrome-extension://", "moz-extension://",
-                                                               "safari-web-extension://"};
-
-bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && core::ascii_lower(text.substr(0, prefix.size())) == prefix;
-}
 
 // An origin goes back out in a header line: visible ASCII only, so nothing it holds can end that line.
 bool is_visible_ascii(std::string_view text) {
@@ -25,16 +17,28 @@ bool is_visible_ascii(std::string_view text) {
 
 }  // namespace
 
-RequestOrigin request_origin(std::string_view head) {
+std::vector<std::string> parse_extension_origins(std::string_view setting) {
+    std::vector<std::string> origins;
+    while (!setting.empty()) {
+        const auto comma = setting.find(',');
+        const std::string_view origin = core::trim_white_space(setting.substr(0, comma));
+        if (!origin.empty()) origins.emplace_back(origin);
+        setting = comma == std::string_view::npos ? std::string_view() : setting.substr(comma + 1);
+    }
+    return origins;
+}
+
+RequestOrigin request_origin(std::string_view head, std::span<const std::string> allowed) {
     const auto values = header_values(head, "origin");
     if (values.empty()) return {};
-    if (values.size() > 1) return {.kind = RequestOrigin::Kind::web, .value = {}};
+    if (values.size() > 1) return {.kind = RequestOrigin::Kind::other, .value = {}};
     const std::string_view origin = core::trim_white_space(values.front());
-    for (const auto scheme : extension_schemes) {
-        if (starts_with_ignoring_ascii_case(origin, scheme) && origin.size() > scheme.size() && is_visible_ascii(origin))
-            return {.kind = RequestOrigin::Kind::extension, .value = origin};
+    if (is_visible_ascii(origin)) {
+        const std::string lowered = core::ascii_lower(origin);
+        for (const auto& listed : allowed)
+            if (core::ascii_lower(listed) == lowered) return {.kind = RequestOrigin::Kind::extension, .value = origin};
     }
-    return {.kind = RequestOrigin::Kind::web, .value = {}};
+    return {.kind = RequestOrigin::Kind::other, .value = {}};
 }
 
 bool host_is_loopback(std::string_view head, std::uint16_t port) {

@@ -1,25 +1,33 @@
 #pragma once
-// What the head of a request says about where it comes from: a web page or a browser extension (by its
-// Origin) and which host name it was sent to (by its Host). The peer's own address and owner are the
+// What the head of a request says about where it comes from: a browser extension allowed to read the
+// local-only routes or some other page (by its Origin) and which host name it was sent to (by its Host). The peer's own address and owner are the
 // connection's to test.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvek::app {
 
 struct RequestOrigin {
     enum class Kind {
         none,       // no Origin line: not sent by a page in a browser
-        extension,  // one Origin of a browser extension: chrome-extension://, moz-extension:// or
-                    // safari-web-extension://, in visible ASCII without blanks
-        web,        // anything else: a web address, "null", file://, an empty or odd value, two lines
+        extension,  // one Origin, and it is one of the allowed extensions' origins
+        other,      // anything else: a web address, "null", file://, an extension not allowed, an empty
+                    // or odd value, two lines
     };
     Kind kind = Kind::none;
-    std::string_view value;  // the extension's origin, trimmed, to echo; empty otherwise
+    std::string_view value;  // the allowed extension's origin as the request wrote it, trimmed, to echo
 };
 
-RequestOrigin request_origin(std::string_view head);
+// The allowed extensions' origins from their setting: comma-separated, blanks around each dropped.
+std::vector<std::string> parse_extension_origins(std::string_view setting);
+
+// `allowed`: whole origins ("chrome-extension://ID"), compared without regard to ASCII case, as
+// scheme and host are.
+RequestOrigin request_origin(std::string_view head, std::span<const std::string> allowed);
 
 // True when the head has exactly one Host line and it names the loopback with the given port:
 // 127.0.0.1:PORT, localhost:PORT or [::1]:PORT (the name in any letter case). A page on a host name

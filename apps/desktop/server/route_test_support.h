@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/open_vault_fixture.h"
@@ -15,6 +16,9 @@
 namespace tarvek::app::testing {
 
 inline constexpr const char* test_lan_address = "192.168.0.10";
+
+// The browser extensions the test servers allow, as the build setting would list them.
+inline const std::vector<std::string> test_extension_origins = {"chrome-extension://abc", "moz-extension://0a-1b"};
 
 struct SplitAnswer {
     int status = 0;
@@ -58,7 +62,7 @@ public:
 
     // A loopback peer is of this user unless told otherwise.
     std::optional<std::string> raw(const std::string& request, bool loopback = true, bool same_user = true) const {
-        const RouteContext context{.state = *state, .now = now, .lan_address = lan};
+        const RouteContext context{.state = *state, .now = now, .lan_address = lan, .extension_origins = test_extension_origins};
         return answer_request(request, PeerFacts{.loopback = loopback, .same_user = loopback && same_user}, page_template,
                               context);
     }

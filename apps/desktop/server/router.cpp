@@ -15,7 +15,7 @@ bool is_local_only_path(std::string_view path) {
 }
 
 bool request_is_local(const HttpRequest& request, const RequestOrigin& origin, PeerFacts peer, const RouteContext& context) {
-    return peer.loopback && peer.same_user && origin.kind != RequestOrigin::Kind::web &&
+    return peer.loopback && peer.same_user && origin.kind != RequestOrigin::Kind::other &&
            host_is_loopback(request.head, context.state.server_port);
 }
 
@@ -67,7 +67,7 @@ std::optional<std::string> answer_request(std::string_view bytes, PeerFacts peer
         }
     } wipe_request{*request};
 
-    const auto origin = request_origin(request->head);
+    const auto origin = request_origin(request->head, context.extension_origins);
     // Only the extension reads these routes from a page of its own; nothing else gets a cross-origin grant.
     std::optional<std::string_view> allowed_origin;
     if (is_local_only_path(request->path) && origin.kind == RequestOrigin::Kind::extension) allowed_origin = origin.value;
