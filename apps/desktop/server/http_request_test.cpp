@@ -306,5 +306,30 @@ TEST(RequestLocality, ReadsTheAllowedOriginsSetting) {
               (Origins{"chrome-extension://abc", "moz-extension://0a-1b"}));
 }
 
+struct SiteCase {
+    const char* name;
+    const char* head;
+    bool another_site;
+};
+
+class FetchSite : public ::testing::TestWithParam<SiteCase> {};
+
+TEST_P(FetchSite, TellsAnotherSitesPage) {
+    EXPECT_EQ(sent_by_another_site(GetParam().head), GetParam().another_site);
+}
+
+const SiteCase site_cases[] = {
+    {"none_given", "GET / HTTP/1.1\r\nHost: 127.0.0.1:48520", false},
+    {"cross_site", "GET / HTTP/1.1\r\nSec-Fetch-Site: cross-site", true},
+    {"same_site", "GET / HTTP/1.1\r\nSec-Fetch-Site: same-site", true},
+    {"same_origin", "GET / HTTP/1.1\r\nSec-Fetch-Site: same-origin", false},
+    {"user_typed_it", "GET / HTTP/1.1\r\nSec-Fetch-Site: none", false},
+    {"any_case_and_blanks", "GET / HTTP/1.1\r\nsec-fetch-SITE:  Cross-Site ", true},
+    {"second_line_says_another_site", "GET / HTTP/1.1\r\nSec-Fetch-Site: none\r\nSec-Fetch-Site: same-site", true},
+    {"request_line_is_not_a_header", "GET /Sec-Fetch-Site:cross-site HTTP/1.1", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, FetchSite, ::testing::ValuesIn(site_cases), core::testing::case_name);
+
 }  // namespace
 }  // namespace tarvek::app

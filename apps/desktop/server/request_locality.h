@@ -1,6 +1,7 @@
 #pragma once
 // What the head of a request says about where it comes from: a browser extension allowed to read the
-// local-only routes or some other page (by its Origin) and which host name it was sent to (by its Host). The peer's own address and owner are the
+// local-only routes or some other page (by its Origin), another site's page (by its Sec-Fetch-Site)
+// and which host name it was sent to (by its Host). The peer's own address and owner are the
 // connection's to test.
 
 #include <cstdint>
@@ -28,6 +29,11 @@ std::vector<std::string> parse_extension_origins(std::string_view setting);
 // `allowed`: whole origins ("chrome-extension://ID"), compared without regard to ASCII case, as
 // scheme and host are.
 RequestOrigin request_origin(std::string_view head, std::span<const std::string> allowed);
+
+// True when a Sec-Fetch-Site line says "cross-site" or "same-site": a browser sent it for a page of
+// another site, even a request without an Origin (a no-cors fetch, an image, a form). Browsers set
+// this header themselves; a page cannot.
+bool sent_by_another_site(std::string_view head);
 
 // True when the head has exactly one Host line and it names the loopback with the given port:
 // 127.0.0.1:PORT, localhost:PORT or [::1]:PORT (the name in any letter case). A page on a host name

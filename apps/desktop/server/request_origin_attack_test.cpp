@@ -1,6 +1,7 @@
 // Who reads the local-only routes from a browser, asked over real sockets while the vault is open: an
-// allowed extension does, its origin echoed; any other extension and a web page get the 404 answer and
-// no cross-origin header. The browser sets Origin itself; a page cannot choose it.
+// allowed extension does, its origin echoed; any other extension, a web page (whatever it sends or
+// leaves out) and a page of another site without an Origin get the 404 answer and no cross-origin
+// header. The browser sets Origin and Sec-Fetch-Site itself; a page cannot choose them.
 #include <gtest/gtest.h>
 
 #include "apps/desktop/backend/open_vault_fixture.h"
@@ -58,19 +59,31 @@ TEST_P(BrowserRequests, ReadTheLocalOnlyRoutesOnlyAsAnAllowedExtension) {
 }
 
 const OriginCase origin_cases[] = {
-    // A program of this user (curl, a script).
+    // A program of this user (curl, a script) or the address typed in the browser's bar.
     {"no_origin", "", "", true},
-    // The allowed extension.
+    {"no_origin_same_origin", "", "same-origin", true},
+    {"no_origin_typed_in_the_bar", "", "none", true},
+    // A page of another site: an image, a form, a no-cors fetch.
+    {"no_origin_cross_site", "", "cross-site", false},
+    {"no_origin_same_site", "", "same-site", false},
+    // The allowed extension, with or without the host permission that makes its fetch say none.
     {"allowed_extension", "chrome-extension://abc", "", true},
     {"allowed_extension_cross_site", "chrome-extension://abc", "cross-site", true},
+    {"allowed_extension_same_site", "chrome-extension://abc", "same-site", true},
+    {"allowed_extension_same_origin", "chrome-extension://abc", "same-origin", true},
+    {"allowed_extension_none", "chrome-extension://abc", "none", true},
     {"allowed_firefox_extension", "moz-extension://0a-1b", "cross-site", true},
     // Any other extension, installed without the user's say.
     {"other_extension", "chrome-extension://abcdefghijklmnopabcdefghijklmnop", "", false},
+    {"other_extension_none", "chrome-extension://abcdefghijklmnopabcdefghijklmnop", "none", false},
     {"other_firefox_extension", "moz-extension://0a-1c", "cross-site", false},
     {"other_safari_extension", "safari-web-extension://0a-1b", "cross-site", false},
     // Web pages.
     {"web_page", "http://127.0.0.2:8080", "", false},
     {"web_page_cross_site", "http://127.0.0.2:8080", "cross-site", false},
+    {"web_page_same_site", "http://127.0.0.1:8080", "same-site", false},
+    {"web_page_same_origin", "http://127.0.0.1:48520", "same-origin", false},
+    {"web_page_none", "https://evil.example", "none", false},
     {"null_origin", "null", "", false},
     {"null_origin_cross_site", "null", "cross-site", false},
 };

@@ -14,9 +14,12 @@ bool is_local_only_path(std::string_view path) {
     return path == "/api/v1/status" || path == "/api/v1/logins" || path == "/api/v1/connect/session";
 }
 
+// An allowed extension's own fetch says cross-site or none, as its host permissions have it; any other
+// request a page of another site made, with or without an Origin, is refused.
 bool request_is_local(const HttpRequest& request, const RequestOrigin& origin, PeerFacts peer, const RouteContext& context) {
-    return peer.loopback && peer.same_user && origin.kind != RequestOrigin::Kind::other &&
-           host_is_loopback(request.head, context.state.server_port);
+    const bool from_page = origin.kind == RequestOrigin::Kind::other ||
+                           (origin.kind == RequestOrigin::Kind::none && sent_by_another_site(request.head));
+    return peer.loopback && peer.same_user && !from_page && host_is_loopback(request.head, context.state.server_port);
 }
 
 RouteAnswer answer_get(const HttpRequest& request, bool local, std::string_view page_template, const RouteContext& context) {

@@ -1,6 +1,7 @@
 // The local server as an ordinary web page meets it: a page of another loopback origin, open in the
 // user's browser while the vault is open, tries to read the vault's logins and the pending phone session,
-// to pair a "phone" of its own and, after the user locks, to unlock again. It gets nothing.
+// to pair a "phone" of its own and, after the user locks, to unlock again, and to have its requests
+// without an Origin (no-cors) answered at all. It gets nothing.
 import { randomBytes, randomUUID } from 'node:crypto';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -29,20 +30,23 @@ async function call<T>(host: CommandHost, cmd: string, args: object = {}): Promi
   return answer.ok as T;
 }
 
-/** A site of the test's own on 127.0.0.2: another origin, on the same loopback network as the server. */
-async function openAttackerPage(): Promise<Page> {
+/**
+ * A site of the test's own: on 127.0.0.2 another site than the server's, on 127.0.0.1 (another port) the
+ * same site; another origin either way, on the same loopback network as the server.
+ */
+async function openAttackerPage(address = '127.0.0.2'): Promise<Page> {
   const site = createServer((_request, response) => {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
     response.end('<!doctype html><title>Receitas da Vovó</title><p>Bolo de fubá</p>');
   });
-  await new Promise<void>((resolve) => site.listen(0, '127.0.0.2', resolve));
+  await new Promise<void>((resolve) => site.listen(0, address, resolve));
   const context = await sessions.browser().newContext();
   closers.push(async () => {
     await context.close();
     await new Promise((resolve) => site.close(resolve));
   });
   const page = await context.newPage();
-  await page.goto(`http://127.0.0.2:${(site.address() as AddressInfo).port}/`);
+  await page.goto(`http://${address}:${(site.address() as AddressInfo).port}/`);
   return page;
 }
 
@@ -175,6 +179,27 @@ describe('a web page of another origin', () => {
     await expect(status()).resolves.toMatchObject({ is_unlocked: false });
     const report = await call<{ unlocked: boolean }>(host, 'check_connect_status', { sessionId: unlocking.session_id });
     expect(report.unlocked).toBe(false);
+  });
+
+  it('has no request to the extension\'s routes answered, even one that sends no Origin', async () => {
+    const { server } = await openVaultWithServer();
+    const paths = ['/api/v1/status', '/api/v1/logins?url=https://banco.example', '/api/v1/connect/session'];
+    for (const address of ['127.0.0.2', '127.0.0.1']) {
+      const page = await openAttackerPage(address);
+      // The page cannot read an opaque answer, but the browser sees its status: the server's own answer.
+      const statuses: string[] = [];
+      page.on('response', (response) => {
+        if (response.url().startsWith(server)) statuses.push(`${new URL(response.url()).pathname} ${response.status()}`);
+      });
+      for (const path of paths) {
+        await page.evaluate(async (target) => {
+          await fetch(target, { mode: 'no-cors' }).catch(() => undefined);
+        }, `${server}${path}`);
+      }
+      expect(statuses.sort(), `from ${address}`).toEqual(paths.map((path) => `${new URL(path, server).pathname} 404`).sort());
+    }
+    // The extension's road, and any program of the user's, still gets its answer.
+    expect((await fetch(`${server}/api/v1/status`)).status).toBe(200);
   });
 
   it('cannot show the phone page inside a frame of its own', async () => {
