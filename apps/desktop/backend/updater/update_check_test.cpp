@@ -118,6 +118,50 @@ TEST_F(UpdateCheck, BodiesThatAreNotOneJsonValueAreInvalid) {
     }
 }
 
+// Kilobytes of this process's resident memory: now, and at its peak since the peak was last reset.
+std::size_t status_kib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stoul(line.substr(field.size() + 1));
+    return 0;
+}
+
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A version file of 10 MiB (blanks, made as they are sent): the check reads no further than 64 KiB of it.
+TEST_F(UpdateCheck, AVersionFilePast64KiBIsRefusedAsItArrives) {
+    TlsTestServer server(dir_.path(), [](const std::string&) { return testing::pattern(" ", 10u << 20); });
+    const auto settings = settings_for(server);
+    (void)check(settings);  // the first check brings in the TLS and HTTP code and their tables
+    reset_peak_memory();
+    const std::size_t before = status_kib("VmRSS");
+    const auto result = check(settings);
+    const std::size_t peak = status_kib("VmHWM");
+    expect_error(result, invalid_answer, "o arquivo de versão passa de 64 KiB");
+    EXPECT_LT(peak - std::min(peak, before), 1024u) << "KiB resident at the peak: " << peak << ", before: " << before;
+}
+
+// A version file just past the limit, whose release date would otherwise go to the page whole.
+TEST_F(UpdateCheck, AValidVersionFilePast64KiBIsRefused) {
+    const std::string body = R"({"passwords":"1.0.3","releasedAt":")" + std::string(64 * 1024, 'x') + R"("})";
+    TlsTestServer server(dir_.path(), [&body](const std::string&) { return testing::answer(200, body); });
+    expect_error(check(settings_for(server)), invalid_answer, "o arquivo de versão passa de 64 KiB");
+}
+
+TEST_F(UpdateCheck, AVersionThatIsNoShortVersionTextIsRefused) {
+    for (const std::string& latest : {"1.0." + std::string(36, '3'), std::string("1.0.3<img src=x>"), std::string("v1.0.3")}) {
+        TlsTestServer server(dir_.path(), [&latest](const std::string&) {
+            return testing::answer(200, R"({"passwords":")" + latest + R"(","releasedAt":"2026-09-12"})");
+        });
+        expect_error(check(settings_for(server)), invalid_answer,
+                     "a versão publicada não é um número de versão (dígitos e pontos, até 32 caracteres)");
+    }
+    TlsTestServer server(dir_.path(), [](const std::string&) {
+        return testing::answer(200, R"({"passwords":")" + std::string(32, '1') + R"("})");
+    });
+    EXPECT_TRUE(check(settings_for(server)).has_value()) << "32 characters are a short version text";
+}
+
 TEST_F(UpdateCheck, AServerThatStallsFailsAfterTheLimit) {
     TlsTestServer server(dir_.path(), [](const std::string&) { return testing::stall_before_head(); });
     const auto started = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #include "apps/desktop/backend/updater/update_manifest.h"
 
 #include "apps/desktop/backend/updater/https_get.h"
+#include "apps/desktop/backend/updater/version.h"
 
 namespace tarvek::backend {
 
@@ -15,6 +16,9 @@ AppResult<VersionFile> fetch_update_manifest(const std::string& url, const Updat
     std::string body;
     auto fetched = https_get({.url = url, .limit = settings.check_limit, .ca_file = settings.ca_file},
                              [&body](std::string_view piece) -> AppResult<void> {
+                                 if (piece.size() > max_version_file_bytes - body.size())
+                                     return core::make_unexpected("o arquivo de versão passa de " +
+                                                                  std::to_string(max_version_file_bytes / 1024) + " KiB");
                                  body.append(piece);
                                  return {};
                              });
@@ -24,6 +28,11 @@ AppResult<VersionFile> fetch_update_manifest(const std::string& url, const Updat
     }
     auto file = read_version_file(body);
     if (!file) return core::make_unexpected(invalid_answer + core::json_error_text(file.error()));
+    // The version goes on to the page as it is written.
+    if (file->latest_version && !is_short_version_text(*file->latest_version))
+        return core::make_unexpected(std::string(invalid_answer) +
+                                     "a versão publicada não é um número de versão (dígitos e pontos, até " +
+                                     std::to_string(max_version_text) + " caracteres)");
     return std::move(file).value();
 }
 

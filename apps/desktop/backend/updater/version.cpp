@@ -45,4 +45,11 @@ bool is_newer_version(std::string_view latest, std::string_view current) {
     return parse_version(latest) > parse_version(current);
 }
 
+bool is_short_version_text(std::string_view text) {
+    if (text.size() > max_version_text) return false;
+    for (const char c : text)
+        if ((c < '0' || c > '9') && c != '.') return false;
+    return true;
+}
+
 }  // namespace tarvek::backend

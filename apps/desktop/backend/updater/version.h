@@ -2,6 +2,7 @@
 // Version texts as the update check compares them: three unsigned numbers, read leniently.
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -22,5 +23,12 @@ VersionTriple parse_version(std::string_view text);
 
 // Whether `latest` names a newer version than `current`.
 bool is_newer_version(std::string_view latest, std::string_view current);
+
+// The longest version text a version file may publish.
+inline constexpr std::size_t max_version_text = 32;
+
+// Whether a published version is a short version text: digits and dots only, at most
+// max_version_text characters (the empty text included).
+bool is_short_version_text(std::string_view text);
 
 }  // namespace tarvek::backend

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "apps/desktop/backend/updater/update_info.h"
 #include "apps/desktop/backend/updater/version_file.h"
 
@@ -50,6 +52,28 @@ TEST(ParseVersion, NewerComparesNumbersInOrder) {
         {"", "1.0.2", false},       {"0.9.9", "1.0.0", false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_newer_version(c.latest, c.current), c.newer) << c.latest << " vs " << c.current;
+}
+
+TEST(ShortVersionText, IsDigitsAndDotsUpTo32Characters) {
+    struct Case {
+        std::string text;
+        bool short_version;
+    };
+    const Case cases[] = {
+        {"1.0.2", true},
+        {"1.0.10", true},
+        {"", true},
+        {"9", true},
+        {std::string(32, '1'), true},
+        {std::string(33, '1'), false},
+        {"1.0." + std::string(36, '3'), false},  // 40 characters
+        {"v1.0.3", false},
+        {"1.0.2-beta", false},
+        {" 1.0.2", false},
+        {"1.0.2\n", false},
+        {"1.0.<script>", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_short_version_text(c.text), c.short_version) << '"' << c.text << '"';
 }
 
 struct FileCase {
