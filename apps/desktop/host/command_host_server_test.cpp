@@ -2,12 +2,10 @@
 // same state, so a vault opened by a command is what the server's routes see.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 
 #include "apps/desktop/host/host_process_test_support.h"
+#include "core/testing/open_file_limits.h"
 #include "core/testing/scratch_folder.h"
 #include "apps/desktop/server/raw_client_test_support.h"
 
@@ -65,26 +63,13 @@ TEST(CommandHostServer, RefusesAPortThatIsNotANumber) {
     EXPECT_EQ(host.wait(), 2);
 }
 
-// The soft and hard "Max open files" of a running process.
-std::pair<std::string, std::string> open_file_limits(pid_t pid) {
-    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
-    for (std::string line; std::getline(limits, line);) {
-        if (line.rfind("Max open files", 0) != 0) continue;
-        std::istringstream fields(line.substr(std::string("Max open files").size()));
-        std::string soft, hard;
-        fields >> soft >> hard;
-        return {soft, hard};
-    }
-    return {};
-}
-
 // Started under the soft limit of 1024 that many desktops give, the host's server may use all it is allowed.
 TEST(CommandHostServer, RaisesItsSoftDescriptorLimitToTheHardOne) {
     core::testing::ScratchFolder dir;
     app::testing::HostProcess host({dir.path().string(), "--server-port", "0"},
                                    {"/bin/sh", "-c", "ulimit -S -n 1024 && exec \"$@\"", "sh"});
     ASSERT_EQ(host.error_line().rfind("Tarvek Connect & Extension Server iniciado em ", 0), 0u);
-    const auto [soft, hard] = open_file_limits(host.pid());
+    const auto [soft, hard] = core::testing::open_file_limits(host.pid());
     ASSERT_FALSE(hard.empty());
     EXPECT_EQ(soft, hard);
     host.close_input();

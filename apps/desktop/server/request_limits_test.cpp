@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "apps/desktop/backend/open_vault_fixture.h"
 #include "apps/desktop/server/http_request.h"
 #include "apps/desktop/server/live_server_test_support.h"
 #include "apps/desktop/server/raw_client_test_support.h"
 #include "apps/desktop/server/route_test_support.h"
+#include "apps/desktop/server/shared_server_test_support.h"
 #include "core/testing/case_name.h"
 
 namespace tarvek::app::testing {
@@ -44,16 +44,7 @@ struct HostileCase {
     int status;
 };
 
-class HostileRequests : public ::testing::TestWithParam<HostileCase> {
-protected:
-    static void SetUpTestSuite() {
-        server = new LiveServer();
-        backend::open_without_derivation(*server->state, backend::named_vault("Casa", 1));
-    }
-    static void TearDownTestSuite() { delete server; }
-    static LiveServer* server;
-};
-LiveServer* HostileRequests::server = nullptr;
+class HostileRequests : public SharedOpenVaultServer<HostileCase> {};
 
 TEST_P(HostileRequests, AreAnsweredWithTheirStatusAndClosed) {
     ASSERT_NE(server->port(), 0);

@@ -4,10 +4,10 @@
 // header. The browser sets Origin and Sec-Fetch-Site itself; a page cannot choose them.
 #include <gtest/gtest.h>
 
-#include "apps/desktop/backend/open_vault_fixture.h"
 #include "apps/desktop/server/live_server_test_support.h"
 #include "apps/desktop/server/raw_client_test_support.h"
 #include "apps/desktop/server/route_test_support.h"
+#include "apps/desktop/server/shared_server_test_support.h"
 #include "core/testing/case_name.h"
 
 namespace tarvek::app::testing {
@@ -20,16 +20,7 @@ struct OriginCase {
     bool served;
 };
 
-class BrowserRequests : public ::testing::TestWithParam<OriginCase> {
-protected:
-    static void SetUpTestSuite() {
-        server = new LiveServer();
-        backend::open_without_derivation(*server->state, backend::named_vault("Casa", 1));
-    }
-    static void TearDownTestSuite() { delete server; }
-    static LiveServer* server;
-};
-LiveServer* BrowserRequests::server = nullptr;
+class BrowserRequests : public SharedOpenVaultServer<OriginCase> {};
 
 TEST_P(BrowserRequests, ReadTheLocalOnlyRoutesOnlyAsAnAllowedExtension) {
     const auto& c = GetParam();

@@ -9,12 +9,12 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <thread>
 #include <vector>
 
 #include "apps/desktop/main/window_tests/child_process.h"
 #include "apps/desktop/main/window_tests/window_fixture.h"
+#include "core/testing/open_file_limits.h"
 
 namespace tarvek::app::testing {
 namespace {
@@ -128,19 +128,6 @@ TEST_F(RunningProgram, TheWebViewsHelpersHoldNoSocketOfTheServer) {
     for (const pid_t helper : helpers) EXPECT_FALSE(holds(helper, listener)) << "process " << helper;
 }
 
-// The soft and hard "Max open files" of a running process.
-std::pair<std::string, std::string> open_file_limits(pid_t pid) {
-    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
-    for (std::string line; std::getline(limits, line);) {
-        if (line.rfind("Max open files", 0) != 0) continue;
-        std::istringstream fields(line.substr(std::string("Max open files").size()));
-        std::string soft, hard;
-        fields >> soft >> hard;
-        return {soft, hard};
-    }
-    return {};
-}
-
 // Started under the soft limit of 1024 that many desktops give, the program takes all the hard limit
 // allows: its server's connections would otherwise run it out of descriptors first.
 TEST(ProgramStart, RaisesItsSoftDescriptorLimitToTheHardOne) {
@@ -149,7 +136,7 @@ TEST(ProgramStart, RaisesItsSoftDescriptorLimitToTheHardOne) {
     options.prefix = {"/usr/bin/prlimit", "--nofile=1024:", "--"};
     ChildProcess program(options);
     ASSERT_FALSE(wait_for_window().empty()) << program.standard_error();
-    const auto [soft, hard] = open_file_limits(program.pid());
+    const auto [soft, hard] = core::testing::open_file_limits(program.pid());
     ASSERT_FALSE(hard.empty());
     EXPECT_EQ(soft, hard);
 }
