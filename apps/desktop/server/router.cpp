@@ -71,7 +71,7 @@ std::optional<std::string> answer_request(std::string_view bytes, PeerFacts peer
     } wipe_request{*request};
 
     const auto origin = request_origin(request->head, context.extension_origins);
-    // Only the extension reads these routes from a page of its own; nothing else gets a cross-origin grant.
+    // Only an allowed extension reads these routes from a page of its own; nothing else gets a cross-origin grant.
     std::optional<std::string_view> allowed_origin;
     if (is_local_only_path(request->path) && origin.kind == RequestOrigin::Kind::extension) allowed_origin = origin.value;
 
