@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -76,6 +80,22 @@ private:
     int ready_[2] = {-1, -1};
 };
 
+// How many connections wait in the listener's queue for their accept (its Recv-Q, as ss shows it).
+std::size_t accept_queue(std::uint16_t port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the column names
+    char local_port[8];
+    std::snprintf(local_port, sizeof local_port, ":%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (state == "0A" && local.ends_with(local_port)) return std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return 0;
+}
+
 // How long a status request of this user takes, from connect to the answer's end.
 std::chrono::microseconds time_status(LiveServer& server, int& status) {
     const auto started = Clock::now();
@@ -83,18 +103,21 @@ std::chrono::microseconds time_status(LiveServer& server, int& status) {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
 }
 
-// Each flooded connection is answered and then drains for its second; a process that started under the
-// usual soft limit of 1024 descriptors would run out if those were not counted.
+// Each flooded connection is answered and then drains, its peer holding it open; a process that started
+// under the usual soft limit of 1024 descriptors would run out if those were not counted.
 TEST(ConnectionFlood, AStatusRequestIsAnsweredAmidThousandsOfAnsweredConnections) {
     LoweredDescriptorLimit usual(1024);
-    LiveServer server(ServerLimits{});
+    ServerLimits limits;
+    limits.drain_time = 10s;  // the flood's connections would outlast the test
+    LiveServer server(limits);
     ASSERT_NE(server.port(), 0);
     const std::string request = "GET /api/v1/connect/poll HTTP/1.1\r\n\r\n";
     std::vector<std::unique_ptr<Flooder>> flooders;
     for (int i = 0; i < 6; ++i) flooders.push_back(std::make_unique<Flooder>(server.port(), 500, request));
     for (auto& flooder : flooders) ASSERT_TRUE(flooder->wait_ready());
-    // The server works through the flood's backlog first.
-    std::this_thread::sleep_for(300ms);
+    // The server works through the flood's queue first (a server out of descriptors never does).
+    for (const auto until = Clock::now() + 5s; accept_queue(server.port()) > 0 && Clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
     for (int round = 0; round < 3; ++round) {
         int status = 0;
         const auto took = time_status(server, status);

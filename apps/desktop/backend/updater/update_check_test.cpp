@@ -138,7 +138,13 @@ TEST_F(UpdateCheck, AVersionFilePast64KiBIsRefusedAsItArrives) {
     const auto result = check(settings);
     const std::size_t peak = status_kib("VmHWM");
     expect_error(result, invalid_answer, "o arquivo de versão passa de 64 KiB");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer keeps freed memory aside rather than reuse it: every allocation of the check stays resident.
+    (void)before;
+    (void)peak;
+#else
     EXPECT_LT(peak - std::min(peak, before), 1024u) << "KiB resident at the peak: " << peak << ", before: " << before;
+#endif
 }
 
 // A version file just past the limit, whose release date would otherwise go to the page whole.
