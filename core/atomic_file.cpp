@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
+#include <utility>
 
 #include "core/file_descriptor.h"
+#include "core/random.h"
+#include "core/text/hex.h"
 
 namespace tarvek::core {
 namespace {
@@ -79,24 +84,67 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
     return temporary;
 }
 
-CoreResult<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path temporary = temporary_path_for(path);
-    FileDescriptor fd(open_private(temporary));
-    if (fd.get() < 0) return os_failure(errno);
+std::filesystem::path fresh_sibling_name(const std::filesystem::path& path) {
+    std::array<std::uint8_t, 6> bytes{};
+    random_bytes(bytes);
+    std::string suffix = ".";
+    append_hex(suffix, bytes);
+    std::filesystem::path name = path;
+    name += suffix;
+    return name;
+}
 
+StagedFile::StagedFile(std::filesystem::path path, std::filesystem::path temporary, FileIdentity identity)
+    : path_(std::move(path)), temporary_(std::move(temporary)), identity_(identity) {}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::move(other.path_)), temporary_(std::exchange(other.temporary_, {})), identity_(other.identity_) {}
+
+StagedFile::~StagedFile() {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+CoreResult<StagedFile> StagedFile::write(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path temporary = temporary_path_for(path);
+    int opened = open_private(temporary);
+    if (opened < 0) {
+        // Whatever holds the usual name stays as it is; a name nobody uses takes its place. A failure
+        // of the folder itself (missing, read-only, full) fails here the same way.
+        temporary = fresh_sibling_name(temporary);
+        opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (opened < 0) return os_failure(errno);
+    }
+    FileDescriptor fd(opened);
     int code = fill(fd.get(), bytes);
     if (code == 0 && ::fsync(fd.get()) != 0) code = errno;
+    struct stat info {};
+    if (code == 0 && ::fstat(fd.get(), &info) != 0) code = errno;
     const int close_code = fd.close_checked();
     if (code == 0) code = close_code;
-    if (code == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
     if (code != 0) {
+        ::unlink(temporary.c_str());
+        return os_failure(code);
+    }
+    return StagedFile(path, std::move(temporary), identity_of(info));
+}
+
+CoreResult<void> StagedFile::replace() {
+    const std::filesystem::path temporary = std::exchange(temporary_, {});
+    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+        const int code = errno;
         ::unlink(temporary.c_str());
         return os_failure(code);
     }
     // After the rename the new content is in place; a failed folder flush still means it may not
     // survive a power cut, so the caller hears of it.
-    if (const int sync_code = sync_folder(path.parent_path()); sync_code != 0) return os_failure(sync_code);
+    if (const int sync_code = sync_folder(path_.parent_path()); sync_code != 0) return os_failure(sync_code);
     return {};
+}
+
+CoreResult<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+    auto staged = StagedFile::write(path, bytes);
+    if (!staged) return make_unexpected(std::move(staged).error());
+    return staged->replace();
 }
 
 CoreResult<void> write_private_file(const std::filesystem::path& path, std::string_view bytes) {

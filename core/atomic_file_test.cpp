@@ -81,7 +81,7 @@ enum class Planted { symbolic_link, hard_link, fifo, fifo_with_reader, directory
 struct PlantedCase {
     const char* name;
     Planted planted;
-    bool succeeds;  // false: the name cannot be taken back, and the write fails cleanly
+    bool succeeds;  // for a private file; false: the name cannot be taken back, and the write fails cleanly
 };
 
 const PlantedCase planted_cases[] = {
@@ -129,18 +129,24 @@ protected:
     int reader_ = -1;
 };
 
+// Nothing at the temporary name blocks the write: what cannot be taken back (a folder) stays as it is,
+// and a fresh name of the writer's own is used instead.
 TEST_P(PlantedAtTheName, TemporaryIsReplacedNeverWrittenThrough) {
     write_text(target_, "old");
     const auto temporary = temporary_path_for(target_);
     plant(GetParam().planted, temporary, outside_, reader_);
 
     const auto result = write_file_atomically(target_, "new");
-    EXPECT_EQ(result.has_value(), GetParam().succeeds);
-    EXPECT_EQ(read_text(target_), GetParam().succeeds ? "new" : "old");
-    if (GetParam().succeeds) {
-        EXPECT_EQ(mode_of(target_), 0600u);
+    ASSERT_TRUE(result.has_value()) << core_error_text(result.error());
+    EXPECT_EQ(read_text(target_), "new");
+    EXPECT_EQ(mode_of(target_), 0600u);
+    if (GetParam().planted == Planted::directory) {
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the folder is left as it was";
+    } else {
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
     }
+    const std::size_t left = static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder_.path()), {}));
+    EXPECT_EQ(left, GetParam().planted == Planted::directory ? 3u : 2u) << "the file, the outside file and the folder";
     expect_outside_untouched();
 }
 

@@ -12,6 +12,7 @@
 #include "core/atomic_file.h"
 #include "core/base64.h"
 #include "core/file_read.h"
+#include "core/link_target.h"
 #include "core/json/json_writer.h"
 #include "core/models/vault_json.h"
 #include "core/secret_buffer.h"
@@ -27,16 +28,91 @@ bool path_exists(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// Copies the file at path, when there is one, to its backup named for now. A path that cannot even
-// be looked up (other than being absent) counts as a file that could not be copied.
-Result<void, IoError> back_up(const std::filesystem::path& path, const DateTime& now) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
-    const auto previous = read_whole_file(path);
+// The errors of a hard link where the file system has no such thing, or none between these two folders
+// (a linked vault on another disk): the backup is then a copy.
+bool links_unsupported(int code) { return code == EXDEV || code == EPERM || code == EMLINK || code == EOPNOTSUPP; }
+
+// A backup by a second name shares the file's owner and mode, so only a private file of ours gets one.
+bool may_link(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Gives the file at target (described by info) the backup name too, replacing an earlier backup of that
+// name in one step (a second save within the same second). Returns 0 or the errno.
+int link_backup(const std::filesystem::path& target, const struct stat& info, const std::filesystem::path& backup) {
+    if (::link(target.c_str(), backup.c_str()) == 0) return 0;
+    if (errno != EEXIST) return errno;
+    struct stat existing {};
+    // Already this file (a failed save earlier within the second): a rename between two names of one
+    // file would do nothing and leave the staged name behind.
+    if (::lstat(backup.c_str(), &existing) == 0 && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino)
+        return 0;
+    const auto staged = fresh_sibling_name(backup);
+    if (::link(target.c_str(), staged.c_str()) != 0) return errno;
+    if (::rename(staged.c_str(), backup.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(staged.c_str());
+        return code;
+    }
+    return 0;
+}
+
+Result<void, IoError> copy_backup(const std::filesystem::path& target, const std::filesystem::path& backup) {
+    const auto previous = read_whole_file(target);
     if (!previous) return make_unexpected(IoError{.os_code = 0, .description = "o cofre existente não pôde ser lido"});
-    if (auto written = write_private_file(backup_path_for(path, now), *previous); !written)
+    if (auto written = write_private_file(backup, *previous); !written)
         return make_unexpected(std::move(written).error().io);
     return {};
+}
+
+// Keeps the file at target, when there is one, under the backup name beside path, named for now: a hard
+// link where the file system allows one, which costs no space (the save puts a new file in place and the
+// old one lives on under the backup name), else a copy. A path that cannot even be looked up (other than
+// being absent) counts as a file that could not be copied.
+Result<void, IoError> back_up(const std::filesystem::path& path, const std::filesystem::path& target,
+                              const DateTime& now) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
+    const auto backup = backup_path_for(path, now);
+    if (may_link(info)) {
+        const int code = link_backup(target, info, backup);
+        if (code == 0) return {};
+        if (!links_unsupported(code)) return make_unexpected(IoError{.os_code = code, .description = {}});
+    }
+    return copy_backup(target, backup);
+}
+
+// "{stem}.{kind}_{UTC %Y%m%d_%H%M%S}{extra}.bak" beside path.
+std::filesystem::path stamped_sibling(const std::filesystem::path& path, std::string_view kind, const DateTime& now,
+                                      std::string_view extra) {
+    std::string stem = path.stem().string();
+    if (stem.empty() || !is_valid_utf8(stem)) stem = "vault";
+    const CivilDateTime utc = to_civil(now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04lld%02u%02u_%02u%02u%02u", static_cast<long long>(utc.year), utc.month,
+                  utc.day, utc.hour, utc.minute, utc.second);
+    return path.parent_path() / (stem + "." + std::string(kind) + "_" + stamp + std::string(extra) + ".bak");
+}
+
+CoreResult<FileIdentity> save(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
+                              const DateTime& now, BackupRule backup) {
+    if (const auto folder = path.parent_path(); !folder.empty()) {
+        if (auto created = create_private_directories(folder); !created) return make_unexpected(std::move(created).error());
+    }
+    // A link stays a link: its final target is the file replaced.
+    const auto target = final_link_target(path);
+    if (!target) return make_unexpected(std::move(target).error());
+    std::string text;
+    // One buffer of the file's size: the ciphertext's Base64 is most of it.
+    reserve_json_room(text, envelope.salt.size() + envelope.nonce.size() + envelope.ciphertext.size() + 128);
+    write_envelope_json(envelope, text);
+
+    if (auto copied = back_up(path, *target, now); !copied && backup == BackupRule::required)
+        return make_unexpected(backup_failed_error(std::move(copied).error()));
+    auto staged = StagedFile::write(*target, text);
+    if (!staged) return make_unexpected(std::move(staged).error());
+    if (auto replaced = staged->replace(); !replaced) return make_unexpected(std::move(replaced).error());
+    return staged->identity();
 }
 
 }  // namespace
@@ -155,31 +231,16 @@ CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& 
 }
 
 std::filesystem::path backup_path_for(const std::filesystem::path& path, const DateTime& now) {
-    std::string stem = path.stem().string();
-    if (stem.empty() || !is_valid_utf8(stem)) stem = "vault";
-    const CivilDateTime utc = to_civil(now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04lld%02u%02u_%02u%02u%02u", static_cast<long long>(utc.year), utc.month,
-                  utc.day, utc.hour, utc.minute, utc.second);
-    return path.parent_path() / (stem + ".backup_" + stamp + ".bak");
+    return stamped_sibling(path, "backup", now, "");
 }
 
-CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope) {
+CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope) {
     return save_vault_file(path, envelope, now_utc());
 }
 
-CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
-                                 const DateTime& now, BackupRule backup) {
-    if (const auto folder = path.parent_path(); !folder.empty()) {
-        if (auto created = create_private_directories(folder); !created) return created;
-    }
-    if (auto copied = back_up(path, now); !copied && backup == BackupRule::required)
-        return make_unexpected(backup_failed_error(std::move(copied).error()));
-    std::string text;
-    // One buffer of the file's size: the ciphertext's Base64 is most of it.
-    reserve_json_room(text, envelope.salt.size() + envelope.nonce.size() + envelope.ciphertext.size() + 128);
-    write_envelope_json(envelope, text);
-    return write_file_atomically(path, text);
+CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
+                                         const DateTime& now, BackupRule backup) {
+    return save(path, envelope, now, backup);
 }
 
 }  // namespace tarvek::core

@@ -13,6 +13,7 @@
 #include "core/core_error.h"
 #include "core/crypto/key.h"
 #include "core/date_time.h"
+#include "core/file_identity.h"
 #include "core/file_read.h"
 #include "core/models/vault.h"
 #include "core/models/vault_envelope.h"
@@ -86,13 +87,15 @@ enum class BackupRule {
     required,     // fails with BackupFailed before anything is written
 };
 
-// Creates missing folders (0700), copies an existing file to its backup (named for `now`), then replaces
-// the file atomically (0600). Fails with Io, or BackupFailed under BackupRule::required; the old file
-// is then untouched.
-CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
-                                 const DateTime& now, BackupRule backup = BackupRule::best_effort);
+// Creates missing folders (0700), keeps an existing file under its backup name (named for `now`: a hard
+// link where the file system allows one, else a copy), then replaces the file atomically (0600). When path
+// is a symbolic link, the file it finally leads to is replaced and the link stays. Returns the identity of
+// the file written. Fails with Io, or BackupFailed under BackupRule::required; the old file is then
+// untouched.
+CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
+                                         const DateTime& now, BackupRule backup = BackupRule::best_effort);
 // The same at the current time.
-CoreResult<void> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope);
+CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope);
 
 // "{stem}.backup_{UTC %Y%m%d_%H%M%S}.bak" beside the file; the stem is "vault" when the name has none or
 // it is not valid UTF-8.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string>
 
 #include "core/atomic_file.h"
@@ -228,6 +229,188 @@ TEST_F(SaveVaultFile, WriteFailingPartWayKeepsTheOldVault) {
     EXPECT_EQ(*open_vault_with_key(*load_vault_file(path_), key_), old_vault);
     EXPECT_FALSE(std::filesystem::exists(temporary_path_for(path_)));
 }
+
+// ---- backups by a second name ----
+
+struct stat stat_of(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+TEST_F(SaveVaultFile, TheBackupIsTheOldFileUnderASecondNameAndCostsNoCopy) {
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("um")), at(11)).has_value());
+    const struct stat old_file = stat_of(path_);
+    const std::string old_text = read_text(path_);
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("dois")), at(12)).has_value());
+
+    const auto backup = backup_path_for(path_, at(12));
+    EXPECT_EQ(stat_of(backup).st_ino, old_file.st_ino) << "the old file itself, not a copy";
+    EXPECT_EQ(stat_of(backup).st_nlink, 1u);
+    EXPECT_EQ(stat_of(path_).st_nlink, 1u) << "the new vault file shares its content with no other name";
+    EXPECT_EQ(read_text(backup), old_text);
+    EXPECT_EQ(mode_of(backup), 0600u);
+
+    // Within the same second the backup name passes to the file just replaced, in one step.
+    const std::string second_text = read_text(path_);
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("três")), at(12)).has_value());
+    EXPECT_EQ(read_text(backup), second_text);
+    EXPECT_EQ(count_files(folder_.path()), 2u) << "no staged name is left behind";
+}
+
+TEST_F(SaveVaultFile, AVaultFileOpenToOthersIsBackedUpByAPrivateCopy) {
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("um")), at(11)).has_value());
+    ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+    const std::string old_text = read_text(path_);
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("dois")), at(12)).has_value());
+
+    const auto backup = backup_path_for(path_, at(12));
+    EXPECT_EQ(read_text(backup), old_text);
+    EXPECT_EQ(mode_of(backup), 0600u) << "a second name would have kept the file's mode 0644";
+    EXPECT_EQ(stat_of(backup).st_nlink, 1u);
+}
+
+// ---- a linked vault ----
+
+// How the vault's name leads to the file in a synced folder.
+enum class LinkKind { absolute, relative, chained };
+
+struct LinkedVault {
+    const char* name;
+    LinkKind kind;
+};
+
+class SaveVaultFileThroughALink : public SaveVaultFile, public ::testing::WithParamInterface<LinkedVault> {};
+
+TEST_P(SaveVaultFileThroughALink, ReplacesTheLinksTargetAndKeepsTheLink) {
+    const auto synced = folder_ / "sincronizada";
+    std::filesystem::create_directory(synced);
+    const auto target = synced / "cofre.zvault";
+    ASSERT_TRUE(save_vault_file(target, envelope_of(key_, sample_vault("um")), at(11)).has_value());
+    const std::string old_text = read_text(target);
+    std::filesystem::create_directory(folder_ / "dados");
+    const auto link = folder_ / "dados" / "vault.zvault";
+    switch (GetParam().kind) {
+        case LinkKind::absolute: std::filesystem::create_symlink(target, link); break;
+        case LinkKind::relative: std::filesystem::create_symlink("../sincronizada/cofre.zvault", link); break;
+        case LinkKind::chained:
+            // Each relative link is read from its own folder.
+            std::filesystem::create_symlink("cofre.zvault", synced / "elo.zvault");
+            std::filesystem::create_symlink("../sincronizada/elo.zvault", link);
+            break;
+    }
+
+    const Vault saved = sample_vault("dois");
+    ASSERT_TRUE(save_vault_file(link, envelope_of(key_, saved), at(12)).has_value());
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(*open_vault_with_key(*load_vault_file(target), key_), saved);
+    EXPECT_EQ(mode_of(target), 0600u);
+    EXPECT_EQ(read_text(folder_ / "dados" / "vault.backup_20261214_153012.bak"), old_text)
+        << "the backup stands beside the vault's name";
+    EXPECT_EQ(count_files(synced), GetParam().kind == LinkKind::chained ? 2u : 1u)
+        << "no temporary is left beside the target";
+}
+
+const LinkedVault linked_vaults[] = {
+    {"Absolute", LinkKind::absolute},
+    {"Relative", LinkKind::relative},
+    {"Chained", LinkKind::chained},
+};
+INSTANTIATE_TEST_SUITE_P(All, SaveVaultFileThroughALink, ::testing::ValuesIn(linked_vaults),
+                         core::testing::case_name);
+
+TEST_F(SaveVaultFile, ALinkWhoseFileIsGoneGetsItsFileWrittenAgain) {
+    std::filesystem::create_directory(folder_ / "sincronizada");
+    std::filesystem::create_symlink("sincronizada/cofre.zvault", path_);
+    const Vault saved = sample_vault("um");
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, saved), at(11)).has_value());
+    EXPECT_TRUE(std::filesystem::is_symlink(path_));
+    EXPECT_EQ(*open_vault_with_key(*load_vault_file(folder_ / "sincronizada" / "cofre.zvault"), key_), saved);
+}
+
+TEST_F(SaveVaultFile, ALoopOfLinksGivesTheSystemErrorAndWritesNothing) {
+    std::filesystem::create_symlink("outro.zvault", path_);
+    std::filesystem::create_symlink("vault.zvault", folder_ / "outro.zvault");
+    const auto result = save_vault_file(path_, envelope_of(key_, sample_vault("um")), at(11));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(ELOOP))) << core_error_text(result.error());
+    EXPECT_EQ(count_files(folder_.path()), 2u);
+}
+
+// ---- what stands at the temporary name ----
+
+enum class Blocker { directory, fifo };
+
+struct BlockedTemporary {
+    const char* name;
+    Blocker blocker;
+};
+
+class SaveVaultFileBlockedTemporary : public SaveVaultFile, public ::testing::WithParamInterface<BlockedTemporary> {
+protected:
+    // The vault's folder as it stands: every name but the vault's and its backups'.
+    std::set<std::string> other_names() {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "vault.zvault" && !name.starts_with("vault.backup_")) names.insert(name);
+        }
+        return names;
+    }
+    void expect_nothing_new(const std::set<std::string>& before) {
+        for (const auto& name : other_names()) EXPECT_TRUE(before.contains(name)) << name << " was left behind";
+    }
+    void block() {
+        const auto temporary = temporary_path_for(path_);
+        if (GetParam().blocker == Blocker::directory) {
+            std::filesystem::create_directories(temporary / "dentro");
+        } else {
+            ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0);
+        }
+    }
+};
+
+TEST_P(SaveVaultFileBlockedTemporary, TheSaveSucceedsAndLeavesNothingNew) {
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("um")), at(11)).has_value());
+    block();
+    const auto before = other_names();
+    const Vault saved = sample_vault("dois");
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, saved), at(12)).has_value());
+    EXPECT_EQ(*open_vault_with_key(*load_vault_file(path_), key_), saved);
+    EXPECT_EQ(mode_of(path_), 0600u);
+    expect_nothing_new(before);
+}
+
+// A directory keeps its name, so the save writes a fresh one; when that write fails, it goes too.
+TEST_P(SaveVaultFileBlockedTemporary, AFailedWriteLeavesNothingNewEither) {
+    const Vault old_vault = sample_vault("antigo", 1);
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, old_vault), at(1)).has_value());
+    block();
+    const auto before = other_names();
+    const auto big = envelope_of(key_, sample_vault("grande", 200));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto result = save_vault_file(path_, big, at(2));
+        ::_exit(!result.has_value() && core_error_text(result.error()).ends_with(os_error_suffix(EFBIG)) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the EFBIG failure";
+    EXPECT_EQ(*open_vault_with_key(*load_vault_file(path_), key_), old_vault);
+    expect_nothing_new(before);
+}
+
+const BlockedTemporary blocked_temporaries[] = {
+    {"Directory", Blocker::directory},
+    {"Fifo", Blocker::fifo},
+};
+INSTANTIATE_TEST_SUITE_P(All, SaveVaultFileBlockedTemporary, ::testing::ValuesIn(blocked_temporaries),
+                         core::testing::case_name);
 
 // A random number of `bits` bits, spreading the kill moments.
 std::uint32_t random_bits(unsigned bits) {

@@ -1,5 +1,8 @@
 #include "apps/desktop/backend/commands/vault_commands.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <set>
 
@@ -158,9 +161,17 @@ TEST(SaveVault, AnotherVaultBecomesTheOpenOneOnlyAfterTheFileWasWritten) {
     EXPECT_EQ(*fixture.state->unlocked_vault.lock(), other);
     EXPECT_EQ(file_opened_with_held_key(*fixture.state), other);
 
-    // A folder where the temporary file goes makes the write fail: memory keeps the previous vault.
-    fs::create_directory(fixture.dir.path() / "vault.tmp");
+    // A file size limit below the vault's makes the write fail (EFBIG, SIGXFSZ ignored): memory keeps the
+    // previous vault. Only the soft limit moves, so it goes back.
+    rlimit limits{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limits), 0);
+    const auto on_too_large = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limits;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const auto failed = save_vault(*fixture.state, fixture.vault, test_instant());
+    ::setrlimit(RLIMIT_FSIZE, &limits);
+    std::signal(SIGXFSZ, on_too_large);
     ASSERT_FALSE(failed.has_value());
     EXPECT_TRUE(failed.error().starts_with("Erro de I/O de arquivo: ")) << failed.error();
     EXPECT_EQ(*fixture.state->unlocked_vault.lock(), other);
