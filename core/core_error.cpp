@@ -31,6 +31,13 @@ CoreError backup_failed_error(IoError cause) {
     return {.kind = CoreErrorKind::backup_failed, .cause = {}, .io = std::move(cause), .json = {}};
 }
 
+CoreError changed_elsewhere_error(std::string conflict_file) {
+    return {.kind = CoreErrorKind::changed_elsewhere, .cause = std::move(conflict_file), .io = {}, .json = {}};
+}
+CoreError changed_elsewhere_unsaved(IoError cause) {
+    return {.kind = CoreErrorKind::changed_elsewhere, .cause = {}, .io = std::move(cause), .json = {}};
+}
+
 std::string io_error_cause(const IoError& io) {
     if (io.os_code == 0) return io.description;
     // strerror_r's GNU form returns the message; the buffer is only used for unknown codes.
@@ -53,6 +60,17 @@ std::string core_error_text(const CoreError& error) {
         case CoreErrorKind::backup_failed:
             return "Não foi possível criar a cópia de segurança do cofre existente; ele não foi substituído. "
                    "Erro de I/O de arquivo: " + io_error_cause(error.io);
+        case CoreErrorKind::changed_elsewhere: {
+            const std::string refused =
+                "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi "
+                "substituído. ";
+            const std::string reload = " Bloqueie e desbloqueie o cofre para carregar o arquivo como está agora.";
+            if (error.cause.empty())
+                return refused + "As alterações desta sessão não puderam ser gravadas à parte (Erro de I/O de arquivo: " +
+                       io_error_cause(error.io) + ")." + reload;
+            return refused + "As alterações desta sessão foram gravadas em " + error.cause +
+                   ", que abre com a senha mestra desta sessão." + reload;
+        }
     }
     return {};
 }

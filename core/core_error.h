@@ -23,14 +23,15 @@ enum class CoreErrorKind {
     serialization,
     totp,
     import,
-    backup_failed,  // a save that requires the backup of the old file could not make it
+    backup_failed,      // a save that requires the backup of the old file could not make it
+    changed_elsewhere,  // the file was changed by another writer; the save went to a conflict file beside it
 };
 
 // No default kind: every error is made by one of the functions below, which names it.
 struct CoreError {
     CoreErrorKind kind;
-    std::string cause;   // encryption_failed, key_derivation, totp, import
-    IoError io;          // io, backup_failed
+    std::string cause;   // encryption_failed, key_derivation, totp, import; changed_elsewhere: the conflict file
+    IoError io;          // io, backup_failed; changed_elsewhere: why no conflict file could be written
     JsonError json;      // serialization
 };
 
@@ -46,6 +47,8 @@ CoreError serialization_error(JsonError error);
 CoreError totp_error(std::string cause);
 CoreError import_error(std::string cause);
 CoreError backup_failed_error(IoError cause);
+CoreError changed_elsewhere_error(std::string conflict_file);
+CoreError changed_elsewhere_unsaved(IoError cause);
 
 // The Portuguese display text: a fixed text, or a fixed prefix and the cause.
 // An OS error's cause is the system message followed by " (os error N)".

@@ -29,15 +29,17 @@ Result<std::size_t, int> read_up_to(int fd, char* data, std::size_t size) {
     return filled;
 }
 
+// Also gives the file's identity when asked, as it was when opened.
 template <class Text>
-CoreResult<Text> read_file_into(const std::filesystem::path& path, std::optional<std::size_t> limit) {
+CoreResult<Text> read_file_into(const std::filesystem::path& path, std::optional<std::size_t> limit,
+                                FileIdentity* identity = nullptr) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return make_unexpected(io_error_from_errno(errno));
     struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return make_unexpected(io_error_from_errno(errno));
+    if (identity != nullptr) *identity = identity_of(info);
     // One spare byte: a read that fills it shows the file has grown, and only then is the buffer enlarged.
-    std::size_t capacity = (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode))
-                               ? static_cast<std::size_t>(info.st_size) + 1
-                               : 64 * 1024;
+    std::size_t capacity = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024;
     if (limit) capacity = *limit;
     Text text;
     reserve_more(text, capacity);
@@ -64,8 +66,11 @@ CoreResult<std::string> read_file_start(const std::filesystem::path& path, std::
     return read_file_into<std::string>(path, bytes);
 }
 
-CoreResult<LargeFileText> read_large_file(const std::filesystem::path& path) {
-    return read_file_into<LargeFileText>(path, std::nullopt);
+CoreResult<LargeFile> read_large_file(const std::filesystem::path& path) {
+    FileIdentity identity;
+    auto text = read_file_into<LargeFileText>(path, std::nullopt, &identity);
+    if (!text) return make_unexpected(std::move(text).error());
+    return LargeFile{.text = std::move(*text), .identity = identity};
 }
 
 }  // namespace tarvek::core

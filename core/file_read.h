@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/core_error.h"
+#include "core/file_identity.h"
 #include "core/huge_pages.h"
 
 namespace tarvek::core {
@@ -21,6 +22,12 @@ CoreResult<std::string> read_file_start(const std::filesystem::path& path, std::
 // read_whole_file into room of whole huge pages, for a file of megabytes (a large vault's): its first touch
 // then costs a few faults, not thousands.
 using LargeFileText = std::vector<char, HugePageAllocator<char>>;
-CoreResult<LargeFileText> read_large_file(const std::filesystem::path& path);
+// The bytes with the identity of the file they came from, taken from the descriptor that read them, so a
+// name replaced meanwhile cannot mislead; a change made while the bytes were read shows as another identity.
+struct LargeFile {
+    LargeFileText text;
+    FileIdentity identity;
+};
+CoreResult<LargeFile> read_large_file(const std::filesystem::path& path);
 
 }  // namespace tarvek::core

@@ -7,10 +7,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "core/atomic_file.h"
 #include "core/base64.h"
+#include "core/file_identity.h"
 #include "core/file_read.h"
 #include "core/link_target.h"
 #include "core/json/json_writer.h"
@@ -94,10 +96,49 @@ std::filesystem::path stamped_sibling(const std::filesystem::path& path, std::st
     return path.parent_path() / (stem + "." + std::string(kind) + "_" + stamp + std::string(extra) + ".bak");
 }
 
+// Writes the refused content beside path under the first conflict name for now that is free (a second
+// conflict within the same second gets "_2", and so on): no conflict file is ever replaced. Returns
+// its path, or the Io error.
+CoreResult<std::filesystem::path> write_conflict_file(const std::filesystem::path& path, std::string_view text,
+                                                      const DateTime& now) {
+    for (unsigned number = 1;; ++number) {
+        std::string extra;
+        if (number > 1) extra.append("_").append(std::to_string(number));
+        const auto candidate = stamped_sibling(path, "conflict", now, extra);
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) == 0) continue;
+        if (errno != ENOENT) return make_unexpected(io_error_from_errno(errno));
+        if (auto written = write_file_atomically(candidate, text); !written)
+            return make_unexpected(std::move(written).error());
+        return candidate;
+    }
+}
+
+// Which file a save may replace: any (an explicit replacement), or only the one the session knows.
+struct Replaceable {
+    bool any = false;
+    std::optional<FileIdentity> known;  // absent: the session knows of no file
+};
+
+// Fails when the file at target may not be replaced: with ChangedElsewhere, the text then written to a
+// conflict file beside path, or with Io when target cannot be looked up. A file deleted while the vault was
+// open may be written again.
+CoreResult<void> check_replaceable(const std::filesystem::path& path, const std::filesystem::path& target,
+                                   const Replaceable& rule, std::string_view text, const DateTime& now) {
+    if (rule.any) return {};
+    auto current = identity_at(target);
+    if (!current) return make_unexpected(std::move(current).error());
+    if (!*current || *current == rule.known) return {};
+    auto written = write_conflict_file(path, text, now);
+    if (!written) return make_unexpected(changed_elsewhere_unsaved(std::move(written).error().io));
+    return make_unexpected(changed_elsewhere_error(sanitize_utf8(written->string())));
+}
+
 CoreResult<FileIdentity> save(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
-                              const DateTime& now, BackupRule backup) {
+                              const DateTime& now, BackupRule backup, const Replaceable& rule) {
     if (const auto folder = path.parent_path(); !folder.empty()) {
-        if (auto created = create_private_directories(folder); !created) return make_unexpected(std::move(created).error());
+        if (auto created = create_private_directories(folder); !created)
+            return make_unexpected(std::move(created).error());
     }
     // A link stays a link: its final target is the file replaced.
     const auto target = final_link_target(path);
@@ -107,10 +148,16 @@ CoreResult<FileIdentity> save(const std::filesystem::path& path, const Encrypted
     reserve_json_room(text, envelope.salt.size() + envelope.nonce.size() + envelope.ciphertext.size() + 128);
     write_envelope_json(envelope, text);
 
+    if (auto checked = check_replaceable(path, *target, rule, text, now); !checked)
+        return make_unexpected(std::move(checked).error());
     if (auto copied = back_up(path, *target, now); !copied && backup == BackupRule::required)
         return make_unexpected(backup_failed_error(std::move(copied).error()));
     auto staged = StagedFile::write(*target, text);
     if (!staged) return make_unexpected(std::move(staged).error());
+    // Asked again just before the rename: writing a large vault takes a while, and another writer may
+    // have come in meanwhile.
+    if (auto checked = check_replaceable(path, *target, rule, text, now); !checked)
+        return make_unexpected(std::move(checked).error());
     if (auto replaced = staged->replace(); !replaced) return make_unexpected(std::move(replaced).error());
     return staged->identity();
 }
@@ -207,7 +254,7 @@ CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, Secret
     return std::move(*vault);
 }
 
-CoreResult<LargeFileText> read_vault_file_text(const std::filesystem::path& path) {
+CoreResult<LargeFile> read_vault_file_text(const std::filesystem::path& path) {
     if (!path_exists(path)) return make_unexpected(io_error("Arquivo de cofre não encontrado: " + sanitize_utf8(path.string())));
     return read_large_file(path);
 }
@@ -227,7 +274,7 @@ CoreResult<EnvelopeInText> parse_vault_file_in_text(std::string_view text) {
 CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path) {
     auto text = read_vault_file_text(path);
     if (!text) return make_unexpected(std::move(text).error());
-    return parse_vault_file_text(std::string_view(text->data(), text->size()));
+    return parse_vault_file_text(std::string_view(text->text.data(), text->text.size()));
 }
 
 std::filesystem::path backup_path_for(const std::filesystem::path& path, const DateTime& now) {
@@ -240,7 +287,12 @@ CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, cons
 
 CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
                                          const DateTime& now, BackupRule backup) {
-    return save(path, envelope, now, backup);
+    return save(path, envelope, now, backup, Replaceable{.any = true, .known = std::nullopt});
+}
+
+CoreResult<FileIdentity> save_vault_file_over(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
+                                              const DateTime& now, const std::optional<FileIdentity>& known) {
+    return save(path, envelope, now, BackupRule::best_effort, Replaceable{.any = false, .known = known});
 }
 
 }  // namespace tarvek::core

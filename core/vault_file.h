@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,8 +76,9 @@ CoreResult<std::string_view> decrypt_vault_text(std::span<const std::uint8_t> no
 // Fails with Io "Arquivo de cofre não encontrado: {path}" when the path cannot be looked up, Io with the
 // system's error when it cannot be read, and Serialization when the text is not an envelope.
 CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path);
-// The two halves of load_vault_file, with its errors: the file's text, and the envelope it holds.
-CoreResult<LargeFileText> read_vault_file_text(const std::filesystem::path& path);
+// The two halves of load_vault_file, with its errors: the file's text (with the identity of the file
+// read, which a later save is checked against), and the envelope it holds.
+CoreResult<LargeFile> read_vault_file_text(const std::filesystem::path& path);
 CoreResult<EncryptedVaultEnvelope> parse_vault_file_text(std::string_view text);
 // The same, the ciphertext left in the text (which must outlive the envelope).
 CoreResult<EnvelopeInText> parse_vault_file_in_text(std::string_view text);
@@ -96,6 +98,15 @@ CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, cons
                                          const DateTime& now, BackupRule backup = BackupRule::best_effort);
 // The same at the current time.
 CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope);
+
+// As save_vault_file, but replaces only the file the session last read or wrote (`known`; absent: it knew
+// of none), or writes again a file deleted meanwhile. It asks before the backup and again just before the
+// rename. When another writer has put another file there, nothing is replaced: the envelope is written
+// beside path as "{stem}.conflict_{UTC %Y%m%d_%H%M%S}.bak" (with "_2", "_3"... when that name is taken) and
+// the save fails with ChangedElsewhere naming that file, or carrying the Io error that kept it from being
+// written.
+CoreResult<FileIdentity> save_vault_file_over(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
+                                              const DateTime& now, const std::optional<FileIdentity>& known);
 
 // "{stem}.backup_{UTC %Y%m%d_%H%M%S}.bak" beside the file; the stem is "vault" when the name has none or
 // it is not valid UTF-8.

@@ -11,6 +11,7 @@
 #include "apps/desktop/backend/app_state.h"
 #include "core/testing/scratch_folder.h"
 #include "apps/desktop/backend/commands/vault_commands.h"
+#include "core/file_identity.h"
 #include "core/random.h"
 #include "core/uuid.h"
 
@@ -39,7 +40,8 @@ inline core::Vault named_vault(std::string name, std::size_t logins = 1) {
     return vault;
 }
 
-// Stores a random key and salt and saves the vault with them, as after an unlock.
+// Stores a random key and salt and saves the vault with them, as after an unlock (which knows the file
+// it read).
 inline void open_without_derivation(AppState& state, const core::Vault& vault) {
     std::array<std::uint8_t, core::key_size> key{};
     core::random_bytes(key);
@@ -48,6 +50,7 @@ inline void open_without_derivation(AppState& state, const core::Vault& vault) {
     *state.vault_key.lock() = core::Key::from_bytes(key);
     core::wipe_key(key);
     *state.vault_salt.lock() = salt;
+    *state.vault_file.lock() = core::identity_at(state.vault_path).value();
     if (!save_vault(state, vault, test_instant()).has_value()) std::abort();
 }
 

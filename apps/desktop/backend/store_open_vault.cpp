@@ -24,10 +24,13 @@ bool store(Guarded<T>& guarded, V&& value, PoisonedLock on_poisoned) {
 }  // namespace
 
 bool store_open_vault(AppState& state, core::Key key, std::optional<std::vector<std::uint8_t>> salt, core::Vault vault,
-                      PoisonedLock on_poisoned) {
+                      core::FileIdentity file, PoisonedLock on_poisoned) {
     const core::WipeVaultOnExit wipe_unstored(vault);
+    // The file last: a save coming in between is still checked against the file known before, so it may
+    // refuse, but never replaces a file that the vault it writes was not read from.
     return store(state.vault_key, std::move(key), on_poisoned) && store(state.vault_salt, std::move(salt), on_poisoned) &&
-           store(state.unlocked_vault, std::move(vault), on_poisoned);
+           store(state.unlocked_vault, std::move(vault), on_poisoned) &&
+           store(state.vault_file, std::optional(file), on_poisoned);
 }
 
 }  // namespace tarvek::backend

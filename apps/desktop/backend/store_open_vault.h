@@ -1,6 +1,7 @@
 #pragma once
-// The one step that makes a vault just opened the open vault: key, salt and vault into the app
-// state, one lock at a time in the lock order (see app_state.h).
+// The one step that makes a vault just opened the open vault: key, salt, vault and the identity of the
+// file it was read from (or written to) into the app state, one lock at a time in the lock order (see
+// app_state.h).
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "apps/desktop/backend/app_state.h"
 #include "core/crypto/key.h"
+#include "core/file_identity.h"
 #include "core/models/vault.h"
 
 namespace tarvek::backend {
@@ -18,6 +20,6 @@ enum class PoisonedLock { end_program, give_up };
 
 // Returns false only with give_up, at the first poisoned lock; what was stored before it stays.
 bool store_open_vault(AppState& state, core::Key key, std::optional<std::vector<std::uint8_t>> salt, core::Vault vault,
-                      PoisonedLock on_poisoned = PoisonedLock::end_program);
+                      core::FileIdentity file, PoisonedLock on_poisoned = PoisonedLock::end_program);
 
 }  // namespace tarvek::backend

@@ -17,6 +17,8 @@ core::Key key_of(std::uint8_t byte) {
     return core::Key::from_bytes(bytes);
 }
 
+constexpr core::FileIdentity read_file{.device = 1, .inode = 2, .size = 3, .modified_seconds = 4, .modified_nanoseconds = 5};
+
 core::Vault vault_named(std::string name) {
     core::Vault vault;
     vault.name = std::move(name);
@@ -38,25 +40,26 @@ protected:
     std::shared_ptr<AppState> state_ = make_app_state(dir_.path());
 };
 
-TEST_F(StoreOpenVault, StoresKeySaltAndVaultUnderEitherRule) {
+TEST_F(StoreOpenVault, StoresKeySaltVaultAndItsFileUnderEitherRule) {
     for (const auto rule : {PoisonedLock::end_program, PoisonedLock::give_up}) {
-        EXPECT_TRUE(store_open_vault(*state_, key_of(7), std::vector<std::uint8_t>{1, 2}, vault_named("V"), rule));
+        EXPECT_TRUE(store_open_vault(*state_, key_of(7), std::vector<std::uint8_t>{1, 2}, vault_named("V"), read_file, rule));
         ASSERT_TRUE(state_->vault_key.lock()->has_value());
         EXPECT_EQ((*state_->vault_key.lock())->bytes()[0], 7);
         EXPECT_EQ(*state_->vault_salt.lock(), (std::vector<std::uint8_t>{1, 2}));
         EXPECT_EQ((*state_->unlocked_vault.lock())->name, "V");
+        EXPECT_EQ(*state_->vault_file.lock(), read_file);
     }
 }
 
 TEST_F(StoreOpenVault, AnAbsentSaltIsStoredAbsent) {
     *state_->vault_salt.lock() = std::vector<std::uint8_t>{9};
-    EXPECT_TRUE(store_open_vault(*state_, key_of(1), std::nullopt, vault_named("V"), PoisonedLock::give_up));
+    EXPECT_TRUE(store_open_vault(*state_, key_of(1), std::nullopt, vault_named("V"), read_file, PoisonedLock::give_up));
     EXPECT_FALSE(state_->vault_salt.lock()->has_value());
 }
 
 TEST_F(StoreOpenVault, GivesUpAtAPoisonedLockKeepingWhatCameBefore) {
     poison(state_->vault_salt);
-    EXPECT_FALSE(store_open_vault(*state_, key_of(3), std::vector<std::uint8_t>{1}, vault_named("V"), PoisonedLock::give_up));
+    EXPECT_FALSE(store_open_vault(*state_, key_of(3), std::vector<std::uint8_t>{1}, vault_named("V"), read_file, PoisonedLock::give_up));
     ASSERT_TRUE(state_->vault_key.lock()->has_value());
     EXPECT_EQ((*state_->vault_key.lock())->bytes()[0], 3);
     EXPECT_FALSE(state_->unlocked_vault.lock()->has_value());
@@ -66,7 +69,7 @@ using StoreOpenVaultDeathTest = StoreOpenVault;
 
 TEST_F(StoreOpenVaultDeathTest, OtherwiseAPoisonedLockEndsTheProgram) {
     poison(state_->unlocked_vault);
-    EXPECT_EXIT(store_open_vault(*state_, key_of(3), std::vector<std::uint8_t>{1}, vault_named("V")),
+    EXPECT_EXIT(store_open_vault(*state_, key_of(3), std::vector<std::uint8_t>{1}, vault_named("V"), read_file),
                 ::testing::ExitedWithCode(101), "unlocked_vault");
 }
 

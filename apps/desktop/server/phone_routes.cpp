@@ -194,14 +194,16 @@ RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context
     auto key = core::Key::from_bytes(std::span<const std::uint8_t, core::key_size>(opened->data(), core::key_size));
     wipe_bytes(*opened);
 
-    const auto envelope = core::load_vault_file(context.state.vault_path);
+    const auto file = core::read_vault_file_text(context.state.vault_path);
+    if (!file) return built_failure(500, "Erro ao carregar cofre: " + core::core_error_text(file.error()));
+    const auto envelope = core::parse_vault_file_text({file->text.data(), file->text.size()});
     if (!envelope) return built_failure(500, "Erro ao carregar cofre: " + core::core_error_text(envelope.error()));
     auto vault = core::open_vault_with_key(*envelope, key);
     if (!vault) return failure(400, "Falha ao descriptografar cofre. A senha mestra pode ter mudado.");
     auto salt = core::base64_decode(envelope->salt);
 
     if (!backend::store_open_vault(context.state, std::move(key), std::move(salt), std::move(vault).value(),
-                                   backend::PoisonedLock::give_up))
+                                   file->identity, backend::PoisonedLock::give_up))
         return std::nullopt;
     if (!claim.spend(true)) return std::nullopt;
     return json_answer(200, outcome_json("Cofre desbloqueado com sucesso!", true));

@@ -183,6 +183,26 @@ TEST_F(PhoneRoutes, UnlockOpensTheVaultAsAPasswordUnlockDoes) {
     EXPECT_TRUE(backend::save_vault(*routes.state, vault, routes.now));
 }
 
+// The phone unlock remembers the file it read, as a password unlock does: a save replaces that file and
+// no other.
+TEST_F(PhoneRoutes, UnlockRemembersTheFileItReadForTheSavesAfterIt) {
+    ASSERT_EQ(pair(new_session()).status, 200);
+    const auto put_a_copy_in_place = [this] {
+        const auto copy = routes.dir.path() / "cópia.zvault";
+        std::filesystem::copy_file(routes.state->vault_path, copy);
+        std::filesystem::rename(copy, routes.state->vault_path);
+    };
+    put_a_copy_in_place();  // by another writer, while the vault is open
+    EXPECT_FALSE(backend::save_vault(*routes.state, vault, routes.now).has_value());
+
+    ASSERT_EQ(unlock(new_session()).status, 200);
+    EXPECT_TRUE(backend::save_vault(*routes.state, vault, routes.now).has_value()) << "the file the phone unlock read";
+    put_a_copy_in_place();
+    const auto refused = backend::save_vault(*routes.state, vault, routes.now);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().starts_with("O arquivo do cofre foi alterado fora desta sessão")) << refused.error();
+}
+
 TEST_F(PhoneRoutes, UnlockWithAPairSessionWorks) {
     ASSERT_EQ(pair(new_session("unlock")).status, 200);
     EXPECT_EQ(unlock(new_session("pair")).status, 200);

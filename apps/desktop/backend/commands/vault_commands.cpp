@@ -47,6 +47,7 @@ struct OpenedFile {
     std::vector<std::uint8_t> salt;
     core::Vault vault;
     core::SecretBuffer json;  // the vault's JSON: the unlock's answer
+    core::FileIdentity file;  // the file it was read from
 };
 
 // What an unlock works with besides what it opens, destroyed once the answer is made (BackgroundDrop).
@@ -54,6 +55,7 @@ struct UnlockWork {
     std::optional<TaskCrew> crew;  // outlives the reader that uses it
     std::optional<VaultTextReader> reader;
     std::optional<core::DecodedEnvelope> envelope;  // its ciphertext decrypted in place: the vault's text
+    core::FileIdentity file;                        // the file the envelope was read from
 };
 
 // Enough of the file for the salt as this program writes it (the version, then the salt).
@@ -82,8 +84,9 @@ core::CoreResult<core::Key> derive_key_and_decode(const std::filesystem::path& p
                 decoded = core::make_unexpected(file_text.error());
                 return;
             }
+            work.file = file_text->identity;
             // The ciphertext's Base64 is decoded where it stands in the file's text.
-            auto envelope = core::parse_vault_file_in_text({file_text->data(), file_text->size()});
+            auto envelope = core::parse_vault_file_in_text({file_text->text.data(), file_text->text.size()});
             if (!envelope) {
                 decoded = core::make_unexpected(std::move(envelope).error());
                 return;
@@ -138,7 +141,7 @@ AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view ma
     auto read = work.reader->read(decoded.ciphertext, text->size());
     if (!read) return failure(core::serialization_error(std::move(read).error()));
     return OpenedFile{.key = std::move(key).value(), .salt = std::move(decoded.salt), .vault = std::move(read->vault),
-                      .json = std::move(read->json)};
+                      .json = std::move(read->json), .file = work.file};
 }
 
 }  // namespace
@@ -149,7 +152,7 @@ AppResult<core::SecretBuffer> unlock_vault(AppState& state, std::string_view mas
     // The decrypted text, the reader's rooms and the threads are wiped and freed while the answer goes.
     state.leftovers.drop(std::move(work));
     if (!opened) return core::make_unexpected(std::move(opened).error());
-    store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault));
+    store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault), opened->file);
     return std::move(opened->json);
 }
 
@@ -162,19 +165,22 @@ void lock_vault(AppState& state) {
     vault->reset();
     // The hosts of the closed vault go with it.
     *state.login_index.lock() = LoginIndexSlot{};
+    state.vault_file.lock()->reset();
 }
 
-AppResult<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
+AppResult<void> write_vault_file(AppState& state, const core::Vault& vault, const core::Key& key,
                                  const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
     return write_vault_json(state, core::vault_to_secret_json(vault), key, salt, now);
 }
 
-AppResult<void> write_vault_json(const AppState& state, core::SecretBuffer json, const core::Key& key,
+AppResult<void> write_vault_json(AppState& state, core::SecretBuffer json, const core::Key& key,
                                  const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
     auto envelope = core::seal_vault_json(std::move(json), key, salt);
     if (!envelope) return failure(envelope.error());
-    auto saved = core::save_vault_file(state.vault_path, *envelope, core::from_time_point(now));
+    auto file = state.vault_file.lock();
+    auto saved = core::save_vault_file_over(state.vault_path, *envelope, core::from_time_point(now), *file);
     if (!saved) return failure(saved.error());
+    *file = *saved;
     return {};
 }
 
@@ -236,7 +242,7 @@ AppResult<core::Vault> create_vault(AppState& state, std::string_view name, std:
     // A vault is never replaced without its backup.
     auto saved = core::save_vault_file(state.vault_path, *envelope, created, core::BackupRule::required);
     if (!saved) return failure(saved.error());
-    store_open_vault(state, std::move(key).value(), std::move(salt), vault);
+    store_open_vault(state, std::move(key).value(), std::move(salt), vault, *saved);
     return vault;
 }
 

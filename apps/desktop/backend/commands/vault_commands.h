@@ -34,6 +34,8 @@ void lock_vault(AppState& state);
 
 // Encrypts the given vault with the open vault's key and salt under a fresh nonce, replaces the file
 // (after a timestamped backup of the old one) and only then makes it the open vault (taken, not copied).
+// A file another writer put in place since the vault was opened is not replaced: the vault goes to a
+// conflict file beside it, which the error names.
 AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now);
 // The same for a vault read from a save's text with its JSON (vault_to_json's bytes), which the file then
 // holds as it is. The vault it replaces is wiped after this returns.
@@ -44,11 +46,14 @@ AppResult<void> save_vault_and_json(AppState& state, ReadVaultText vault, std::c
 AppResult<core::Vault> create_vault(AppState& state, std::string_view name, std::string_view master_password,
                                     std::chrono::system_clock::time_point now);
 
-// Writes the vault encrypted with key and salt to the vault file. The caller holds the save lock.
-AppResult<void> write_vault_file(const AppState& state, const core::Vault& vault, const core::Key& key,
+// Writes the vault encrypted with key and salt over the vault file the open vault was read from or last
+// wrote, and remembers the file written; a file changed elsewhere meanwhile is kept and the vault written
+// beside it (core::save_vault_file_over). The caller holds the save lock, and no lock ranked after
+// vault_file.
+AppResult<void> write_vault_file(AppState& state, const core::Vault& vault, const core::Key& key,
                                  const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now);
 // The same for the vault's JSON as vault_to_secret_json writes it.
-AppResult<void> write_vault_json(const AppState& state, core::SecretBuffer json, const core::Key& key,
+AppResult<void> write_vault_json(AppState& state, core::SecretBuffer json, const core::Key& key,
                                  const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now);
 
 }  // namespace tarvek::backend

@@ -1,0 +1,211 @@
+// A save over the file the session knows: another writer's file is never replaced, the refused content
+// goes to a conflict file beside it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/testing/case_name.h"
+#include "core/testing/sample_vault.h"
+#include "core/testing/scratch_folder.h"
+#include "core/vault_file.h"
+
+namespace tarvek::core {
+namespace {
+
+using testing::read_text;
+using testing::sample_vault;
+using testing::ScratchFolder;
+using testing::write_text;
+
+Key key_of(std::uint8_t byte) {
+    std::array<std::uint8_t, key_size> bytes{};
+    bytes.fill(byte);
+    return Key::from_bytes(bytes);
+}
+
+EncryptedVaultEnvelope envelope_of(const Key& key, const Vault& vault) {
+    const std::array<std::uint8_t, vault_salt_size> salt{7};
+    return seal_vault_with_key(vault, key, salt).value();
+}
+
+// 14 December 2026, 15:30 and the given second, UTC.
+DateTime at(unsigned second) {
+    return from_civil(CivilDateTime{.year = 2026, .month = 12, .day = 14, .hour = 15, .minute = 30,
+                                    .second = second, .nanosecond = 0});
+}
+
+std::size_t count_files(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+class SaveVaultFileOver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto first = save_vault_file(path_, envelope_of(key_, sample_vault("primeiro")), at(10));
+        ASSERT_TRUE(first.has_value());
+        known_ = *first;
+    }
+    // Another program's vault, under another key, put in place by a rename as sync tools do.
+    std::string rename_another_vault_over() {
+        const auto elsewhere = folder_ / "outro.zvault";
+        EXPECT_TRUE(save_vault_file(elsewhere, envelope_of(key_of(0x33), sample_vault("de outro computador")), at(10)));
+        const std::string text = read_text(elsewhere);
+        std::filesystem::rename(elsewhere, path_);
+        return text;
+    }
+
+    ScratchFolder folder_;
+    Key key_ = key_of(0x5a);
+    std::filesystem::path path_ = folder_ / "vault.zvault";
+    FileIdentity known_;
+};
+
+TEST_F(SaveVaultFileOver, TheFileItKnowsIsReplacedAndTheNewOneBecomesKnown) {
+    const auto second = envelope_of(key_, sample_vault("segundo"));
+    const auto saved = save_vault_file_over(path_, second, at(11), known_);
+    ASSERT_TRUE(saved.has_value()) << core_error_text(saved.error());
+    EXPECT_EQ(*load_vault_file(path_), second);
+    EXPECT_EQ(identity_at(path_)->value(), *saved);
+    EXPECT_NE(*saved, known_);
+    EXPECT_TRUE(std::filesystem::exists(backup_path_for(path_, at(11))));
+
+    const auto third = envelope_of(key_, sample_vault("terceiro"));
+    ASSERT_TRUE(save_vault_file_over(path_, third, at(12), *saved).has_value());
+    EXPECT_EQ(*load_vault_file(path_), third);
+}
+
+TEST_F(SaveVaultFileOver, AFileRenamedOverItIsKeptAndTheSaveGoesBesideIt) {
+    const std::string replacing = rename_another_vault_over();
+    const Vault refused_vault = sample_vault("recusado");
+    const auto refused = envelope_of(key_, refused_vault);
+
+    const auto result = save_vault_file_over(path_, refused, at(11), known_);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, CoreErrorKind::changed_elsewhere);
+    EXPECT_EQ(read_text(path_), replacing) << "the other writer's file, byte for byte";
+    const auto conflict = folder_ / "vault.conflict_20261214_153011.bak";
+    EXPECT_EQ(core_error_text(result.error()),
+              "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi "
+              "substituído. As alterações desta sessão foram gravadas em " + conflict.string() +
+                  ", que abre com a senha mestra desta sessão. Bloqueie e desbloqueie o cofre para carregar o "
+                  "arquivo como está agora.");
+    EXPECT_EQ(*open_vault_with_key(*load_vault_file(conflict), key_), refused_vault);
+    struct stat info {};
+    ASSERT_EQ(::stat(conflict.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_FALSE(std::filesystem::exists(backup_path_for(path_, at(11)))) << "nothing was replaced, nothing backed up";
+
+    // A second refusal within that second never replaces the first conflict file.
+    const std::string first_conflict = read_text(conflict);
+    const auto again = save_vault_file_over(path_, envelope_of(key_, sample_vault("de novo")), at(11), known_);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_NE(core_error_text(again.error()).find("vault.conflict_20261214_153011_2.bak"), std::string::npos)
+        << core_error_text(again.error());
+    EXPECT_EQ(read_text(conflict), first_conflict);
+    EXPECT_EQ(read_text(path_), replacing);
+    EXPECT_EQ(count_files(folder_.path()), 3u) << "the vault and the two conflict files";
+}
+
+// What another writer did to the file the session knows, and whether the save may then write.
+struct OtherWriter {
+    const char* name;
+    void (*change)(const std::filesystem::path& vault);
+    bool refused;
+};
+
+class SaveVaultFileOverChanges : public SaveVaultFileOver, public ::testing::WithParamInterface<OtherWriter> {
+protected:
+    // What stands at the vault's name: a file's bytes, or a mark for a folder or nothing.
+    std::string standing() const {
+        if (std::filesystem::is_directory(path_)) return "(pasta)";
+        return std::filesystem::exists(path_) ? read_text(path_) : "(nada)";
+    }
+};
+
+TEST_P(SaveVaultFileOverChanges, RefusesOnlyAnotherWritersFile) {
+    GetParam().change(path_);
+    const std::string before = standing();
+    const auto envelope = envelope_of(key_, sample_vault("desta sessão"));
+    const auto result = save_vault_file_over(path_, envelope, at(11), known_);
+    EXPECT_EQ(result.has_value(), !GetParam().refused);
+    if (GetParam().refused) {
+        EXPECT_EQ(standing(), before);
+        EXPECT_TRUE(std::filesystem::exists(folder_ / "vault.conflict_20261214_153011.bak"));
+    } else {
+        EXPECT_EQ(*load_vault_file(path_), envelope);
+    }
+}
+
+const OtherWriter other_writers[] = {
+    {"RewrittenInPlace",
+     [](const std::filesystem::path& vault) {
+         // The same file, one byte changed at its end (the closing brace): only the time tells.
+         std::string text = read_text(vault);
+         text.back() = ' ';
+         struct stat info {};
+         ::stat(vault.c_str(), &info);
+         write_text(vault, text);
+         // A write within the same clock tick leaves the time as it was: move it on by a nanosecond.
+         const timespec times[2] = {{0, UTIME_OMIT}, {info.st_mtim.tv_sec, info.st_mtim.tv_nsec + 1}};
+         ::utimensat(AT_FDCWD, vault.c_str(), times, 0);
+     },
+     true},
+    {"GrownInPlace", [](const std::filesystem::path& vault) { write_text(vault, read_text(vault) + "\n"); }, true},
+    {"ReplacedByAFolder",
+     [](const std::filesystem::path& vault) {
+         std::filesystem::remove(vault);
+         std::filesystem::create_directory(vault);
+     },
+     true},
+    {"Deleted", [](const std::filesystem::path& vault) { std::filesystem::remove(vault); }, false},
+    {"BackedUpOnly", [](const std::filesystem::path& vault) {
+         std::filesystem::create_hard_link(vault, vault.parent_path() / "cópia.bak");
+     }, false},
+};
+INSTANTIATE_TEST_SUITE_P(All, SaveVaultFileOverChanges, ::testing::ValuesIn(other_writers), core::testing::case_name);
+
+TEST_F(SaveVaultFileOver, ASessionThatKnowsNoFileReplacesNone) {
+    const std::string there = read_text(path_);
+    const auto result = save_vault_file_over(path_, envelope_of(key_, sample_vault("x")), at(11), std::nullopt);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, CoreErrorKind::changed_elsewhere);
+    EXPECT_EQ(read_text(path_), there);
+
+    std::filesystem::remove(path_);
+    EXPECT_TRUE(save_vault_file_over(path_, envelope_of(key_, sample_vault("x")), at(12), std::nullopt).has_value())
+        << "with no file there, it writes one";
+}
+
+// The conflict file cannot be written either (the file size limit, in a child): the error says so.
+TEST_F(SaveVaultFileOver, AConflictFileThatCannotBeWrittenIsReported) {
+    rename_another_vault_over();
+    const auto big = envelope_of(key_, sample_vault("grande", 200));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto result = save_vault_file_over(path_, big, at(11), known_);
+        const std::string expected =
+            "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi "
+            "substituído. As alterações desta sessão não puderam ser gravadas à parte (Erro de I/O de arquivo: "
+            "File too large (os error 27)). Bloqueie e desbloqueie o cofre para carregar o arquivo como está agora.";
+        ::_exit(!result.has_value() && core_error_text(result.error()) == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the refusal did not carry the failure to write the conflict file";
+    EXPECT_EQ(count_files(folder_.path()), 1u) << "no partial conflict file or temporary is left";
+}
+
+}  // namespace
+}  // namespace tarvek::core
