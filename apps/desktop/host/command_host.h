@@ -19,9 +19,10 @@
 namespace tarvek::app {
 
 // Serves requests from the file descriptor `in` until its end, then waits for every pending answer.
-// Returns the exit code. With a server port, the local server also answers HTTP on that port (0: a free
-// port) over the same state; its start line goes to standard error. A port that cannot be bound gives
-// exit code 1.
+// Returns the exit code. The data folder's lock is held throughout (data_folder_lock.h): when another
+// program holds it, the host says so on standard error and exits 1 without reading a line. With a server
+// port, the local server also answers HTTP on that port (0: a free port) over the same state; its start
+// line goes to standard error. A port that cannot be bound gives exit code 1.
 int run_command_host(const std::filesystem::path& data_dir, int in, std::ostream& out,
                      std::optional<std::uint16_t> server_port = std::nullopt);
 

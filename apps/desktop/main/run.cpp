@@ -12,6 +12,7 @@
 #include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/command_queue.h"
+#include "apps/desktop/backend/data_folder_lock.h"
 #include "apps/desktop/backend/descriptor_limit.h"
 #include "apps/desktop/backend/dispatch.h"
 #include "apps/desktop/backend/fatal.h"
@@ -61,6 +62,21 @@ int run(RunOptions options) {
     const auto privacy = make_data_directory_private(*data_directory, ::geteuid());
     if (!privacy) backend::fatal_error(privacy.error());
     if (*privacy) backend::log_info(**privacy);
+    auto application = ShellApplication::open(options.automation);
+    if (!application) fatal_with_cause("Erro ao executar aplicativo Tarvek Passwords", application.error());
+    // A second start in this session only brings the first window forward: it never reads or writes the vault.
+    if (application->is_second_start()) return application->hand_over();
+    // One writer per data folder, for the program's whole life, before anything reads or writes the vault.
+    // A copy in another session holds it: this one says so and opens nothing. A lock that cannot be taken
+    // for another reason is reported; each save still refuses another writer's file.
+    const auto folder_lock = backend::lock_data_folder(*data_directory);
+    if (!folder_lock) {
+        backend::log_error(folder_lock.error().text);
+        if (folder_lock.error().held) {
+            show_error_box(folder_lock.error().text);
+            return 1;
+        }
+    }
     backend::Runtime runtime;
     // Nothing is served before the data folder is known to be private. When the port is taken the
     // server writes its line and the program runs on without it.
@@ -88,12 +104,11 @@ int run(RunOptions options) {
     shell.open_outside = [](const std::string& url) {
         if (auto opened = backend::open_external_url(url, backend::system_url_launcher()); !opened) backend::log_error(opened.error());
     };
-    const auto status = run_shell(context, shell);
-    if (!status) fatal_with_cause("Erro ao executar aplicativo Tarvek Passwords", status.error());
+    const int status = application->run(context, shell);
     commands.close();
     if (server) server->stop();
     runtime.stop();
-    return *status;
+    return status;
 }
 
 }  // namespace tarvek::app

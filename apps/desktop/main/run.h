@@ -8,8 +8,10 @@ struct RunOptions {
     bool automation = false;
 };
 
-// Starts the program and runs it until the window closes; returns the exit status. Fatal start-up
-// failures write their message to standard error and end the process with code 101.
+// Starts the program and runs it until the window closes; returns the exit status. A second start in the
+// same session activates the first window and returns 0; a start that finds the data folder held by a copy
+// in another session shows a box saying so and returns 1. Fatal start-up failures write their message to
+// standard error and end the process with code 101.
 int run(RunOptions options = {});
 
 }  // namespace tarvek::app

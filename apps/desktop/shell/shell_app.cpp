@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <utility>
+
 #include "apps/desktop/shell/app_config.h"
 #include "apps/desktop/shell/app_web_view.h"
 
@@ -47,23 +50,54 @@ void on_activate(GtkApplication* application, gpointer data) {
     gtk_window_present(GTK_WINDOW(shell.window));
 }
 
+// The program reads no command-line options, so GTK sees none.
+int run_application(GtkApplication* application) {
+    char program[] = "tarvek-passwords";
+    char* argv[] = {program, nullptr};
+    return g_application_run(G_APPLICATION(application), 1, argv);
+}
+
 }  // namespace
 
-backend::AppResult<int> run_shell(const AppContext& context, const ShellOptions& options) {
+backend::AppResult<ShellApplication> ShellApplication::open(bool automation) {
     if (!gtk_init_check(nullptr, nullptr)) {
         return core::make_unexpected(std::string("não foi possível abrir a tela"));
     }
     // Under WebDriver every session starts its own process, so none may hand over to a running one.
-    const auto flags = options.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
-    GtkApplication* application = gtk_application_new(std::string(app_identifier).c_str(), flags);
+    const auto flags = automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+    ShellApplication shell(gtk_application_new(std::string(app_identifier).c_str(), flags));
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(shell.application_), nullptr, &error)) {
+        std::string cause = error != nullptr ? error->message : "";
+        g_clear_error(&error);
+        return core::make_unexpected(std::move(cause));
+    }
+    return shell;
+}
+
+ShellApplication::ShellApplication(ShellApplication&& other) noexcept
+    : application_(std::exchange(other.application_, nullptr)) {}
+
+ShellApplication::~ShellApplication() {
+    if (application_ != nullptr) g_object_unref(application_);
+}
+
+bool ShellApplication::is_second_start() const { return g_application_get_is_remote(G_APPLICATION(application_)); }
+
+int ShellApplication::hand_over() { return run_application(application_); }
+
+int ShellApplication::run(const AppContext& context, const ShellOptions& options) {
     Shell shell{context, options};
-    g_signal_connect(application, "activate", G_CALLBACK(on_activate), &shell);
-    // The program reads no command-line options, so GTK sees none.
-    char program[] = "tarvek-passwords";
-    char* argv[] = {program, nullptr};
-    const int status = g_application_run(G_APPLICATION(application), 1, argv);
-    g_object_unref(application);
-    return status;
+    g_signal_connect(application_, "activate", G_CALLBACK(on_activate), &shell);
+    return run_application(application_);
+}
+
+void show_error_box(const std::string& text) {
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                            text.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), std::string(product_name).c_str());
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
 }
 
 }  // namespace tarvek::app

@@ -3,12 +3,24 @@
 
 #include <memory>
 #include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "apps/desktop/main/window_tests/child_process.h"
 #include "apps/desktop/main/window_tests/window_fixture.h"
 
 namespace tarvek::app::testing {
 namespace {
+
+// The names in a folder, its subfolders left out (the web view's own stores).
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (!entry.is_directory()) names.insert(entry.path().filename().string());
+    return names;
+}
 
 class RealWindow : public ::testing::Test {
 protected:
@@ -19,8 +31,10 @@ protected:
         ASSERT_FALSE(window_.empty()) << program_->standard_error();
     }
 
-    std::unique_ptr<ChildProcess> start(const std::string& name = "program") {
+    // prefix: what the program runs under (another D-Bus session, for one).
+    std::unique_ptr<ChildProcess> start(const std::string& name = "program", std::vector<std::string> prefix = {}) {
         ChildOptions options;
+        options.prefix = std::move(prefix);
         options.argv = {program_path.string()};
         options.environment["XDG_DATA_HOME"] = (folder_.path() / "data").string();
         options.stderr_file = folder_.path() / (name + ".stderr");
@@ -73,6 +87,34 @@ TEST_F(RealWindow, SecondStartActivatesTheFirstWindow) {
     auto second = start("second");
     EXPECT_EQ(second->wait(), 0) << second->standard_error();
     EXPECT_EQ(count_windows(), 1);
+}
+
+// A copy started from another desktop session (its own D-Bus session bus) cannot hand over to the first
+// window, and must not open the vault beside it: it finds the data folder held, says so and ends.
+TEST_F(RealWindow, AStartFromAnotherSessionShowsTheFolderIsHeldAndLeavesIt) {
+    const auto data = folder_.path() / "data" / "tarvek" / "passwords";
+    const std::string vault_bytes = "{\"version\": 1, \"salt\": \"\", \"nonce\": \"\", \"ciphertext\": \"\"}";
+    core::testing::write_text(data / "vault.zvault", vault_bytes);
+    const auto names_before = names_in(data);
+
+    auto second = start("second", {"dbus-run-session", "--"});
+    std::string box;
+    for (int attempt = 0; attempt < 50 && box.empty(); ++attempt) {
+        std::istringstream found(command_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tarvek Passwords$"}));
+        std::getline(found, box);
+    }
+    ASSERT_FALSE(box.empty()) << "no box; the second start said: " << second->standard_error();
+    const std::string message = "O Tarvek Passwords já está aberto com este cofre em outra sessão ou em outro programa. "
+                                "Feche-o lá antes de abri-lo aqui. Pasta de dados: " + data.string();
+    EXPECT_NE(second->standard_error().find(message), std::string::npos) << second->standard_error();
+    EXPECT_EQ(count_windows(), 1) << "no second window";
+
+    // The box's button closes it, and with it the second start.
+    command_output({"xdotool", "windowfocus", "--sync", box, "key", "--clearmodifiers", "Return"});
+    EXPECT_EQ(second->wait(), 1) << second->standard_error();
+    EXPECT_EQ(count_windows(), 1) << "the first window stays";
+    EXPECT_EQ(core::testing::read_text(data / "vault.zvault"), vault_bytes);
+    EXPECT_EQ(names_in(data), names_before) << "nothing was written beside the vault";
 }
 
 }  // namespace
