@@ -7,6 +7,7 @@
 
 #include "core/atomic_file.h"
 #include "core/testing/sample_vault.h"
+#include "core/testing/save_test_support.h"
 #include "core/testing/scratch_folder.h"
 #include "core/testing/small_file_system.h"
 #include "core/vault_file.h"
@@ -14,14 +15,10 @@
 namespace tarvek::core {
 namespace {
 
+using testing::at;
 using testing::sample_vault;
 
 constexpr std::uint64_t page = 4096;  // tmpfs hands out whole pages
-
-DateTime at(unsigned second) {
-    return from_civil(CivilDateTime{.year = 2026, .month = 12, .day = 14, .hour = 15, .minute = 30,
-                                    .second = second, .nanosecond = 0});
-}
 
 std::uint64_t pages_for(std::uint64_t bytes) { return (bytes + page - 1) / page * page; }
 
@@ -30,9 +27,7 @@ TEST(SaveVaultFileOnAFullDisk, TakesRoomForOneCopyAndGivesItAllBackWhenItFails) 
     testing::SmallFileSystem disk(folder / "disco", 8u << 20);
     if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
     const auto path = folder / "disco" / "vault.zvault";
-    std::array<std::uint8_t, key_size> key_bytes{};
-    key_bytes.fill(0x5a);
-    const Key key = Key::from_bytes(key_bytes);
+    const Key key = testing::key_of(0x5a);
     const std::array<std::uint8_t, vault_salt_size> salt{9};
     // Same-length names: every generation's file has the same size.
     const auto generation = [&](int n) {

@@ -2,47 +2,31 @@
 // goes to a conflict file beside it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "core/testing/case_name.h"
 #include "core/testing/sample_vault.h"
+#include "core/testing/save_test_support.h"
 #include "core/testing/scratch_folder.h"
 #include "core/vault_file.h"
 
 namespace tarvek::core {
 namespace {
 
+using testing::at;
+using testing::count_files;
+using testing::key_of;
 using testing::read_text;
 using testing::sample_vault;
 using testing::ScratchFolder;
 using testing::write_text;
 
-Key key_of(std::uint8_t byte) {
-    std::array<std::uint8_t, key_size> bytes{};
-    bytes.fill(byte);
-    return Key::from_bytes(bytes);
-}
-
 EncryptedVaultEnvelope envelope_of(const Key& key, const Vault& vault) {
     const std::array<std::uint8_t, vault_salt_size> salt{7};
     return seal_vault_with_key(vault, key, salt).value();
-}
-
-// 14 December 2026, 15:30 and the given second, UTC.
-DateTime at(unsigned second) {
-    return from_civil(CivilDateTime{.year = 2026, .month = 12, .day = 14, .hour = 15, .minute = 30,
-                                    .second = second, .nanosecond = 0});
-}
-
-std::size_t count_files(const std::filesystem::path& folder) {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
 class SaveVaultFileOver : public ::testing::Test {
@@ -183,27 +167,19 @@ TEST_F(SaveVaultFileOver, ASessionThatKnowsNoFileReplacesNone) {
         << "with no file there, it writes one";
 }
 
-// The conflict file cannot be written either (the file size limit, in a child): the error says so.
+// The conflict file cannot be written either (the file size limit): the error says so.
 TEST_F(SaveVaultFileOver, AConflictFileThatCannotBeWrittenIsReported) {
     rename_another_vault_over();
     const auto big = envelope_of(key_, sample_vault("grande", 200));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{8192, 8192};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_TRUE(testing::holds_under_file_size_limit(8192, [&] {
         const auto result = save_vault_file_over(path_, big, at(11), known_);
-        const std::string expected =
-            "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi "
-            "substituído. As alterações desta sessão não puderam ser gravadas à parte (Erro de I/O de arquivo: "
-            "File too large (os error 27)). Bloqueie e desbloqueie o cofre para carregar o arquivo como está agora.";
-        ::_exit(!result.has_value() && core_error_text(result.error()) == expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the refusal did not carry the failure to write the conflict file";
+        return !result.has_value() &&
+               core_error_text(result.error()) ==
+                   "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi "
+                   "substituído. As alterações desta sessão não puderam ser gravadas à parte (Erro de I/O de arquivo: "
+                   "File too large (os error 27)). Bloqueie e desbloqueie o cofre para carregar o arquivo como está "
+                   "agora.";
+    })) << "the refusal did not carry the failure to write the conflict file";
     EXPECT_EQ(count_files(folder_.path()), 1u) << "no partial conflict file or temporary is left";
 }
 

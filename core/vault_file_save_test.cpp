@@ -16,6 +16,7 @@
 #include "core/models/vault_json.h"
 #include "core/crypto/aead.h"
 #include "core/testing/sample_vault.h"
+#include "core/testing/save_test_support.h"
 #include "core/testing/scratch_folder.h"
 #include "core/vault_file.h"
 #include "core/testing/case_name.h"
@@ -23,6 +24,8 @@
 namespace tarvek::core {
 namespace {
 
+using testing::at;
+using testing::count_files;
 using testing::read_text;
 using testing::sample_vault;
 using testing::ScratchFolder;
@@ -51,15 +54,6 @@ unsigned mode_of(const std::filesystem::path& path) {
 
 std::string os_error_suffix(int code) { return " (os error " + std::to_string(code) + ")"; }
 
-std::size_t count_files(const std::filesystem::path& folder) {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
-}
-
-// 14 December 2026, 15:30 and the given second, UTC.
-DateTime at(unsigned second) {
-    return from_civil(CivilDateTime{.year = 2026, .month = 12, .day = 14, .hour = 15, .minute = 30,
-                                    .second = second, .nanosecond = 0});
-}
 
 // ---- names ----
 
@@ -388,19 +382,10 @@ TEST_P(SaveVaultFileBlockedTemporary, AFailedWriteLeavesNothingNewEither) {
     block();
     const auto before = other_names();
     const auto big = envelope_of(key_, sample_vault("grande", 200));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{8192, 8192};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_TRUE(testing::holds_under_file_size_limit(8192, [&] {
         const auto result = save_vault_file(path_, big, at(2));
-        ::_exit(!result.has_value() && core_error_text(result.error()).ends_with(os_error_suffix(EFBIG)) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the EFBIG failure";
+        return !result.has_value() && core_error_text(result.error()).ends_with(os_error_suffix(EFBIG));
+    })) << "the save did not report the EFBIG failure";
     EXPECT_EQ(*open_vault_with_key(*load_vault_file(path_), key_), old_vault);
     expect_nothing_new(before);
 }
