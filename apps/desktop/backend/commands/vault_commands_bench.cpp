@@ -82,6 +82,11 @@ void measure_unlock_over_derive(benchmark::State& run, Unlock unlock, std::size_
         // A user unlocks a locked vault: the next unlock should not pay for dropping this one.
         lock_vault(*state);
     }
+    const auto per_round = [&run](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() / static_cast<double>(run.iterations());
+    };
+    run.counters["derive_ms"] = per_round(derive);
+    run.counters["unlock_ms"] = per_round(unlocking);
     run.counters["unlock_over_derive"] = static_cast<double>(unlocking.count()) / static_cast<double>(derive.count());
 }
 
