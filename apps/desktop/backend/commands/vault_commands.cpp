@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "apps/desktop/backend/commands/base64_on_crew.h"
-#include "apps/desktop/backend/commands/decrypt_on_crew.h"
 #include "apps/desktop/backend/commands/vault_text_reading.h"
 #include "apps/desktop/backend/store_open_vault.h"
 #include "core/base64.h"
@@ -136,7 +135,7 @@ AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view ma
     auto key = derive_key_and_decode(state.vault_path, master_password, work);
     if (!key) return failure(key.error());
     auto& decoded = *work.envelope;
-    const auto text = decrypt_vault_text_on(*work.crew, decoded.nonce, decoded.ciphertext, *key);
+    const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, *key);
     if (!text) return failure(text.error());
     auto read = work.reader->read(decoded.ciphertext, text->size());
     if (!read) return failure(core::serialization_error(std::move(read).error()));
