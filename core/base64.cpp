@@ -111,17 +111,10 @@ bool base64_decode_into(std::string_view text, SecretBuffer& out) {
     out.clear();
     const auto size = decoded_size(text);
     if (!size) return false;
-    out.resize(*size);
+    out.resize_to_fill(*size);  // every byte is decoded into, or wiped below
     if (decode_to(text, reinterpret_cast<std::uint8_t*>(out.data()))) return true;
     out.clear();
     return false;
-}
-
-std::optional<std::size_t> base64_decoded_size(std::string_view text) { return decoded_size(text); }
-
-bool base64_decode_part(std::string_view part, bool last, std::uint8_t* out) {
-    if (part.size() % 4 != 0 || (!last && padding_of(part) != 0)) return false;
-    return decode_to(part, out);
 }
 
 }  // namespace tarvek::core

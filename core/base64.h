@@ -25,11 +25,4 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
 // empty) where base64_decode gives nothing.
 bool base64_decode_into(std::string_view text, SecretBuffer& out);
 
-// A long text decoded in parts (by several threads): the number of bytes it decodes to, nothing where
-// its length or padding already refuses it; and one part, a whole number of 4-character groups taken
-// from the text at a multiple of 4, decoded into its 3 bytes a group at `out`. Only the last part may
-// end in padding. When every part decodes, so does the whole text, to the same bytes.
-std::optional<std::size_t> base64_decoded_size(std::string_view text);
-bool base64_decode_part(std::string_view part, bool last, std::uint8_t* out);
-
 }  // namespace tarvek::core

@@ -93,29 +93,5 @@ TEST(Base64, EveryByteValueSurvivesTheRoundTrip) {
     }
 }
 
-// Parts of `groups` groups each, as threads would decode them.
-std::optional<std::vector<std::uint8_t>> decode_in_parts(std::string_view text, std::size_t groups) {
-    const auto size = base64_decoded_size(text);
-    if (!size) return std::nullopt;
-    std::vector<std::uint8_t> out(*size);
-    for (std::size_t at = 0; at < text.size(); at += groups * 4) {
-        const std::string_view part = text.substr(at, groups * 4);
-        if (!base64_decode_part(part, at + part.size() == text.size(), out.data() + at / 4 * 3)) return std::nullopt;
-    }
-    return out;
-}
-
-// Whatever the parts, they decode to what the whole text decodes to, and refuse what it refuses.
-TEST(Base64DecodePart, PartsDecodeAsTheWholeText) {
-    std::vector<std::string> texts{"", "Zm9vYmFy", "Zm9vYg==", "Zm9vYmE=", base64_encode(std::vector<std::uint8_t>(100, 0xfe))};
-    for (const Refused& bad : refused) texts.emplace_back(bad.text);
-    texts.emplace_back("Zm9vZg==Zm9v");
-    for (const std::string& text : texts) {
-        for (const std::size_t groups : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-            EXPECT_EQ(decode_in_parts(text, groups), base64_decode(text)) << text << " in parts of " << groups;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace tarvek::core

@@ -219,24 +219,24 @@ CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, co
 namespace {
 
 CoreResult<DecodedEnvelope> decode_envelope_texts(std::string_view salt_text, std::string_view nonce_text,
-                                                  std::string_view ciphertext_text, const Base64Decoder& decode) {
+                                                  std::string_view ciphertext_text) {
     auto salt = base64_decode(salt_text);
     if (!salt) return make_unexpected(decryption_failed());
     auto nonce = base64_decode(nonce_text);
     if (!nonce) return make_unexpected(decryption_failed());
     SecretBuffer ciphertext;
-    if (!decode(ciphertext_text, ciphertext)) return make_unexpected(decryption_failed());
+    if (!base64_decode_into(ciphertext_text, ciphertext)) return make_unexpected(decryption_failed());
     return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(ciphertext)};
 }
 
 }  // namespace
 
 CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
-    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext, base64_decode_into);
+    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext);
 }
 
-CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope, const Base64Decoder& decode) {
-    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext.text(), decode);
+CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope) {
+    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext.text());
 }
 
 CoreResult<std::string_view> decrypt_vault_text(std::span<const std::uint8_t> nonce, SecretBuffer& ciphertext,

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,10 +60,8 @@ struct DecodedEnvelope {
 
 // Fails with DecryptionFailed for the first of salt, nonce and ciphertext that is not Base64.
 CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope);
-// The same for an envelope read in its file's text, with the ciphertext decoded by `decode` (a caller
-// with threads shares the work out); it decodes as base64_decode_into does.
-using Base64Decoder = std::function<bool(std::string_view text, SecretBuffer& out)>;
-CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope, const Base64Decoder& decode);
+// The same for an envelope read in its file's text.
+CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope);
 
 // As open_vault_with_key, decrypting in the ciphertext's own buffer; the vault's text was
 // `ciphertext.size() - tag_size` bytes long.

@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "apps/desktop/backend/commands/base64_on_crew.h"
 #include "apps/desktop/backend/commands/vault_text_reading.h"
 #include "apps/desktop/backend/store_open_vault.h"
 #include "core/base64.h"
@@ -94,9 +93,7 @@ core::CoreResult<core::Key> derive_key_and_decode(const std::filesystem::path& p
             auto& crew = work.crew.emplace(vault_text_threads(text_size));
             crew.limit(threads_beside_derivation());
             work.reader.emplace(crew, text_size);
-            decoded = core::decode_envelope(*envelope, [&crew](std::string_view text, core::SecretBuffer& out) {
-                return base64_decode_on(crew, text, out);
-            });
+            decoded = core::decode_envelope(*envelope);
         } catch (...) {
             decoding_failed = std::current_exception();
         }
