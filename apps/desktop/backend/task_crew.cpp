@@ -1,8 +1,5 @@
 #include "apps/desktop/backend/task_crew.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <system_error>
 
 #include "core/secret_buffer.h"
@@ -32,29 +29,6 @@ TaskCrew::~TaskCrew() {
 void TaskCrew::run(std::size_t count, const std::function<void(std::size_t)>& task) { start(count, task, false); }
 
 void TaskCrew::share(std::size_t count, const std::function<void(std::size_t)>& task) { start(count, task, true); }
-
-void TaskCrew::limit(std::size_t at_once) {
-    const std::lock_guard lock(mutex_);
-    at_once_ = at_once;
-}
-
-void TaskCrew::spread() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    std::vector<int> processors;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) processors.push_back(cpu);
-    // Fewer processors than threads: two would have to share one anyway.
-    if (processors.size() < threads_.size()) return;
-    for (std::size_t i = 0; i < threads_.size(); ++i) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(processors[i], &one);
-        // A refusal only leaves the thread where the scheduler puts it.
-        (void)pthread_setaffinity_np(threads_[i].native_handle(), sizeof one, &one);
-    }
-}
 
 void TaskCrew::start(std::size_t count, const std::function<void(std::size_t)>& task, bool shared) {
     if (threads_.empty()) {
@@ -90,8 +64,6 @@ void TaskCrew::serve(std::size_t first) {
         const std::size_t stride = stride_;
         const bool shared = shared_;
         if (shared || first < count) {
-            slot_free_.wait(lock, [this] { return at_once_ == 0 || working_ < at_once_; });
-            ++working_;
             lock.unlock();
             if (shared) {
                 for (std::size_t i = next_++; i < count; i = next_++) (*task)(i);
@@ -100,8 +72,6 @@ void TaskCrew::serve(std::size_t first) {
             }
             core::wipe_stack_below();
             lock.lock();
-            --working_;
-            slot_free_.notify_one();
         }
         if (--pending_ == 0) done_.notify_one();
     }

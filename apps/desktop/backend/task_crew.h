@@ -33,15 +33,6 @@ public:
     // program on its processor, page faults) takes fewer, so cut the work finer than the crew.
     void share(std::size_t count, const std::function<void(std::size_t)>& task);
 
-    // From the next run on, at most this many threads work at once (the others wait for one of them to
-    // finish its tasks), so that the crew leaves processors to other work; 0 lifts the limit.
-    void limit(std::size_t at_once);
-
-    // From now on each thread keeps to a processor of its own, when there are enough for all: on a
-    // virtual machine the scheduler can leave two on one processor while another stays idle. Tasks shared
-    // out still go to whoever is free, so a thread slowed by another program takes fewer of them.
-    void spread();
-
 private:
     void start(std::size_t count, const std::function<void(std::size_t)>& task, bool shared);
     void serve(std::size_t first);
@@ -49,15 +40,12 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::condition_variable slot_free_;
     const std::function<void(std::size_t)>* task_ = nullptr;
     std::size_t count_ = 0;
     std::size_t round_ = 0;    // bumped for every run
     std::size_t pending_ = 0;  // threads still working on this round
     std::size_t stride_ = 0;   // the number of threads, once all are started
     bool shared_ = false;      // this round's tasks go to whoever is free
-    std::size_t at_once_ = 0;  // limit()'s
-    std::size_t working_ = 0;  // threads at their tasks
     std::atomic<std::size_t> next_ = 0;  // the next task to take, when they do
     bool stopping_ = false;
     std::vector<std::jthread> threads_;

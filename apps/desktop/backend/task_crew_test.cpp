@@ -1,7 +1,6 @@
 #include "apps/desktop/backend/task_crew.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -82,72 +81,6 @@ TEST(TaskCrew, SharedTasksGoToWhoeverIsFree) {
         crew.run(count, [&](std::size_t i) { second[i] = std::this_thread::get_id(); });
         EXPECT_EQ(first, second) << threads << " threads";
     }
-}
-
-// Limited, no more threads than the limit are at their tasks at once, in turns and shared out; lifted,
-// all are: each task then waits until every thread is at one.
-TEST(TaskCrew, ALimitBoundsTheThreadsAtWorkAtOnce) {
-    TaskCrew crew(4);
-    std::atomic<int> at_work = 0, most = 0;
-    const auto task = [&](std::size_t) {
-        const int now = ++at_work;
-        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        --at_work;
-    };
-    crew.limit(2);
-    crew.run(8, task);
-    EXPECT_LE(most, 2);
-    crew.share(8, task);
-    EXPECT_LE(most, 2);
-
-    crew.limit(0);
-    std::atomic<int> arrived = 0;
-    bool all_at_once = true;
-    crew.run(4, [&](std::size_t) {
-        ++arrived;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (arrived < 4 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-        if (arrived < 4) all_at_once = false;
-    });
-    EXPECT_TRUE(all_at_once);
-}
-
-// The processors the calling thread may run on.
-cpu_set_t own_processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-    return set;
-}
-
-// Spread, each thread may run on one processor only, its own, among those the program may use; with
-// fewer processors than threads they are left as they were.
-TEST(TaskCrew, SpreadThreadsKeepToProcessorsOfTheirOwn) {
-    const cpu_set_t allowed = own_processors();
-    const auto processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
-    const std::size_t threads = std::min<std::size_t>(processors, 4);
-    TaskCrew crew(threads);
-    crew.spread();
-    std::vector<cpu_set_t> kept(threads);
-    std::vector<int> on(threads, -1);
-    crew.run(threads, [&](std::size_t i) {
-        kept[i] = own_processors();
-        on[i] = sched_getcpu();
-    });
-    for (std::size_t i = 0; i < threads; ++i) {
-        EXPECT_EQ(CPU_COUNT(&kept[i]), 1) << "thread " << i;
-        EXPECT_TRUE(CPU_ISSET(on[i], &kept[i])) << "thread " << i << " on processor " << on[i];
-        EXPECT_TRUE(CPU_ISSET(on[i], &allowed)) << "thread " << i << " on processor " << on[i];
-        for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(CPU_EQUAL(&kept[i], &kept[j])) << "threads " << j << " and " << i;
-    }
-
-    TaskCrew crowded(processors + 1);
-    crowded.spread();
-    std::vector<cpu_set_t> left(processors + 1);
-    crowded.run(processors + 1, [&left](std::size_t i) { left[i] = own_processors(); });
-    for (std::size_t i = 0; i < left.size(); ++i) EXPECT_TRUE(CPU_EQUAL(&left[i], &allowed)) << "thread " << i;
 }
 
 // Saves from several threads share one crew, started once, one at a time.

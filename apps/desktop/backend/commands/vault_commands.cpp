@@ -59,13 +59,6 @@ struct UnlockWork {
 // Enough of the file for the salt as this program writes it (the version, then the salt).
 constexpr std::size_t salt_room = 4096;
 
-// The crew's threads that may work while the key is derived: a derivation thread kept waiting for a
-// processor holds back the whole unlock.
-std::size_t threads_beside_derivation() {
-    const std::size_t cores = std::thread::hardware_concurrency();
-    return cores > core::argon2_lanes + 1 ? cores - core::argon2_lanes : 1;
-}
-
 // The file read, its envelope decoded (into work) and the key derived, side by side: the derivation needs
 // only the salt, which stands at the file's start, while reading a large vault's file and envelope,
 // decoding its Base64 and starting the threads that will read its text take a while. The errors are the
@@ -91,7 +84,6 @@ core::CoreResult<core::Key> derive_key_and_decode(const std::filesystem::path& p
             }
             const std::size_t text_size = envelope->ciphertext.text().size() / 4 * 3;
             auto& crew = work.crew.emplace(vault_text_threads(text_size));
-            crew.limit(threads_beside_derivation());
             work.reader.emplace(crew, text_size);
             decoded = core::decode_envelope(*envelope);
         } catch (...) {
@@ -112,10 +104,6 @@ core::CoreResult<core::Key> derive_key_and_decode(const std::filesystem::path& p
     } catch (const std::system_error&) {
         // No thread to spare: one after the other.
         if (!decoded && !decoding_failed) decode();
-    }
-    if (work.crew) {
-        work.crew->limit(0);
-        work.crew->spread();
     }
     if (decoding_failed) std::rethrow_exception(decoding_failed);
     if (!*decoded) return core::make_unexpected(std::move(*decoded).error());
