@@ -1,7 +1,6 @@
 #include "apps/desktop/backend/commands/vault_text_reading.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -22,47 +21,11 @@ constexpr std::size_t runs_per_thread = 4;
 // The text of a short login, about: room for the items is made for the text divided by it. Too little
 // room only costs a regrowth; too much is touched for nothing.
 constexpr std::size_t usual_item_text = 384;
-// Blocks too large for the allocator's per-size caches, so that freed ones merge into one free region.
-constexpr std::size_t warm_block = 64 * 1024;
 // Room for one item's text, made ahead: secret rooms are mapped and locked, and a mapping made while the
 // other threads read stalls their page faults.
 constexpr std::size_t scratch_room = 16 * 1024;
 
 void wipe(std::string& text) noexcept { core::wipe_secret(text.data(), text.size()); }
-
-// No page is smaller.
-constexpr std::size_t page = 4096;
-
-// One write to every page of [data, data + bytes), so that the kernel supplies them now, not while they
-// are filled. Writing every byte would only add memory traffic, which slows the derivation beside it.
-void touch_pages(void* data, std::size_t bytes) {
-    auto* at = static_cast<volatile char*>(data);
-    for (std::size_t i = 0; i < bytes; i += page) at[i] = 0;
-    if (bytes > 0) at[bytes - 1] = 0;
-}
-
-// The texts a run reads are allocated on its thread's heap, a few hundred bytes at a time. Allocating
-// that much ahead in larger blocks and freeing all but the last leaves one free region in the heap, its
-// pages present, that those small allocations are then cut from; the last block keeps the heap from
-// giving the region back until the run has read its items.
-void warm_heap(std::vector<char*>& warm, std::size_t bytes) {
-    warm.reserve(bytes / warm_block + 1);
-    for (std::size_t done = 0; done < bytes; done += warm_block) {
-        char* block = static_cast<char*>(std::malloc(warm_block));
-        if (block == nullptr) break;
-        touch_pages(block, warm_block);
-        warm.push_back(block);
-    }
-    if (warm.size() > 1) {
-        for (std::size_t i = 0; i + 1 < warm.size(); ++i) std::free(warm[i]);
-        warm.erase(warm.begin(), warm.end() - 1);
-    }
-}
-
-void release_warm(std::vector<char*>& warm) noexcept {
-    for (char* block : warm) std::free(block);
-    warm.clear();
-}
 
 void drop_items(core::VaultItems& items) noexcept {
     core::Vault dropped;
@@ -81,14 +44,9 @@ std::size_t vault_text_threads(std::size_t text_size) {
 VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(crew) {
     if (crew_.size() < 2 || text_size < smallest_shared_text) return;
     runs_.resize(crew_.size() * runs_per_thread);
-    warm_.resize(crew_.size());
-    // A thread that takes more runs than its share needs more heap: growing a heap also stalls the others.
-    const std::size_t thread_share = text_size / crew_.size() * 3 / 2;
-    crew_.run(runs_.size(), [this, thread_share](std::size_t i) {
+    crew_.run(runs_.size(), [this](std::size_t i) {
         try {
             runs_[i].scratch.reserve(scratch_room);
-            // In turns, task i below the crew's size is thread i's.
-            if (i < warm_.size()) warm_heap(warm_[i], thread_share);
         } catch (...) {
             // Only room not made ahead: the run makes it as it goes.
         }
@@ -105,7 +63,6 @@ VaultTextReader::~VaultTextReader() { drop_runs(); }
 void VaultTextReader::drop_runs() noexcept {
     for (Run& run : runs_) run.json.clear();
     drop_items(items_);
-    for (auto& warm : warm_) release_warm(warm);
 }
 
 std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text, core::SecretBuffer* room) {
@@ -135,7 +92,6 @@ std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text
             run.read = false;
         }
     });
-    for (auto& warm : warm_) release_warm(warm);
     const auto all_runs = [this, count](auto test) { return std::all_of(runs_.begin(), runs_.begin() + count, test); };
     auto frame = core::parse_vault_json(cut->frame);
     if (!frame || !all_runs([](const Run& run) { return run.read; })) {

@@ -30,9 +30,8 @@ ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size = 0);
 // The threads worth starting to read a text of about this size.
 std::size_t vault_text_threads(std::size_t text_size);
 
-// Made before the text is there (while the key is derived, from the ciphertext's size), it starts the
-// threads that will share the work and touches the room they will fill: on a virtual machine, starting
-// threads and first touches of fresh pages are a large share of reading a large vault. Reads one text.
+// Made before the text is there (while the key is derived, from the ciphertext's size), it makes the room
+// the threads will fill. Reads one text.
 class VaultTextReader {
 public:
     // `crew` (which outlives the reader) shares the work out; sized by vault_text_threads, it has none
@@ -68,7 +67,6 @@ private:
 
     TaskCrew& crew_;
     std::vector<Run> runs_;                 // a few per thread, taken by whichever thread is free
-    std::vector<std::vector<char*>> warm_;  // per thread, a heap block held until the runs are read (warm_heap)
     core::VaultItems items_;  // empty items made ahead, read into where they stand: the vault's items
 };
 
