@@ -13,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "apps/desktop/backend/background_drop.h"
 #include "apps/desktop/backend/connect_records.h"
 #include "apps/desktop/backend/guarded.h"
 #include "apps/desktop/backend/task_crew.h"
@@ -53,9 +52,6 @@ struct AppState {
     // The vault file as the open vault last read or wrote it: a save replaces only that file, never one
     // another writer put there meanwhile. Absent while the vault is locked.
     Guarded<std::optional<core::FileIdentity>> vault_file{"vault_file", 6};
-    // What the last unlock or save left behind, being wiped; locking the vault waits for it. Takes no lock
-    // of the above.
-    BackgroundDrop leftovers;
     // Shares out reading a large vault that a save sends; started by the first such save.
     StandingCrew save_crew;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -48,7 +47,7 @@ struct OpenedFile {
     core::FileIdentity file;  // the file it was read from
 };
 
-// What an unlock works with besides what it opens, destroyed once the answer is made (BackgroundDrop).
+// What an unlock works with besides what it opens, wiped and freed before it answers.
 struct UnlockWork {
     std::optional<TaskCrew> crew;  // outlives the reader that uses it
     std::optional<VaultTextReader> reader;
@@ -131,17 +130,14 @@ AppResult<OpenedFile> open_vault_file(const AppState& state, std::string_view ma
 }  // namespace
 
 AppResult<core::SecretBuffer> unlock_vault(AppState& state, std::string_view master_password) {
-    auto work = std::make_unique<UnlockWork>();
-    auto opened = open_vault_file(state, master_password, *work);
-    // The decrypted text, the reader's rooms and the threads are wiped and freed while the answer goes.
-    state.leftovers.drop(std::move(work));
+    UnlockWork work;
+    auto opened = open_vault_file(state, master_password, work);
     if (!opened) return core::make_unexpected(std::move(opened).error());
     store_open_vault(state, std::move(opened->key), std::move(opened->salt), std::move(opened->vault), opened->file);
     return std::move(opened->json);
 }
 
 void lock_vault(AppState& state) {
-    state.leftovers.wait();
     state.vault_key.lock()->reset();
     state.vault_salt.lock()->reset();
     auto vault = state.unlocked_vault.lock();
@@ -168,20 +164,6 @@ AppResult<void> write_vault_json(AppState& state, core::SecretBuffer json, const
     return {};
 }
 
-namespace {
-
-// A vault the state no longer holds, wiped when it goes.
-struct ReplacedVault {
-    explicit ReplacedVault(core::Vault replaced) : vault(std::move(replaced)) {}
-    ReplacedVault(const ReplacedVault&) = delete;
-    ReplacedVault& operator=(const ReplacedVault&) = delete;
-    ~ReplacedVault() { core::wipe_vault(vault); }
-
-    core::Vault vault;
-};
-
-}  // namespace
-
 AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
     return save_vault_and_json(state, with_its_json(std::move(vault)), now);
 }
@@ -198,8 +180,8 @@ AppResult<void> save_vault_and_json(AppState& state, ReadVaultText read, std::ch
         if (auto written = write_vault_json(state, std::move(read.json), **key, **salt, now); !written) return written;
         replaced = std::exchange(*state.unlocked_vault.lock(), std::move(read.vault));
     }
-    // The answer need not wait for the old vault's wiping.
-    if (replaced) state.leftovers.drop(std::make_unique<ReplacedVault>(std::move(*replaced)));
+    // Wiped outside the locks.
+    if (replaced) core::wipe_vault(*replaced);
     return {};
 }
 

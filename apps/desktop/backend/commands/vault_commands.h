@@ -38,7 +38,7 @@ void lock_vault(AppState& state);
 // conflict file beside it, which the error names.
 AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now);
 // The same for a vault read from a save's text with its JSON (vault_to_json's bytes), which the file then
-// holds as it is. The vault it replaces is wiped after this returns.
+// holds as it is. The vault it replaces is wiped before this returns.
 AppResult<void> save_vault_and_json(AppState& state, ReadVaultText vault, std::chrono::system_clock::time_point now);
 
 // A new empty vault sealed under the password, written over any file there (which is first copied to
