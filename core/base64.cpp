@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/huge_pages.h"
 
 namespace tarvek::core {
 namespace {
@@ -24,7 +23,6 @@ std::uint8_t sextet(char c) { return decode_table[static_cast<unsigned char>(c)]
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
     std::string out;
-    reserve_more(out, (bytes.size() + 2) / 3 * 4);
     out.resize((bytes.size() + 2) / 3 * 4);
     char* to = out.data();
     std::size_t i = 0;
@@ -101,7 +99,6 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     const auto size = decoded_size(text);
     if (!size) return std::nullopt;
     std::vector<std::uint8_t> out;
-    reserve_more(out, *size);
     out.resize(*size);
     if (!decode_to(text, out.data())) return std::nullopt;
     return out;

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "core/file_descriptor.h"
-#include "core/huge_pages.h"
 
 namespace tarvek::core {
 
@@ -42,7 +41,6 @@ CoreResult<Text> read_file_into(const std::filesystem::path& path, std::optional
     std::size_t capacity = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024;
     if (limit) capacity = *limit;
     Text text;
-    reserve_more(text, capacity);
     text.resize(capacity);
     std::size_t filled = 0;
     while (true) {
@@ -68,7 +66,7 @@ CoreResult<std::string> read_file_start(const std::filesystem::path& path, std::
 
 CoreResult<LargeFile> read_large_file(const std::filesystem::path& path) {
     FileIdentity identity;
-    auto text = read_file_into<LargeFileText>(path, std::nullopt, &identity);
+    auto text = read_file_into<std::string>(path, std::nullopt, &identity);
     if (!text) return make_unexpected(std::move(text).error());
     return LargeFile{.text = std::move(*text), .identity = identity};
 }

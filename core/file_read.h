@@ -3,11 +3,9 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "core/core_error.h"
 #include "core/file_identity.h"
-#include "core/huge_pages.h"
 
 namespace tarvek::core {
 
@@ -19,13 +17,10 @@ CoreResult<std::string> read_whole_file(const std::filesystem::path& path);
 // The file's first `bytes` bytes (fewer when it is shorter), with read_whole_file's errors.
 CoreResult<std::string> read_file_start(const std::filesystem::path& path, std::size_t bytes);
 
-// read_whole_file into room of whole huge pages, for a file of megabytes (a large vault's): its first touch
-// then costs a few faults, not thousands.
-using LargeFileText = std::vector<char, HugePageAllocator<char>>;
 // The bytes with the identity of the file they came from, taken from the descriptor that read them, so a
 // name replaced meanwhile cannot mislead; a change made while the bytes were read shows as another identity.
 struct LargeFile {
-    LargeFileText text;
+    std::string text;
     FileIdentity identity;
 };
 CoreResult<LargeFile> read_large_file(const std::filesystem::path& path);

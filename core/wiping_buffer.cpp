@@ -1,6 +1,5 @@
 #include "core/wiping_buffer.h"
 
-#include "core/huge_pages.h"
 #include "core/secret_buffer.h"
 
 namespace tarvek::core {
@@ -8,7 +7,7 @@ namespace tarvek::core {
 void reserve_wiping(std::string& buffer, std::size_t capacity) {
     if (capacity <= buffer.capacity()) return;
     std::string larger;
-    reserve_more(larger, capacity);
+    larger.reserve(capacity);
     larger.append(buffer);
     wipe_secret(buffer.data(), buffer.size());
     buffer.swap(larger);

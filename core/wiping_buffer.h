@@ -8,7 +8,7 @@
 namespace tarvek::core {
 
 // Makes buffer's capacity at least `capacity`. When it must grow, the contents move to the larger room
-// (advised onto huge pages before its first touch) and the old room is wiped before it is released.
+// and the old room is wiped before it is released.
 void reserve_wiping(std::string& buffer, std::size_t capacity);
 
 }  // namespace tarvek::core

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/huge_pages.h"
 #include "core/secret_buffer.h"
 
 namespace tarvek::core {
@@ -51,7 +50,7 @@ CoreResult<EncryptedData> encrypt_data(const Key& key, std::span<const std::uint
                                        RandomSource& random) {
     if (plaintext.size() > gcm_max_plaintext) return make_unexpected(encryption_failed(cipher_refused_text));
     EncryptedData result;
-    reserve_more(result.ciphertext, plaintext.size() + tag_size);
+    result.ciphertext.reserve(plaintext.size() + tag_size);
     result.ciphertext.assign(plaintext.begin(), plaintext.end());
     result.ciphertext.resize(plaintext.size() + tag_size);
     auto nonce = encrypt_in_place(key, result.ciphertext, random);
@@ -83,7 +82,7 @@ CoreResult<std::array<std::uint8_t, nonce_size>> encrypt_in_place(const Key& key
 CoreResult<std::vector<std::uint8_t>> decrypt_data(const Key& key, std::span<const std::uint8_t> nonce,
                                                    std::span<const std::uint8_t> ciphertext) {
     std::vector<std::uint8_t> data;
-    reserve_more(data, ciphertext.size());
+    data.reserve(ciphertext.size());
     data.assign(ciphertext.begin(), ciphertext.end());
     auto opened = decrypt_in_place(key, nonce, data);
     if (!opened) return make_unexpected(std::move(opened).error());

@@ -41,7 +41,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/huge_pages.h"
 #include "core/json/json_error.h"
 #include "core/json/json_readers.h"
 #include "core/json/json_scanner.h"
@@ -364,9 +363,9 @@ struct JsonCodec<std::vector<T, A>> {
         out.reserve(reader.size_hint());
         // Text does not say how long an array is: records whose codec gives a usual text size are
         // reserved for from the text left (up to a bound, so a text of a few huge records asks for no
-        // absurd room), so a long array is neither moved each time it doubles nor spread over fresh pages.
+        // absurd room), so a long array is not moved each time it doubles.
         if constexpr (requires { JsonCodec<T>::usual_text_size; reader.scanner().remaining(); })
-            reserve_more(out, std::min<std::size_t>(reader.scanner().remaining() / JsonCodec<T>::usual_text_size, 1 << 17));
+            out.reserve(out.size() + std::min<std::size_t>(reader.scanner().remaining() / JsonCodec<T>::usual_text_size, 1 << 17));
         return reader.read_array([&](R& element) { return JsonCodec<T>::read(element, out.emplace_back()); });
     }
     template <class Out>

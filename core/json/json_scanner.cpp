@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdint>
 
-#include "core/huge_pages.h"
 #include "core/secret_buffer.h"
 #include "core/text/byte_blocks.h"
 #include "core/text/hex.h"
@@ -217,8 +216,6 @@ JsonStatus JsonScanner::read_string(std::string& out) {
     while (true) {
         // Copy the run of plain ASCII in one go.
         const std::size_t run = pos_ + json_plain_run(text_.substr(pos_));
-        // A run of megabytes (a vault file's Base64) gets room on huge pages before its first touch.
-        if (run - pos_ >= huge_page_size) reserve_more(out, run - pos_);
         out.append(text_.data() + pos_, run - pos_);
         pos_ = run;
         if (pos_ >= text_.size()) return make_unexpected(error_here(std::string(eof_string)));

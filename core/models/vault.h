@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/date_time.h"
-#include "core/huge_pages.h"
 #include "core/wiping_allocator.h"
 #include "core/models/boxed.h"
 #include "core/uuid.h"
@@ -161,9 +160,9 @@ struct VaultItem {
     friend bool operator==(const VaultItem&, const VaultItem&) = default;
 };
 
-// A large vault's items are many megabytes: whole huge pages of their own. A room the items outgrow
-// is wiped before it is given back, as the items moved out of it keep their short texts there.
-using VaultItems = std::vector<VaultItem, WipingAllocator<VaultItem, HugePageAllocator<VaultItem>>>;
+// A room the items outgrow is wiped before it is given back, as the items moved out of it keep their
+// short texts there.
+using VaultItems = std::vector<VaultItem, WipingAllocator<VaultItem>>;
 
 struct Vault {
     Uuid id;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/huge_pages.h"
 #include "core/importers/kaspersky/kaspersky_import.h"
 #include "core/text/byte_blocks.h"
 #include "core/text/unicode.h"
@@ -305,7 +304,7 @@ CoreResult<std::size_t> import_kaspersky_csv(std::string_view text, Vault& vault
 
     const CsvColumns columns = assign_csv_columns(headers);
     if (!columns.username && !columns.password) return std::size_t{0};
-    reserve_more(vault.items, csv_record_estimate(text));
+    vault.items.reserve(vault.items.size() + csv_record_estimate(text));
 
     // Each value is copied once, from the text into the item it belongs to.
     std::vector<std::string_view> fields;
