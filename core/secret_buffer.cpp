@@ -1,42 +1,73 @@
 #include "core/secret_buffer.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <openssl/crypto.h>
 
+#include <charconv>
 #include <cstdint>
-
-#include "core/huge_pages.h"
+#include <optional>
+#include <string_view>
 
 namespace tarvek::core {
 
 namespace {
 
-// From here a room is whole huge pages: one fault instead of a hundred or more, and its mlock does not
-// hold the address space's lock through that many faults while other threads make rooms of their own.
-constexpr std::size_t smallest_huge_room = huge_page_size / 4;
-
-std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+// From this size a room is locked only while it leaves kept_for_small_rooms of the lock limit unlocked:
+// a vault's text of megabytes must not take what the master password, a key or a request line needs.
+constexpr std::size_t large_room = 64 * 1024;
+constexpr std::size_t kept_for_small_rooms = 1024 * 1024;
+constexpr int cap_ipc_lock = 14;
 
 std::size_t page_size() {
     static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     return size;
 }
 
-// A mapping of `bytes` (a whole number of huge pages) that starts on a huge-page boundary: the slack
-// around the boundary is unmapped again.
-char* map_huge_aligned(std::size_t bytes) {
-    const std::size_t mapped = bytes + huge_page_size;
-    void* room = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (room == MAP_FAILED) return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(room);
-    const std::uintptr_t aligned = round_up(start, huge_page_size);
-    if (aligned > start) (void)::munmap(room, aligned - start);
-    const std::size_t tail = start + mapped - (aligned + bytes);
-    if (tail > 0) (void)::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    (void)::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<char*>(aligned);
+// The number after `key` on its line of text ("VmLck:   1234 kB", "CapEff:\t00000000a80425fb").
+std::optional<std::uint64_t> field(std::string_view text, std::string_view key, int base) {
+    const std::size_t at = text.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::size_t from = at + key.size();
+    while (from < text.size() && (text[from] == ' ' || text[from] == '\t')) ++from;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data() + from, text.data() + text.size(), value, base);
+    if (error != std::errc{}) return std::nullopt;
+    return value;
+}
+
+// What the kernel says of this process's locked memory: how much is locked, and whether it may lock past
+// the limit (CAP_IPC_LOCK). Nothing when /proc cannot be read.
+struct LockedMemory {
+    std::size_t bytes = 0;
+    bool unlimited = false;
+};
+std::optional<LockedMemory> locked_memory() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[8192];
+    std::size_t size = 0;
+    for (ssize_t got = 0; size < sizeof text && (got = ::read(fd, text + size, sizeof text - size)) > 0;)
+        size += static_cast<std::size_t>(got);
+    ::close(fd);
+    const std::string_view status(text, size);
+    const auto locked_kib = field(status, "\nVmLck:", 10);
+    const auto capabilities = field(status, "\nCapEff:", 16);
+    if (!locked_kib || !capabilities) return std::nullopt;
+    return LockedMemory{.bytes = *locked_kib * 1024, .unlimited = ((*capabilities >> cap_ipc_lock) & 1) != 0};
+}
+
+// Small rooms are always tried; a large one only when the limit leaves room for it and the small ones.
+bool worth_locking(std::size_t bytes) {
+    if (bytes < large_room) return true;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_MEMLOCK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    const auto locked = locked_memory();
+    if (!locked || locked->unlimited) return true;
+    return locked->bytes + bytes + kept_for_small_rooms <= limit.rlim_cur;
 }
 
 }  // namespace
@@ -51,22 +82,15 @@ void wipe_secret(void* data, std::size_t size) noexcept {
 }
 
 char* SecretPages::allocate(std::size_t& bytes) {
-    const bool huge = bytes >= smallest_huge_room;
-    const std::size_t size = round_up(bytes, huge ? huge_page_size : page_size());
+    const std::size_t size = (bytes + page_size() - 1) / page_size() * page_size();
     if (size < bytes) throw std::bad_alloc();
-    char* room = nullptr;
-    if (huge) {
-        room = map_huge_aligned(size);
-    } else {
-        void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped != MAP_FAILED) room = static_cast<char*>(mapped);
-    }
-    if (room == nullptr) throw std::bad_alloc();
+    void* room = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) throw std::bad_alloc();
     (void)::madvise(room, size, MADV_DONTDUMP);
-    // Best effort: over the memory-lock limit the room is still used, only it may be swapped.
-    (void)::mlock(room, size);
+    // Over the limit the room is still used, only it may be swapped.
+    if (worth_locking(size)) (void)::mlock(room, size);
     bytes = size;
-    return room;
+    return static_cast<char*>(room);
 }
 
 void SecretPages::release(char* room, std::size_t bytes) noexcept {

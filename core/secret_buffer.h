@@ -3,7 +3,7 @@
 // or body that may carry a password or a vault, a vault's plaintext. A SecretBuffer is move-only and
 // leaves nothing behind: its bytes are wiped when it is destroyed, moved over, cleared or outgrown.
 // Its pages are kept out of core files (MADV_DONTDUMP) and, where the memory-lock limit allows, out of
-// swap (mlock).
+// swap (mlock): small rooms first, so a vault's text of megabytes never takes the limit from a password.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +22,10 @@ void wipe_secret(void* data, std::size_t size) noexcept;
 // what it computed there (a derived key, decrypted text passing through the cipher).
 void wipe_stack_below() noexcept;
 
-// Whole pages of their own for secrets: mapped apart from the heap, advised out of core files, locked
-// when the limit allows, and huge pages for rooms of a quarter huge page or more (a vault's text can run
-// to many megabytes, and every first touch of a 4 KiB page is costly on a virtual machine).
+// Whole pages of their own for secrets, as many as the room needs: mapped apart from the heap, advised out
+// of core files, and locked when the limit allows. A room of 64 KiB or more is locked only while 1 MiB of
+// the limit stays free for the small ones (passwords, keys, request lines); a room left unlocked is still
+// kept out of core files and wiped like the others.
 struct SecretPages {
     // Room of at least `bytes`; sets `bytes` to the room's size. Throws std::bad_alloc when there is none.
     static char* allocate(std::size_t& bytes);

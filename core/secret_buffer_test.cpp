@@ -1,6 +1,10 @@
 #include "core/secret_buffer.h"
 
+#include <linux/capability.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,8 +14,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "core/huge_pages.h"
 
 namespace tarvek::core {
 namespace {
@@ -127,37 +129,46 @@ TEST_F(SecretBufferTest, ClearAndShrinkingWipeTheBytesCutOff) {
     EXPECT_EQ(buffer.view(), std::string_view("\0\0", 2));
 }
 
-TEST(SecretPages, RoomsAreWholePagesKeptOutOfCoreFiles) {
-    for (const std::size_t wanted : {std::size_t{1}, std::size_t{5000}, huge_page_size + 1}) {
+// The flags of the mapping that holds `at`, as /proc/self/smaps names them ("dd": not in core files,
+// "lo": locked); empty when no mapping holds it.
+std::string mapping_flags(const void* at) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    bool found = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long begin = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &begin, &end) == 2 && line.find(':') > line.find(' '))
+            found = begin <= address && address < end;
+        if (found && line.rfind("VmFlags:", 0) == 0) return line.substr(8) + " ";
+    }
+    return "";
+}
+
+bool has_flag(const void* at, std::string_view flag) {
+    return mapping_flags(at).find(" " + std::string(flag) + " ") != std::string::npos;
+}
+
+constexpr std::size_t mib = 1024 * 1024;
+
+TEST(SecretPages, RoomsAreWholePagesOfTheirOwnSizeKeptOutOfCoreFiles) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    for (const std::size_t wanted : {std::size_t{1}, std::size_t{5000}, std::size_t{600 * 1024 + 1}, 2 * mib + 1}) {
         std::size_t bytes = wanted;
         char* room = SecretPages::allocate(bytes);
         ASSERT_NE(room, nullptr);
-        EXPECT_GE(bytes, wanted);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(room) % 4096, 0u);
-        // /proc/self/smaps names the advice as "dd" in the VmFlags of the mapping that holds the room.
-        std::ifstream smaps("/proc/self/smaps");
-        const auto at = reinterpret_cast<std::uintptr_t>(room);
-        bool found = false, dont_dump = false;
-        for (std::string line; std::getline(smaps, line);) {
-            unsigned long begin = 0, end = 0;
-            if (std::sscanf(line.c_str(), "%lx-%lx ", &begin, &end) == 2 && line.find(':') > line.find(' '))
-                found = begin <= at && at < end;
-            if (found && line.rfind("VmFlags:", 0) == 0) {
-                dont_dump = line.find(" dd") != std::string::npos;
-                break;
-            }
-        }
-        EXPECT_TRUE(found) << wanted;
-        EXPECT_TRUE(dont_dump) << wanted;
+        EXPECT_EQ(bytes, (wanted + page - 1) / page * page) << wanted;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(room) % page, 0u);
+        EXPECT_FALSE(mapping_flags(room).empty()) << wanted;
+        EXPECT_TRUE(has_flag(room, "dd")) << wanted;
         wipe_secret(room, bytes);
         SecretPages::release(room, bytes);
     }
 }
 
-TEST(SecretPages, ABufferWorksAcrossTheHugePageSize) {
+TEST(SecretPages, ABufferWorksAcrossManyMegabytes) {
     SecretBuffer buffer;
     std::string expected;
-    while (expected.size() < 3 * huge_page_size) {
+    while (expected.size() < 6 * mib) {
         const std::string part(100'000, static_cast<char>('a' + expected.size() % 26));
         buffer.append(part);
         expected += part;
@@ -165,6 +176,53 @@ TEST(SecretPages, ABufferWorksAcrossTheHugePageSize) {
     EXPECT_EQ(buffer.view(), expected);
     SecretBuffer moved = std::move(buffer);
     EXPECT_EQ(moved.size(), expected.size());
+}
+
+// Takes CAP_IPC_LOCK away from this process, so the lock limit holds for it as for an ordinary user.
+bool drop_lock_capability() {
+    __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    data[0].effective &= ~(1u << CAP_IPC_LOCK);
+    data[0].permitted &= ~(1u << CAP_IPC_LOCK);
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// What the lock limit of an ordinary user (8 MiB) gives, as failures; empty when all hold.
+std::string locking_under_the_limit() {
+    std::string failures;
+    const auto check = [&failures](bool holds, const std::string& what) {
+        if (!holds) failures += what + "\n";
+    };
+    const rlimit limit{.rlim_cur = 8 * mib, .rlim_max = 8 * mib};
+    if (!drop_lock_capability() || ::setrlimit(RLIMIT_MEMLOCK, &limit) != 0) return "cannot lower the lock limit";
+    std::vector<SecretBuffer> held;
+    const auto make = [&held](std::size_t bytes) {
+        held.emplace_back().reserve(bytes);
+        return static_cast<const void*>(held.back().data());
+    };
+    // Four rooms of 600 KB, as a large save's texts are, and a master password's room after them.
+    for (int i = 0; i < 4; ++i) check(has_flag(make(600'000), "lo"), "a 600 KB room is not locked");
+    check(has_flag(make(64), "lo"), "a 64-byte room after four 600 KB ones is not locked");
+    // A text larger than the limit is used unlocked, still out of core files, and takes nothing from the others.
+    const void* text = make(20 * mib);
+    check(!has_flag(text, "lo"), "a 20 MiB room is locked over an 8 MiB limit");
+    check(has_flag(text, "dd"), "an unlocked room is in core files");
+    check(has_flag(make(64), "lo"), "a 64-byte room after a 20 MiB one is not locked");
+    // Large rooms stop short of the limit; small ones then still get what is kept for them.
+    for (int i = 0; i < 8; ++i) (void)make(mib);
+    for (int i = 0; i < 200; ++i) check(has_flag(make(4096), "lo"), "a small room after the large ones is not locked");
+    return failures;
+}
+
+TEST(SecretPages, SmallRoomsAreLockedBeforeLargeOnesUnderTheLockLimit) {
+    EXPECT_EXIT(
+        {
+            const std::string failures = locking_under_the_limit();
+            std::fputs(failures.c_str(), stderr);
+            std::exit(failures.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
