@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <optional>
 
 #include "core/file_descriptor.h"
 
@@ -28,47 +28,39 @@ Result<std::size_t, int> read_up_to(int fd, char* data, std::size_t size) {
     return filled;
 }
 
-// Also gives the file's identity when asked, as it was when opened.
-template <class Text>
-CoreResult<Text> read_file_into(const std::filesystem::path& path, std::optional<std::size_t> limit,
-                                FileIdentity* identity = nullptr) {
+}  // namespace
+
+CoreResult<FileText> read_file(const std::filesystem::path& path, std::size_t start_size,
+                               const std::function<void(std::string_view start)>& started) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return make_unexpected(io_error_from_errno(errno));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return make_unexpected(io_error_from_errno(errno));
-    if (identity != nullptr) *identity = identity_of(info);
+    FileText read{.text = {}, .identity = identity_of(info)};
     // One spare byte: a read that fills it shows the file has grown, and only then is the buffer enlarged.
-    std::size_t capacity = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024;
-    if (limit) capacity = *limit;
-    Text text;
-    text.resize(capacity);
+    read.text.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024);
     std::size_t filled = 0;
+    if (started) {
+        const auto got = read_up_to(file.get(), read.text.data(), std::min(start_size, read.text.size()));
+        if (!got) return make_unexpected(io_error_from_errno(got.error()));
+        filled = *got;
+        started(std::string_view(read.text.data(), filled));
+    }
     while (true) {
-        const auto got = read_up_to(file.get(), text.data() + filled, text.size() - filled);
+        const auto got = read_up_to(file.get(), read.text.data() + filled, read.text.size() - filled);
         if (!got) return make_unexpected(io_error_from_errno(got.error()));
         filled += *got;
-        if (filled < text.size() || limit) break;
-        text.resize(text.size() * 2);
+        if (filled < read.text.size()) break;
+        read.text.resize(read.text.size() * 2);
     }
-    text.resize(filled);
-    return text;
+    read.text.resize(filled);
+    return read;
 }
-
-}  // namespace
 
 CoreResult<std::string> read_whole_file(const std::filesystem::path& path) {
-    return read_file_into<std::string>(path, std::nullopt);
-}
-
-CoreResult<std::string> read_file_start(const std::filesystem::path& path, std::size_t bytes) {
-    return read_file_into<std::string>(path, bytes);
-}
-
-CoreResult<LargeFile> read_large_file(const std::filesystem::path& path) {
-    FileIdentity identity;
-    auto text = read_file_into<std::string>(path, std::nullopt, &identity);
-    if (!text) return make_unexpected(std::move(text).error());
-    return LargeFile{.text = std::move(*text), .identity = identity};
+    auto read = read_file(path);
+    if (!read) return make_unexpected(std::move(read).error());
+    return std::move(read->text);
 }
 
 }  // namespace tarvek::core

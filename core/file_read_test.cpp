@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <fstream>
+#include <filesystem>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "core/testing/scratch_folder.h"
 
@@ -42,6 +45,40 @@ TEST(ReadWholeFile, FailsWithTheSystemError) {
     const auto directory = read_whole_file(folder.path());
     ASSERT_FALSE(directory.has_value());
     EXPECT_EQ(directory.error().io.os_code, EISDIR);
+}
+
+TEST(ReadFile, HandsOverTheFirstBytesBeforeTheRest) {
+    const testing::ScratchFolder folder;
+    std::string large(300'000, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + 1);
+    for (const std::string& content : {std::string(), std::string("{\"version\":1}"), large}) {
+        testing::write_text(folder / "file", content);
+        std::vector<std::string> starts;
+        const auto read = read_file(folder / "file", 4096, [&starts](std::string_view start) { starts.emplace_back(start); });
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->text, content);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0], content.substr(0, 4096));
+    }
+}
+
+// The identity is that of the file the bytes came from, even when the name leads elsewhere by the time
+// the reading ends.
+TEST(ReadFile, GivesTheIdentityOfTheFileItRead) {
+    const testing::ScratchFolder folder;
+    testing::write_text(folder / "file", std::string(10'000, 'a'));
+    testing::write_text(folder / "other", "b");
+    struct stat before {};
+    ASSERT_EQ(::stat((folder / "file").c_str(), &before), 0);
+    const auto read = read_file(folder / "file", 16, [&folder](std::string_view) {
+        std::filesystem::rename(folder / "other", folder / "file");
+    });
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->text, std::string(10'000, 'a'));
+    EXPECT_EQ(read->identity, identity_of(before));
+    struct stat now {};
+    ASSERT_EQ(::stat((folder / "file").c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, before.st_ino);
 }
 
 }  // namespace

@@ -203,35 +203,32 @@ CoreResult<EncryptedVaultEnvelope> seal_vault_json(SecretBuffer text, const Key&
 CoreResult<Vault> open_vault_with_password(const EncryptedVaultEnvelope& envelope, std::string_view master_password) {
     auto decoded = decode_envelope(envelope);
     if (!decoded) return make_unexpected(std::move(decoded).error());
-    const auto key = derive_key(master_password, decoded->salt);  // wiped when it leaves scope
+    if (!decoded->salt) return make_unexpected(decryption_failed());
+    const auto key = derive_key(master_password, *decoded->salt);  // wiped when it leaves scope
     if (!key) return make_unexpected(key.error());
     return open_decoded_vault(decoded->nonce, std::move(decoded->ciphertext), *key);
 }
 
 CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, const Key& key) {
-    const auto nonce = base64_decode(envelope.nonce);
-    if (!nonce) return make_unexpected(decryption_failed());
-    SecretBuffer ciphertext;
-    if (!base64_decode_into(envelope.ciphertext, ciphertext)) return make_unexpected(decryption_failed());
-    return open_decoded_vault(*nonce, std::move(ciphertext), key);
+    auto decoded = decode_envelope(envelope);
+    if (!decoded) return make_unexpected(std::move(decoded).error());
+    return open_decoded_vault(decoded->nonce, std::move(decoded->ciphertext), key);
 }
 
 namespace {
 
 CoreResult<DecodedEnvelope> decode_envelope_texts(std::string_view salt_text, std::string_view nonce_text,
                                                   std::string_view ciphertext_text) {
-    auto salt = base64_decode(salt_text);
-    if (!salt) return make_unexpected(decryption_failed());
     auto nonce = base64_decode(nonce_text);
     if (!nonce) return make_unexpected(decryption_failed());
     SecretBuffer ciphertext;
     if (!base64_decode_into(ciphertext_text, ciphertext)) return make_unexpected(decryption_failed());
-    return DecodedEnvelope{.salt = std::move(*salt), .nonce = std::move(*nonce), .ciphertext = std::move(ciphertext)};
+    return DecodedEnvelope{.salt = base64_decode(salt_text), .nonce = std::move(*nonce), .ciphertext = std::move(ciphertext)};
 }
 
 }  // namespace
 
-CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope) {
+CoreResult<DecodedEnvelope> decode_envelope(const EncryptedVaultEnvelope& envelope) {
     return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext);
 }
 
@@ -254,9 +251,10 @@ CoreResult<Vault> open_decoded_vault(std::span<const std::uint8_t> nonce, Secret
     return std::move(*vault);
 }
 
-CoreResult<LargeFile> read_vault_file_text(const std::filesystem::path& path) {
+CoreResult<FileText> read_vault_file_text(const std::filesystem::path& path, std::size_t start_size,
+                                          const std::function<void(std::string_view start)>& started) {
     if (!path_exists(path)) return make_unexpected(io_error("Arquivo de cofre não encontrado: " + sanitize_utf8(path.string())));
-    return read_large_file(path);
+    return read_file(path, start_size, started);
 }
 
 CoreResult<EncryptedVaultEnvelope> parse_vault_file_text(std::string_view text) {
@@ -274,7 +272,7 @@ CoreResult<EnvelopeInText> parse_vault_file_in_text(std::string_view text) {
 CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path) {
     auto text = read_vault_file_text(path);
     if (!text) return make_unexpected(std::move(text).error());
-    return parse_vault_file_text(std::string_view(text->text.data(), text->text.size()));
+    return parse_vault_file_text(text->text);
 }
 
 std::filesystem::path backup_path_for(const std::filesystem::path& path, const DateTime& now) {

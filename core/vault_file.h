@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,13 +54,13 @@ CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, co
 
 // An envelope's three byte strings, decoded.
 struct DecodedEnvelope {
-    std::vector<std::uint8_t> salt;
+    std::optional<std::vector<std::uint8_t>> salt;  // absent when not Base64: only opening with the password needs it
     std::vector<std::uint8_t> nonce;
     SecretBuffer ciphertext;  // decrypted in place, so it is a secret buffer from the start
 };
 
-// Fails with DecryptionFailed for the first of salt, nonce and ciphertext that is not Base64.
-CoreResult<DecodedEnvelope> decode_envelope(EncryptedVaultEnvelope envelope);
+// Fails with DecryptionFailed when the nonce or the ciphertext is not Base64.
+CoreResult<DecodedEnvelope> decode_envelope(const EncryptedVaultEnvelope& envelope);
 // The same for an envelope read in its file's text.
 CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope);
 
@@ -73,9 +74,11 @@ CoreResult<std::string_view> decrypt_vault_text(std::span<const std::uint8_t> no
 // Fails with Io "Arquivo de cofre não encontrado: {path}" when the path cannot be looked up, Io with the
 // system's error when it cannot be read, and Serialization when the text is not an envelope.
 CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& path);
-// The two halves of load_vault_file, with its errors: the file's text (with the identity of the file
-// read, which a later save is checked against), and the envelope it holds.
-CoreResult<LargeFile> read_vault_file_text(const std::filesystem::path& path);
+// The two halves of load_vault_file, with its errors: the file's text, read once (read_file: `started` is
+// handed its first `start_size` bytes before the rest is read; the identity of the file read is what a
+// later save is checked against), and the envelope it holds.
+CoreResult<FileText> read_vault_file_text(const std::filesystem::path& path, std::size_t start_size = 0,
+                                          const std::function<void(std::string_view start)>& started = {});
 CoreResult<EncryptedVaultEnvelope> parse_vault_file_text(std::string_view text);
 // The same, the ciphertext left in the text (which must outlive the envelope).
 CoreResult<EnvelopeInText> parse_vault_file_in_text(std::string_view text);

@@ -107,9 +107,9 @@ inline std::string vault_with_login(std::string_view vault_json, const std::stri
 inline std::string key_bytes(const std::filesystem::path& vault_file, const std::string& master_password) {
     auto envelope = load_vault_file(vault_file);
     if (!envelope) return {};
-    auto decoded = decode_envelope(std::move(*envelope));
-    if (!decoded) return {};
-    auto key = derive_key(master_password, decoded->salt);
+    auto decoded = decode_envelope(*envelope);
+    if (!decoded || !decoded->salt) return {};
+    auto key = derive_key(master_password, *decoded->salt);
     if (!key) return {};
     return std::string(reinterpret_cast<const char*>(key->bytes().data()), key->bytes().size());
 }

@@ -43,7 +43,7 @@ struct Outcome {
 std::string file_text(AppState& state) {
     auto envelope = core::load_vault_file(state.vault_path);
     if (!envelope) return "the file did not load";
-    auto decoded = core::decode_envelope(std::move(*envelope));
+    auto decoded = core::decode_envelope(*envelope);
     if (!decoded) return "the envelope did not decode";
     const auto key = state.vault_key.read();
     if (!key->has_value()) return "no key";

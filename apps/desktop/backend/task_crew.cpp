@@ -1,5 +1,6 @@
 #include "apps/desktop/backend/task_crew.h"
 
+#include <new>
 #include <system_error>
 
 #include "core/secret_buffer.h"
@@ -9,12 +10,10 @@ namespace tarvek::backend {
 TaskCrew::TaskCrew(std::size_t threads) {
     threads_.reserve(threads);
     try {
-        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this, i] { serve(i); });
+        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
     } catch (const std::system_error&) {
-        // A smaller crew; with none, run() does the work on its caller.
+        // A smaller crew; with none, share() does the work on its caller.
     }
-    const std::lock_guard lock(mutex_);
-    stride_ = threads_.size();
 }
 
 TaskCrew::~TaskCrew() {
@@ -26,11 +25,7 @@ TaskCrew::~TaskCrew() {
     threads_.clear();  // joins
 }
 
-void TaskCrew::run(std::size_t count, const std::function<void(std::size_t)>& task) { start(count, task, false); }
-
-void TaskCrew::share(std::size_t count, const std::function<void(std::size_t)>& task) { start(count, task, true); }
-
-void TaskCrew::start(std::size_t count, const std::function<void(std::size_t)>& task, bool shared) {
+void TaskCrew::share(std::size_t count, const std::function<void(std::size_t)>& task) {
     if (threads_.empty()) {
         for (std::size_t i = 0; i < count; ++i) task(i);
         return;
@@ -39,7 +34,6 @@ void TaskCrew::start(std::size_t count, const std::function<void(std::size_t)>& 
         const std::lock_guard lock(mutex_);
         task_ = &task;
         count_ = count;
-        shared_ = shared;
         next_ = 0;
         pending_ = threads_.size();
         ++round_;
@@ -48,9 +42,10 @@ void TaskCrew::start(std::size_t count, const std::function<void(std::size_t)>& 
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return pending_ == 0; });
     task_ = nullptr;
+    if (std::exchange(out_of_memory_, false)) throw std::bad_alloc();
 }
 
-void TaskCrew::serve(std::size_t first) {
+void TaskCrew::serve() {
     // The stack's pages are touched now, while the crew waits, rather than during the first task.
     core::wipe_stack_below();
     std::size_t seen = 0;
@@ -61,18 +56,16 @@ void TaskCrew::serve(std::size_t first) {
         seen = round_;
         const auto* task = task_;
         const std::size_t count = count_;
-        const std::size_t stride = stride_;
-        const bool shared = shared_;
-        if (shared || first < count) {
-            lock.unlock();
-            if (shared) {
-                for (std::size_t i = next_++; i < count; i = next_++) (*task)(i);
-            } else {
-                for (std::size_t i = first; i < count; i += stride) (*task)(i);
-            }
-            core::wipe_stack_below();
-            lock.lock();
+        lock.unlock();
+        bool out_of_memory = false;
+        try {
+            for (std::size_t i = next_++; i < count; i = next_++) (*task)(i);
+        } catch (const std::bad_alloc&) {
+            out_of_memory = true;
         }
+        core::wipe_stack_below();
+        lock.lock();
+        out_of_memory_ = out_of_memory_ || out_of_memory;
         if (--pending_ == 0) done_.notify_one();
     }
 }

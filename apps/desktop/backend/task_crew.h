@@ -25,28 +25,24 @@ public:
 
     std::size_t size() const { return threads_.size(); }
 
-    // task(i) for every i below count, at once, and returns when all are done: thread t takes t,
-    // t + size(), ... (so a task index meets the same thread in every run); without threads, the caller
-    // takes them all. The task must not throw.
-    void run(std::size_t count, const std::function<void(std::size_t)>& task);
-    // The same, but each thread takes the next task nobody took yet: a thread that is slowed (another
-    // program on its processor, page faults) takes fewer, so cut the work finer than the crew.
+    // task(i) for every i below count, each taken by whichever thread is free next, and returns when all
+    // are done; without threads, the caller takes them all. A thread slowed down (another program on its
+    // processor, page faults) takes fewer, so cut the work finer than the crew. A task may throw only
+    // std::bad_alloc: the thread takes no more tasks, the others go on, and the call then throws it.
     void share(std::size_t count, const std::function<void(std::size_t)>& task);
 
 private:
-    void start(std::size_t count, const std::function<void(std::size_t)>& task, bool shared);
-    void serve(std::size_t first);
+    void serve();
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
     const std::function<void(std::size_t)>* task_ = nullptr;
     std::size_t count_ = 0;
-    std::size_t round_ = 0;    // bumped for every run
+    std::size_t round_ = 0;    // bumped for every call of share
     std::size_t pending_ = 0;  // threads still working on this round
-    std::size_t stride_ = 0;   // the number of threads, once all are started
-    bool shared_ = false;      // this round's tasks go to whoever is free
-    std::atomic<std::size_t> next_ = 0;  // the next task to take, when they do
+    bool out_of_memory_ = false;  // a task of this round threw std::bad_alloc
+    std::atomic<std::size_t> next_ = 0;  // the next task to take
     bool stopping_ = false;
     std::vector<std::jthread> threads_;
 };

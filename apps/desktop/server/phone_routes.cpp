@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "apps/desktop/backend/open_vault_file.h"
 #include "apps/desktop/backend/slot_file.h"
 #include "apps/desktop/backend/store_open_vault.h"
 #include "apps/desktop/server/request_params.h"
@@ -12,7 +13,6 @@
 #include "core/text/hex.h"
 #include "core/text/unicode.h"
 #include "core/secret_buffer.h"
-#include "core/vault_file.h"
 
 namespace tarvek::app {
 namespace {
@@ -194,16 +194,15 @@ RouteAnswer unlock_route(const HttpRequest& request, const RouteContext& context
     auto key = core::Key::from_bytes(std::span<const std::uint8_t, core::key_size>(opened->data(), core::key_size));
     wipe_bytes(*opened);
 
-    const auto file = core::read_vault_file_text(context.state.vault_path);
-    if (!file) return built_failure(500, "Erro ao carregar cofre: " + core::core_error_text(file.error()));
-    const auto envelope = core::parse_vault_file_text({file->text.data(), file->text.size()});
-    if (!envelope) return built_failure(500, "Erro ao carregar cofre: " + core::core_error_text(envelope.error()));
-    auto vault = core::open_vault_with_key(*envelope, key);
-    if (!vault) return failure(400, "Falha ao descriptografar cofre. A senha mestra pode ter mudado.");
-    auto salt = core::base64_decode(envelope->salt);
-
-    if (!backend::store_open_vault(context.state, std::move(key), std::move(salt), std::move(vault).value(),
-                                   file->identity, backend::PoisonedLock::give_up))
+    // Opened as the password's unlock opens it; the page gets the vault from the session's status.
+    auto vault = backend::open_vault_file(context.state.vault_path, std::move(key));
+    if (!vault) {
+        if (vault.error().step == backend::FailedAt::file)
+            return built_failure(500, "Erro ao carregar cofre: " + core::core_error_text(vault.error().error));
+        return failure(400, "Falha ao descriptografar cofre. A senha mestra pode ter mudado.");
+    }
+    if (!backend::store_open_vault(context.state, std::move(vault->key), std::move(vault->salt), std::move(vault->vault),
+                                   vault->file, backend::PoisonedLock::give_up))
         return std::nullopt;
     if (!claim.spend(true)) return std::nullopt;
     return json_answer(200, outcome_json("Cofre desbloqueado com sucesso!", true));

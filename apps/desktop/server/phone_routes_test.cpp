@@ -10,7 +10,11 @@
 #include "apps/desktop/backend/commands/vault_commands.h"
 #include "apps/desktop/backend/slot_file.h"
 #include "apps/desktop/server/route_test_support.h"
+#include "core/base64.h"
+#include "core/core_error.h"
+#include "core/crypto/aead.h"
 #include "core/file_read.h"
+#include "core/vault_file.h"
 #include "core/testing/case_name.h"
 
 namespace tarvek::app::testing {
@@ -306,6 +310,58 @@ TEST_F(PhoneRoutes, UnlockWithoutVaultFileNamesThePath) {
                                                            routes.state->vault_path.string()},
                                           {"success", false}})
                                .dump());
+}
+
+// The vault file's own failures: the file's with the error's text, what it holds with one text, and a
+// salt the phone's key does not need is left out.
+TEST_F(PhoneRoutes, UnlockFailuresOfTheVaultFile) {
+    ASSERT_EQ(pair(new_session()).status, 200);
+    const auto good = core::load_vault_file(routes.state->vault_path);
+    ASSERT_TRUE(good.has_value());
+    const auto write = [this](const core::EncryptedVaultEnvelope& envelope) {
+        ASSERT_TRUE(core::save_vault_file(routes.state->vault_path, envelope).has_value());
+    };
+
+    std::ofstream(routes.state->vault_path, std::ios::binary | std::ios::trunc) << R"({"version":1})";
+    const auto not_an_envelope = core::load_vault_file(routes.state->vault_path);
+    ASSERT_FALSE(not_an_envelope.has_value());
+    const auto answer = unlock(new_session());
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.body, nlohmann::json({{"message", "Erro ao carregar cofre: " + core::core_error_text(not_an_envelope.error())},
+                                          {"success", false}})
+                               .dump());
+
+    auto envelope = *good;
+    envelope.nonce = "A";
+    write(envelope);
+    expect_failure(unlock(new_session()), 400, "Falha ao descriptografar cofre. A senha mestra pode ter mudado.");
+
+    const auto key = core::Key::from_bytes(routes.state->vault_key.lock()->value().bytes());
+    const std::string not_a_vault = R"({"id":1})";
+    const auto sealed =
+        core::encrypt_data(key, std::span(reinterpret_cast<const std::uint8_t*>(not_a_vault.data()), not_a_vault.size()));
+    envelope = *good;
+    envelope.nonce = core::base64_encode(sealed->nonce);
+    envelope.ciphertext = core::base64_encode(sealed->ciphertext);
+    write(envelope);
+    expect_failure(unlock(new_session()), 400, "Falha ao descriptografar cofre. A senha mestra pode ter mudado.");
+
+    envelope = *good;
+    envelope.salt = "***";
+    write(envelope);
+    EXPECT_EQ(unlock(new_session()).status, 200);
+    EXPECT_EQ(**routes.state->unlocked_vault.lock(), vault);
+    EXPECT_FALSE(routes.state->vault_salt.lock()->has_value());
+}
+
+// A large vault opens as a small one does (its text is read in runs on a crew of threads).
+TEST_F(PhoneRoutes, UnlockOpensALargeVault) {
+    const core::Vault large = backend::named_vault("Grande", 3'000);
+    backend::open_without_derivation(*routes.state, large);
+    ASSERT_EQ(pair(new_session()).status, 200);
+    backend::lock_vault(*routes.state);
+    EXPECT_EQ(unlock(new_session()).status, 200);
+    EXPECT_EQ(**routes.state->unlocked_vault.lock(), large);
 }
 
 TEST_F(PhoneRoutes, UnlockAfterTheVaultWasMadeAnew) {

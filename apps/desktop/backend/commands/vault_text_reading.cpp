@@ -1,39 +1,170 @@
 #include "apps/desktop/backend/commands/vault_text_reading.h"
 
 #include <algorithm>
-#include <cstring>
+#include <new>
+#include <numeric>
+#include <span>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/json/json_writer.h"
 #include "core/models/vault_json.h"
 #include "core/models/vault_wipe.h"
-#include "core/secret_buffer.h"
 
 namespace tarvek::backend {
 
 namespace {
 
-// Below this a text reads faster on one thread than the threads take to start.
+// Below this a text is read whole on the caller's thread: the runs would save under 1 ms
+// (BM_ReadVaultTextOnThreads/1000/8: 1.7 ms for 374 KiB, 2.3 ms on one thread; 1500/8: 1.7-2.1 ms for
+// 564 KiB, 3.0-3.6 ms on one thread).
 constexpr std::size_t smallest_shared_text = 512 * 1024;
+// At most this many threads (BM_UnlockThroughDispatcherOverDeriveKey/10000 on 15 processors: 2-3 ms
+// slower on 12 or 15).
 constexpr unsigned most_threads = 8;
-// Runs per thread: small enough that a thread slowed down leaves its share to the others.
+// Runs per thread: small enough that a thread slowed down leaves its share to the others
+// (BM_UnlockThroughDispatcherOverDeriveKey after the derivation, 10,000 / 50,000 items: 11 / 45 ms with
+// 4 runs a thread, 16 / 51 ms with 2, 16 / 50 ms with 8).
 constexpr std::size_t runs_per_thread = 4;
-// The text of a short login, about: room for the items is made for the text divided by it. Too little
-// room only costs a regrowth; too much is touched for nothing.
+// The text of a short login, about: the items made ahead are as many as the text divided by it. Too few
+// only costs a regrowth; too many are touched for nothing.
 constexpr std::size_t usual_item_text = 384;
-// Room for one item's text, made ahead: secret rooms are mapped and locked, and a mapping made while the
-// other threads read stalls their page faults.
+// A run's scratch room: one item's text, written to compare with the run's.
 constexpr std::size_t scratch_room = 16 * 1024;
 
 void wipe(std::string& text) noexcept { core::wipe_secret(text.data(), text.size()); }
 
-void drop_items(core::VaultItems& items) noexcept {
-    core::Vault dropped;
-    dropped.items = std::move(items);
-    core::wipe_vault(dropped);
+// One run of items, read and written back by one thread.
+struct Run {
+    std::string_view text;
+    std::span<core::VaultItem> items;  // its place in the vault's items
+    core::SecretBuffer json;           // the items written back, when the text is not as they write
+    core::SecretBuffer scratch;        // one item's text written, to compare with the run's
+    bool read = false;
+    bool as_written = false;           // the text is exactly what the items write
+};
+
+// A text read in runs: the vault (the frame's, with the runs' items in place), the vault's JSON around its
+// items, and the runs. Wiped when it goes, whatever it holds then.
+struct RunsRead {
+    RunsRead() = default;
+    RunsRead(const RunsRead&) = delete;
+    RunsRead& operator=(const RunsRead&) = delete;
+    ~RunsRead() {
+        core::wipe_vault(vault);
+        wipe(around.head);
+        wipe(around.tail);
+    }
+
+    core::Vault vault;
+    core::VaultJsonFrame around;
+    std::vector<Run> runs;
+};
+
+// Cuts the text into runs and reads each into its place in the vault's items, a thread a run, checking
+// whether its text is the items' own; false when the text does not have the form the cut relies on or a
+// run does not read as cut.
+bool cut_and_read(TaskCrew& crew, std::string_view text, RoomAhead& ahead, RunsRead& read) {
+    auto cut = core::cut_vault_text(text, crew.size() * runs_per_thread);
+    if (!cut || cut->runs.empty()) return false;
+    const struct WipeFrame {
+        std::string& frame;
+        ~WipeFrame() { wipe(frame); }
+    } wipe_frame{cut->frame};
+    auto frame = core::parse_vault_json(cut->frame);
+    if (!frame) return false;
+    read.vault = std::move(*frame);
+    read.around = core::vault_json_frame(read.vault);
+
+    // Counted first, each run's items are read straight into their place in the vault's.
+    const std::size_t count = cut->runs.size();
+    std::vector<std::size_t> counts(count);
+    read.runs.resize(count);
+    for (std::size_t i = 0; i < count && i < ahead.scratch.size(); ++i) read.runs[i].scratch = std::move(ahead.scratch[i]);
+    crew.share(count, [&](std::size_t i) {
+        counts[i] = core::count_vault_item_run(cut->runs[i]);
+        // Made before any run is read, if not ahead.
+        read.runs[i].scratch.reserve(scratch_room);
+    });
+    read.vault.items = std::move(ahead.items);
+    read.vault.items.resize(std::accumulate(counts.begin(), counts.end(), std::size_t{0}));
+    for (std::size_t i = 0, first = 0; i < count; first += counts[i++]) {
+        read.runs[i].text = cut->runs[i];
+        read.runs[i].items = std::span(read.vault.items).subspan(first, counts[i]);
+    }
+    crew.share(count, [&read](std::size_t i) {
+        Run& run = read.runs[i];
+        // On this thread's stack while it is written: the runs stand side by side, a few to a cache line.
+        core::SecretBuffer scratch = std::move(run.scratch);
+        run.read = core::read_vault_item_run(run.text, run.items);
+        run.as_written = run.read && core::is_written_item_run(run.text, run.items, scratch);
+        run.scratch = std::move(scratch);  // given back with the others, once no thread is reading
+    });
+    return std::ranges::all_of(read.runs, &Run::read);
+}
+
+// Runs whose text is not as their items write it are written back, a thread a run.
+void write_back(TaskCrew& crew, std::vector<Run>& runs) {
+    if (std::ranges::all_of(runs, &Run::as_written)) return;
+    crew.share(runs.size(), [&runs](std::size_t i) {
+        Run& run = runs[i];
+        if (run.as_written) return;
+        run.json.reserve(run.text.size() + run.text.size() / 8 + core::json_spare_room);
+        core::write_vault_item_run(run.json, run.items);
+    });
+}
+
+// The vault's JSON: the text itself, taken from its room, when every run and the frame around them are as
+// the vault writes them (the runs follow one another a comma apart, so the pieces add up to the text); else
+// the frame and the pieces copied into a room of their size.
+core::SecretBuffer assemble(RunsRead& read, std::string_view text, core::SecretBuffer* room) {
+    const auto piece = [](const Run& run) { return run.as_written ? run.text : run.json.view(); };
+    std::size_t size = read.around.head.size() + read.around.tail.size() + read.runs.size() - 1;
+    for (const Run& run : read.runs) size += piece(run).size();
+    if (room != nullptr && std::ranges::all_of(read.runs, &Run::as_written) && size == text.size() &&
+        text.starts_with(read.around.head) && text.ends_with(read.around.tail)) {
+        room->resize(text.size());
+        return std::move(*room);
+    }
+    core::SecretBuffer json;
+    json.reserve(size);
+    json.append(read.around.head);
+    for (std::size_t i = 0; i < read.runs.size(); ++i) {
+        if (i > 0) json.push_back(',');
+        json.append(piece(read.runs[i]));
+        read.runs[i].json.clear();
+    }
+    json.append(read.around.tail);
+    return json;
+}
+
+// Worth reading in runs: a large text and two threads or more.
+bool read_in_runs(const TaskCrew& crew, std::size_t text_size) {
+    return crew.size() >= 2 && text_size >= smallest_shared_text;
+}
+
+core::Result<ReadVaultText, core::JsonError> read_text(TaskCrew& crew, std::string_view text, core::SecretBuffer* room,
+                                                       RoomAhead ahead) {
+    if (read_in_runs(crew, text.size())) {
+        RunsRead read;
+        if (cut_and_read(crew, text, ahead, read)) {
+            write_back(crew, read.runs);
+            core::SecretBuffer json = assemble(read, text, room);
+            return ReadVaultText{.vault = std::move(read.vault), .json = std::move(json)};
+        }
+    }
+    auto vault = core::parse_vault_json(text);
+    if (!vault) return core::make_unexpected(std::move(vault).error());
+    return with_its_json(std::move(*vault), text.size());
 }
 
 }  // namespace
+
+ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size) {
+    core::SecretBuffer json = core::vault_to_secret_json(vault, expected_size);
+    return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
+}
 
 std::size_t vault_text_threads(std::size_t text_size) {
     if (text_size < smallest_shared_text) return 0;
@@ -41,160 +172,31 @@ std::size_t vault_text_threads(std::size_t text_size) {
     return threads < 2 ? 0 : threads;
 }
 
-VaultTextReader::VaultTextReader(TaskCrew& crew, std::size_t text_size) : crew_(crew) {
-    if (crew_.size() < 2 || text_size < smallest_shared_text) return;
-    runs_.resize(crew_.size() * runs_per_thread);
-    crew_.run(runs_.size(), [this](std::size_t i) {
-        try {
-            runs_[i].scratch.reserve(scratch_room);
-        } catch (...) {
-            // Only room not made ahead: the run makes it as it goes.
-        }
-    });
-    try {
-        // Made now, the items are read where they stand.
-        items_.resize(text_size / usual_item_text + 1);
-    } catch (...) {
-    }
+RoomAhead make_room_ahead(TaskCrew& crew, std::size_t text_size) {
+    RoomAhead ahead;
+    if (!read_in_runs(crew, text_size)) return ahead;
+    ahead.items.resize(text_size / usual_item_text + 1);
+    ahead.scratch.resize(crew.size() * runs_per_thread);
+    crew.share(ahead.scratch.size(), [&ahead](std::size_t i) { ahead.scratch[i].reserve(scratch_room); });
+    return ahead;
 }
 
-VaultTextReader::~VaultTextReader() { drop_runs(); }
-
-void VaultTextReader::drop_runs() noexcept {
-    for (Run& run : runs_) run.json.clear();
-    drop_items(items_);
+core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, std::string_view text) {
+    return read_text(crew, text, nullptr, {});
 }
 
-std::optional<ReadVaultText> VaultTextReader::read_in_runs(std::string_view text, core::SecretBuffer* room) {
-    auto cut = core::cut_vault_text(text, runs_.size());
-    if (!cut || cut->runs.empty()) return std::nullopt;
-    struct WipeFrame {
-        std::string& frame;
-        ~WipeFrame() { wipe(frame); }
-    } wipe_frame{cut->frame};
-
-    const std::size_t count = cut->runs.size();
-    for (std::size_t i = 0; i < count; ++i) runs_[i].text = cut->runs[i];
-    // Counted first, each run's items are read straight into their place in the vault's.
-    crew_.share(count, [this](std::size_t i) { runs_[i].count = core::count_vault_item_run(runs_[i].text); });
-    std::size_t items = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        runs_[i].first = items;
-        items += runs_[i].count;
-    }
-    items_.resize(items);
-    crew_.share(count, [this](std::size_t i) {
-        Run& run = runs_[i];
-        try {
-            run.read = core::read_vault_item_run(run.text, items_of(run));
-            run.as_written = run.read && core::is_written_item_run(run.text, items_of(run), run.scratch);
-        } catch (...) {
-            run.read = false;
-        }
-    });
-    const auto all_runs = [this, count](auto test) { return std::all_of(runs_.begin(), runs_.begin() + count, test); };
-    auto frame = core::parse_vault_json(cut->frame);
-    if (!frame || !all_runs([](const Run& run) { return run.read; })) {
-        if (frame) core::wipe_vault(*frame);
-        return std::nullopt;
-    }
-
-    core::Vault vault = std::move(*frame);
-    core::VaultJsonFrame around = core::vault_json_frame(vault);
-    // Runs of items as this program writes them go into the answer as they stand; only the others are
-    // written back, a thread each. The frame around them is always the written one.
-    if (!all_runs([](const Run& run) { return run.as_written; })) {
-        crew_.share(count, [this](std::size_t i) {
-            Run& run = runs_[i];
-            if (run.as_written) return;
-            try {
-                // One room of about the run's size, on huge pages: growing into it would copy and fault.
-                run.json.reserve(run.text.size() + run.text.size() / 8 + core::json_spare_room);
-                core::write_vault_item_run(run.json, items_of(run));
-            } catch (...) {
-                run.read = false;
-            }
-        });
-        if (!all_runs([](const Run& run) { return run.read; })) {
-            core::wipe_vault(vault);
-            wipe(around.head);
-            wipe(around.tail);
-            return std::nullopt;
-        }
-    }
-    const auto piece = [this](std::size_t i) {
-        const Run& run = runs_[i];
-        return run.as_written ? run.text : run.json.view();
-    };
-
-    std::size_t size = around.head.size() + around.tail.size() + count - 1;
-    for (std::size_t i = 0; i < count; ++i) size += piece(i).size();
-    // The runs follow one another in the text, a comma apart: with every run as written and the frame
-    // around them the written one, the text is the answer.
-    const bool text_is_json = room != nullptr && all_runs([](const Run& run) { return run.as_written; }) &&
-                              size == text.size() && text.starts_with(around.head) && text.ends_with(around.tail);
-    core::SecretBuffer json;
-    std::vector<std::size_t> offsets(count);
-    if (text_is_json) {
-        room->resize(text.size());
-        json = std::move(*room);
-    } else {
-        json.reserve(size);
-        json.resize_to_fill(size);  // every byte is written below
-        std::size_t at = around.head.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i > 0) json.data()[at++] = ',';
-            offsets[i] = at;
-            at += piece(i).size();
-        }
-        std::memcpy(json.data(), around.head.data(), around.head.size());
-        std::memcpy(json.data() + at, around.tail.data(), around.tail.size());
-    }
-    wipe(around.head);
-    wipe(around.tail);
-    vault.items = std::move(items_);
-    if (!text_is_json) {
-        // Each run is copied into the answer and what it leaves behind wiped, the runs side by side.
-        crew_.share(count, [&](std::size_t i) {
-            Run& run = runs_[i];
-            const std::string_view from = piece(i);
-            std::memcpy(json.data() + offsets[i], from.data(), from.size());
-            run.json.clear();
-        });
-    }
-    return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
-}
-
-core::Result<ReadVaultText, core::JsonError> VaultTextReader::read(std::string_view text) {
-    return read_text(text, nullptr);
-}
-
-core::Result<ReadVaultText, core::JsonError> VaultTextReader::read(core::SecretBuffer& room, std::size_t size) {
-    return read_text(room.view().substr(0, size), &room);
-}
-
-core::Result<ReadVaultText, core::JsonError> VaultTextReader::read_text(std::string_view text, core::SecretBuffer* room) {
-    if (!runs_.empty() && text.size() >= smallest_shared_text) {
-        if (auto read = read_in_runs(text, room)) return std::move(*read);
-        drop_runs();
-    }
-    auto vault = core::parse_vault_json(text);
-    if (!vault) return core::make_unexpected(std::move(vault).error());
-    return with_its_json(std::move(*vault), text.size());
-}
-
-ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size) {
-    core::SecretBuffer json = core::vault_to_secret_json(vault, expected_size);
-    return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
+core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size,
+                                                             RoomAhead ahead) {
+    return read_text(crew, room.view().substr(0, size), &room, std::move(ahead));
 }
 
 core::Result<ReadVaultText, core::JsonError> read_vault_text(StandingCrew& crew, std::string_view text) {
     const std::size_t threads = vault_text_threads(text.size());
     if (threads == 0) {
         TaskCrew none(0);
-        return VaultTextReader(none, text.size()).read(text);
+        return read_vault_text(none, text);
     }
-    return crew.with(threads, [text](TaskCrew& shared) { return VaultTextReader(shared, text.size()).read(text); });
+    return crew.with(threads, [text](TaskCrew& shared) { return read_vault_text(shared, text); });
 }
 
 core::Result<ReadVaultText, core::JsonError> read_vault_value(const nlohmann::json& value) {

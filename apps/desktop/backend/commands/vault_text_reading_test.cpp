@@ -96,8 +96,7 @@ TEST_P(ReadVaultText, ReadsExactlyAsTheWholeTextReads) {
     ASSERT_GE(text.size(), 512u * 1024) << text.substr(0, 80);
     const auto whole = core::parse_vault_json(text);
     TaskCrew crew(vault_text_threads(text.size()));
-    VaultTextReader reader(crew, text.size());
-    const auto read = reader.read(text);
+    const auto read = read_vault_text(crew, text);
     ASSERT_EQ(read.has_value(), whole.has_value()) << (whole ? read.error().message : whole.error().message);
     if (whole) {
         EXPECT_EQ(read->vault, *whole);
@@ -113,8 +112,7 @@ TEST_P(ReadVaultText, ReadsExactlyAsTheWholeTextReads) {
     core::SecretBuffer room(text);
     room.append(tag);
     const char* room_bytes = room.data();
-    VaultTextReader room_reader(crew, text.size());
-    const auto in_room = room_reader.read(room, text.size());
+    const auto in_room = read_vault_text(crew, room, text.size());
     ASSERT_EQ(in_room.has_value(), whole.has_value());
     if (!whole) {
         EXPECT_EQ(core::json_error_text(in_room.error()), core::json_error_text(whole.error()));
@@ -134,21 +132,6 @@ TEST_P(ReadVaultText, ReadsExactlyAsTheWholeTextReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ReadVaultText, ::testing::ValuesIn(text_cases), core::testing::case_name);
-
-// The room made ahead is a guess from the size: a text far larger or smaller than announced reads the same.
-TEST(VaultTextReader, ReadsATextOfAnotherSizeThanAnnounced) {
-    const std::string& text = written_text();
-    const auto whole = core::parse_vault_json(text);
-    ASSERT_TRUE(whole.has_value());
-    for (const std::size_t announced : {std::size_t{0}, text.size() / 10, text.size() * 4}) {
-        TaskCrew crew(vault_text_threads(text.size()));
-        VaultTextReader reader(crew, announced);
-        const auto read = reader.read(text);
-        ASSERT_TRUE(read.has_value()) << announced;
-        EXPECT_EQ(read->vault, *whole) << announced;
-        EXPECT_EQ(read->json.view(), text) << announced;
-    }
-}
 
 }  // namespace
 }  // namespace tarvek::backend
