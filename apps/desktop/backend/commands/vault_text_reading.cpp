@@ -20,9 +20,11 @@ namespace {
 // (BM_ReadVaultTextOnThreads/1000/8: 1.7 ms for 374 KiB, 2.3 ms on one thread; 1500/8: 1.7-2.1 ms for
 // 564 KiB, 3.0-3.6 ms on one thread).
 constexpr std::size_t smallest_shared_text = 512 * 1024;
-// At most this many threads (BM_UnlockThroughDispatcherOverDeriveKey/10000 on 15 processors: 2-3 ms
-// slower on 12 or 15).
-constexpr unsigned most_threads = 8;
+// Threads: one per this much text, at least the fewest below, at most the processors. On 15 processors,
+// BM_UnlockThroughDispatcherOverDeriveKey/50000 (20 MB) is 7-10 ms faster on 15 threads than on 8, and
+// /10000 (4 MB) 2-3 ms slower on 12 or 15 than on 8.
+constexpr std::size_t text_per_thread = 512 * 1024;
+constexpr std::size_t fewest_threads = 8;
 // Runs per thread: small enough that a thread slowed down leaves its share to the others
 // (BM_UnlockThroughDispatcherOverDeriveKey after the derivation, 10,000 / 50,000 items: 11 / 45 ms with
 // 4 runs a thread, 16 / 51 ms with 2, 16 / 50 ms with 8).
@@ -168,7 +170,8 @@ ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size) {
 
 std::size_t vault_text_threads(std::size_t text_size) {
     if (text_size < smallest_shared_text) return 0;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
+    const std::size_t processors = std::thread::hardware_concurrency();
+    const std::size_t threads = std::min(processors, std::max(fewest_threads, text_size / text_per_thread));
     return threads < 2 ? 0 : threads;
 }
 
