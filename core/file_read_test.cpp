@@ -14,11 +14,16 @@
 namespace tarvek::core {
 namespace {
 
-TEST(ReadWholeFile, ReadsEveryByte) {
-    const testing::ScratchFolder folder;
+// An empty file's bytes, a short one's and those of one read in many parts.
+std::vector<std::string> sample_contents() {
     std::string large(300'000, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + 1);
-    for (const std::string& content : {std::string(), std::string("{\n  \"version\": 1\n}"), large}) {
+    return {std::string(), std::string("{\n  \"version\": 1\n}"), large};
+}
+
+TEST(ReadWholeFile, ReadsEveryByte) {
+    const testing::ScratchFolder folder;
+    for (const std::string& content : sample_contents()) {
         testing::write_text(folder / "file", content);
         const auto read = read_whole_file(folder / "file");
         ASSERT_TRUE(read.has_value());
@@ -49,9 +54,7 @@ TEST(ReadWholeFile, FailsWithTheSystemError) {
 
 TEST(ReadFile, HandsOverTheFirstBytesBeforeTheRest) {
     const testing::ScratchFolder folder;
-    std::string large(300'000, '\0');
-    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + 1);
-    for (const std::string& content : {std::string(), std::string("{\"version\":1}"), large}) {
+    for (const std::string& content : sample_contents()) {
         testing::write_text(folder / "file", content);
         std::vector<std::string> starts;
         const auto read = read_file(folder / "file", 4096, [&starts](std::string_view start) { starts.emplace_back(start); });
