@@ -216,6 +216,9 @@ std::string locking_under_the_limit() {
 }
 
 TEST(SecretPages, SmallRoomsAreLockedBeforeLargeOnesUnderTheLockLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' interceptors make mlock do nothing";
+#endif
     EXPECT_EXIT(
         {
             const std::string failures = locking_under_the_limit();
