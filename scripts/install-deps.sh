@@ -20,6 +20,8 @@ packages=(
   fonts-noto-color-emoji
   # the real window under test
   xvfb xauth xdotool x11-utils x11-apps imagemagick dbus dbus-x11 fonts-dejavu-core
+  # key presses from the paint probe (XTest)
+  libxtst-dev
   # the page's end-to-end tests
   chromium poppler-utils
 )

@@ -6,7 +6,9 @@
 //   npm run bench -- --paint  click → first changed pixel in the real window at 1080×720 and 1920×1080,
 //                             min and median of 5 (as --window, plus TARVEK_PAINT_PROBE: the build's
 //                             window_paint_probe; the display must hold 1920×1080: make bench-window)
-import { mkdtemp, rm } from 'node:fs/promises';
+//   npm run bench -- --rest   the real window's processor time at rest on five screens, 20 s each (as --window)
+//   npm run bench -- --typing key press → painted in every field of the item editor (as --paint)
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { HOST, launchChromium, openSession } from '../e2e/browser-session';
@@ -18,6 +20,8 @@ import { processMemory, steadyMemory } from './process-memory';
 import { report, type Figures } from './report';
 import { ITEMS, measureRun } from './run-figures';
 import { measurePaint, PAINT_RUNS } from './paint-figures';
+import { measureRest, REST_SECONDS } from './rest-figures';
+import { measureTyping } from './typing-figures';
 import { openWindowDriver } from './window-driver';
 
 const RUNS = 3;
@@ -78,8 +82,9 @@ async function inChromium(): Promise<string> {
 const webdriverBuild = resolve(import.meta.dirname, '../../../../build-webdriver/apps/desktop/main');
 const program = process.env.TARVEK_PROGRAM ?? join(webdriverBuild, 'tarvek-passwords');
 
+const probe = process.env.TARVEK_PAINT_PROBE ?? join(webdriverBuild, 'window_paint_probe');
+
 async function paintInWindow(): Promise<string> {
-  const probe = process.env.TARVEK_PAINT_PROBE ?? join(webdriverBuild, 'window_paint_probe');
   const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
   const driver = await openWindowDriver(program, dataHome);
   try {
@@ -107,5 +112,34 @@ async function inWindow(): Promise<string> {
   return report(`The real window (WebKitGTK) through WebDriver, ${ITEMS.length} items`, runs);
 }
 
-const mode = process.argv.includes('--paint') ? paintInWindow : process.argv.includes('--window') ? inWindow : inChromium;
+async function restInWindow(): Promise<string> {
+  const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
+  const driver = await openWindowDriver(program, dataHome);
+  try {
+    const runs = await measureRest(driver, Number(process.env.TARVEK_REST_RUNS ?? RUNS));
+    return report(`The real window (WebKitGTK) at rest, ${ITEMS.length} items, ${REST_SECONDS} s a screen`, runs, '% of one core');
+  } finally {
+    await driver.close();
+    await rm(dataHome, { recursive: true, force: true });
+  }
+}
+
+async function typingInWindow(): Promise<string> {
+  const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
+  // A caret that blinks would change the watched field by itself.
+  const config = join(dataHome, 'config');
+  await mkdir(join(config, 'gtk-3.0'), { recursive: true });
+  await writeFile(join(config, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-cursor-blink=false\n');
+  const driver = await openWindowDriver(program, dataHome, { XDG_CONFIG_HOME: config });
+  try {
+    const figures = await measureTyping(driver, probe);
+    return report(`The real window (WebKitGTK), typing in the item editor over ${ITEMS.length + 1} items`, [figures]);
+  } finally {
+    await driver.close();
+    await rm(dataHome, { recursive: true, force: true });
+  }
+}
+
+const modes: Record<string, () => Promise<string>> = { '--paint': paintInWindow, '--rest': restInWindow, '--typing': typingInWindow, '--window': inWindow };
+const mode = Object.entries(modes).find(([flag]) => process.argv.includes(flag))?.[1] ?? inChromium;
 process.stdout.write(await mode());

@@ -13,6 +13,11 @@ export type StepRequest =
   | { step: 'elements' }
   | { step: 'openDialog'; what: PaintedDialog; index: number }
   | { step: 'closeDialog' }
+  | { step: 'show'; screen: RestScreen }
+  | { step: 'openEditor'; kind: EditorKind }
+  | { step: 'editorFields' }
+  | { step: 'readyField'; label: string; text: string }
+  | { step: 'closeEditor' }
   // Set-up for a driver that has no locators of its own (WebDriver): these time nothing.
   | { step: 'create'; master: string }
   | { step: 'seed'; master: string; items: unknown[] }
@@ -22,13 +27,21 @@ export type StepRequest =
 /** What the paint benchmark opens: an item's detail from the list, or a dialog from the sidebar. */
 export type PaintedDialog = 'item' | 'generator' | 'settings';
 
+/** Where the rest benchmark leaves the window alone. */
+export type RestScreen = 'dashboard' | 'authenticator' | 'list' | 'health' | 'lock';
+
+/** The editor's forms: the six kinds a new item can be, and a personal document (edited only; the first row). */
+export type EditorKind = 'Senha' | 'Cartão' | 'Endereço' | 'Passkey' | 'Nota' | 'Wi-Fi' | 'Documento';
+
 /**
  * Milliseconds, or for `elements` a count, for `search` one figure per key, and for `unlock` the times
  * to the dashboard and to the first row and the time its `unlock_vault` call took, and for `openDialog`
  * the wall-clock time of the click (as an outside observer's clock reads it) and the milliseconds to
- * the first frame begun after the dialog was in the document.
+ * the first frame begun after the dialog was in the document; for `editorFields` the labels of the
+ * editor's text fields, for `readyField` the field's place in the window (x, y, width, height) and its
+ * longest text (-1 for none).
  */
-export type StepAnswer = number | number[];
+export type StepAnswer = number | number[] | string[];
 
 export async function pageStep(request: StepRequest): Promise<StepAnswer> {
   type Bridge = { invoke(cmd: string, args: object): Promise<unknown> };
@@ -196,6 +209,69 @@ export async function pageStep(request: StepRequest): Promise<StepAnswer> {
     case 'showAll':
       mustButton('Todas as entradas').click();
       await until(() => row(0) !== null || (document.body.textContent ?? '').includes('Nenhum item encontrado'), 'the list');
+      await frame();
+      return 0;
+    case 'show': {
+      if (dialog()) {
+        mustButton('Fechar', dialog() ?? document).click();
+        await until(() => dialog() === null, 'the dialog to close');
+      }
+      const heading = (text: string) => (document.querySelector('h1')?.textContent ?? '').includes(text);
+      if (request.screen === 'lock') {
+        mustButton('Bloquear Cofre').click();
+        await until(() => !!buttonNamed('Desbloquear Cofre'), 'the lock screen');
+      } else if (request.screen === 'list') {
+        mustButton('Todas as entradas').click();
+        await until(() => row(0) !== null, 'the list');
+      } else if (request.screen === 'authenticator') {
+        mustButton('Autenticador (2FA)').click();
+        await until(() => heading('Autenticador') && /\d{3} \d{3}/.test(document.querySelector('main')?.textContent ?? ''), 'the codes');
+      } else {
+        mustButton('Principal').click();
+        await until(() => heading('Painel Principal'), 'the dashboard');
+        if (request.screen === 'health') {
+          mustButton('Diagnóstico do Cofre').click();
+          await until(() => dialog() !== null, 'the health dialog');
+        }
+      }
+      await frame();
+      return 0;
+    }
+    case 'openEditor': {
+      if (request.kind === 'Documento') {
+        row(0)?.querySelector<HTMLElement>('[data-row-title]')?.click();
+        await until(() => !!dialog() && !!buttonNamed('Editar item', dialog() ?? document), 'the detail');
+        mustButton('Editar item', dialog() ?? document).click();
+      } else {
+        mustButton('Novo Item').click();
+        await until(() => !!dialog() && !!buttonNamed('Salvar no Cofre', dialog() ?? document), 'the editor');
+        mustButton(request.kind, dialog()?.querySelector('[role="group"]') ?? document).click();
+      }
+      await until(() => !!dialog() && !!buttonNamed('Salvar no Cofre', dialog() ?? document), 'the editor');
+      await frame();
+      return 0;
+    }
+    case 'editorFields':
+      return [...(dialog()?.querySelectorAll<HTMLElement>('input, textarea') ?? [])]
+        .map((field) => field.getAttribute('aria-label') ?? '')
+        .filter((label) => label !== '');
+    case 'readyField': {
+      // The field holds `text` and the keyboard, with its caret at the end, in view; where it is in the window.
+      const field = dialog()?.querySelector<HTMLInputElement>(`[aria-label="${request.label}"]`);
+      if (!field) throw new Error(`no field "${request.label}"`);
+      field.scrollIntoView({ block: 'center' });
+      field.focus();
+      const setter = Object.getOwnPropertyDescriptor(field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype, 'value')?.set;
+      setter?.call(field, request.text);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      field.setSelectionRange(field.value.length, field.value.length);
+      await frame();
+      const box = field.getBoundingClientRect();
+      return [box.left, box.top, box.width, box.height, field.maxLength];
+    }
+    case 'closeEditor':
+      mustButton('Cancelar', dialog() ?? document).click();
+      await until(() => dialog() === null, 'the editor to close');
       await frame();
       return 0;
   }

@@ -21,9 +21,9 @@ const OPENED: { what: PaintedDialog; name: string }[] = [
 ];
 const MASTER = 'senha-mestra-bench';
 
-type Probe = { ask(line: string): Promise<string>; next(): Promise<string>; close(): void };
+export type Probe = { ask(line: string): Promise<string>; next(): Promise<string>; close(): void };
 
-function openProbe(program: string): Probe {
+export function openProbe(program: string): Probe {
   const child = spawn(program, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const waiting: ((line: string) => void)[] = [];
   const early: string[] = [];
@@ -53,7 +53,7 @@ function middleOf(rect: WindowRect): string {
   return `${Math.round(rect.x + (rect.width - width) / 2)} ${Math.round(rect.y + (rect.height - height) / 2)} ${width} ${height}`;
 }
 
-async function restAt(probe: Probe, area: string, quietMs: number) {
+export async function restAt(probe: Probe, area: string, quietMs: number) {
   const rested = await probe.ask(`rest ${area} ${quietMs}`);
   if (rested !== 'rested') throw new Error(`the window never held still: ${rested}`);
 }
