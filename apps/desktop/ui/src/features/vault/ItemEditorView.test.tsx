@@ -85,16 +85,25 @@ describe('ItemEditorView', () => {
     expect(screen.getByLabelText(label)).toBeInTheDocument();
   });
 
-  it('writes the cardholder in capitals and starts month and year at 12 and 28', () => {
+  it('shows and saves the cardholder in capitals and starts month and year at 12 and 28', () => {
     const { onSave } = setup(null, 'CreditCard');
     type('Título / Nome do Serviço *', 'Nubank');
     type('Nome no Cartão', 'ana souza');
-    expect(screen.getByLabelText('Nome no Cartão')).toHaveValue('ANA SOUZA');
+    // The field keeps the letters as typed (no rewrite under the cursor) and draws them in capitals.
+    expect(screen.getByLabelText('Nome no Cartão')).toHaveValue('ana souza');
+    expect(screen.getByLabelText('Nome no Cartão')).toHaveClass('uppercase');
     expect(screen.getByLabelText('Mês')).toHaveValue('12');
     expect(screen.getByLabelText('Ano')).toHaveValue('28');
     expect(screen.getByLabelText('CVV')).toHaveAttribute('type', 'password');
     save();
     expect(saved(onSave).data).toMatchObject({ CreditCard: { cardholder_name: 'ANA SOUZA', brand: 'Cartão Familiar' } });
+  });
+
+  it('saves a stored cardholder in lower case in the capitals the field showed', () => {
+    const { onSave } = setup(card({ cardholder_name: 'ana souza' }, { title: 'Nubank' }));
+    expect(screen.getByLabelText('Nome no Cartão')).toHaveValue('ana souza');
+    save();
+    expect(saved(onSave).data).toMatchObject({ CreditCard: { cardholder_name: 'ANA SOUZA' } });
   });
 
   it.each([

@@ -39,8 +39,10 @@ function CardFields({ form, change, readOnly }: FieldsProps) {
         label="Nome no Cartão"
         placeholder="Ex: MARIA DA SILVA"
         capitals
+        // Kept as typed and shown in capitals; saved in capitals. Writing the capitals back into the field at
+        // every keystroke made the web view redraw it from scratch each time, and typing lagged behind.
         value={form.card.cardholder}
-        onChange={(value) => set('card', 'cardholder')(value.toUpperCase())}
+        onChange={set('card', 'cardholder')}
         {...ro}
       />
       <EditorField label="Número do Cartão" placeholder="0000 0000 0000 0000" mono value={form.card.number} onChange={set('card', 'number')} {...ro} />
@@ -59,6 +61,7 @@ export const cardKind: KindRules<CreditCardPayload> = {
     return digits.length >= 4 ? BULLETS + digits.slice(-4) : 'Cartão';
   },
   copyValue: (p) => p.card_number ?? '',
+  copiedText: 'Número do cartão copiado',
   searched: (p) => [p.cardholder_name],
   Detail: CardDetail,
   editor: {
@@ -75,7 +78,7 @@ export const cardKind: KindRules<CreditCardPayload> = {
     }),
     build: ({ card: f }, stored) => ({
       CreditCard: {
-        cardholder_name: f.cardholder.trim(),
+        cardholder_name: f.cardholder.trim().toUpperCase(),
         card_number: f.number.replace(/\s/g, ''),
         expiration_month: f.month,
         expiration_year: fullYear(f.year),
