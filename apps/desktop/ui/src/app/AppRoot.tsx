@@ -5,6 +5,7 @@ import UnlockScreen from '../features/unlock/UnlockScreen';
 import { errorText } from '../lib/error-text';
 import { readAutoLockMinutes } from '../lib/preferences';
 import { useLatestReducer } from '../lib/useLatestReducer';
+import LiveAnnouncer from '../ui/LiveAnnouncer';
 import Toast from '../ui/Toast';
 import BridgeMissingScreen from './BridgeMissingScreen';
 import { mergeImport, type ItemChange } from './item-changes';
@@ -209,10 +210,15 @@ export default function AppRoot() {
         <MainLayout state={layout} actions={actions} />
         <div className="pointer-events-none fixed right-6 bottom-6 z-[60] flex flex-col items-end gap-2">
           {state.saveError !== null && <Toast tone="danger" text={saveFailedNotice(state.saveError)} />}
-          {notice.text !== null && <Toast text={notice.text} />}
+          {notice.text !== null && <Toast key={notice.serial} text={notice.text} />}
         </div>
       </>
     );
   }
-  return <div className="h-screen overflow-hidden bg-page text-fg">{screen}</div>;
+  return (
+    <div className="h-screen overflow-hidden bg-page text-fg">
+      {screen}
+      <LiveAnnouncer />
+    </div>
+  );
 }

@@ -2,12 +2,15 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 export type Notice = {
   text: string | null;
+  /** Counts the texts shown: a notice shown again, even with the same text, is a new one. */
+  serial: number;
   /** Shows `text`; with a duration, empties the slot after it, whatever the slot holds by then. */
   show(text: string, durationMs?: number): void;
 };
 
 export function useNotice(): Notice {
   const [text, setText] = useState<string | null>(null);
+  const [serial, setSerial] = useState(0);
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
 
   useEffect(() => {
@@ -20,6 +23,7 @@ export function useNotice(): Notice {
 
   const show = useCallback((next: string, durationMs?: number) => {
     setText(next);
+    setSerial((was) => was + 1);
     if (durationMs === undefined) return;
     const timer = setTimeout(() => {
       timers.current.delete(timer);
@@ -28,5 +32,5 @@ export function useNotice(): Notice {
     timers.current.add(timer);
   }, []);
 
-  return useMemo(() => ({ text, show }), [text, show]);
+  return useMemo(() => ({ text, serial, show }), [text, serial, show]);
 }

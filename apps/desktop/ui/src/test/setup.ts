@@ -5,7 +5,9 @@ import { leavesLoopback } from '../../e2e/loopback-only';
 
 // A loaded CI machine can take over a second to read a chosen file or settle a render; waiting longer
 // for what must happen costs nothing when it does.
-configure({ asyncUtilTimeout: 5000 });
+// The page's live region (ui/LiveAnnouncer) repeats a notice's text unseen: queries by text find what
+// a person sees, and the tests of announcements look in the region itself.
+configure({ asyncUtilTimeout: 5000, defaultIgnore: 'script, style, [data-slot="announcer"]' });
 
 // Unit tests hand the page a fetch of their own; the real one refuses every address beyond loopback,
 // and the test that asked for one fails.
