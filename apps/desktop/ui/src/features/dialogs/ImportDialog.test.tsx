@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { describe, expect, it, vi } from 'vitest';
 import type { ImportResult } from '../../api/types';
 import { sampleVault, loginItem } from '../../test/records';
-import ImportDialog, { NOTHING_FOUND } from './ImportDialog';
+import ImportDialog, { NOTHING_FOUND, READING } from './ImportDialog';
 
 const settle = () => act(async () => {});
 
@@ -60,6 +60,23 @@ describe('ImportDialog', () => {
     await settle();
     expect(importExport).toHaveBeenCalledWith('Website name,Login\nMail,bia', 'Family');
     expect(screen.getByText('export.csv')).toBeInTheDocument();
+  });
+
+  it('shows the chosen name and that it is reading before the text lands, and only the last choice lands', async () => {
+    setup();
+    type('digitado');
+    const input = screen.getByLabelText('Arquivo Exportado (.csv ou .txt)', { selector: 'input' });
+    fireEvent.change(input, { target: { files: [new File(['Website name\nPrimeiro'], 'primeiro.csv')] } });
+    expect(screen.getByText('primeiro.csv')).toBeInTheDocument();
+    expect(screen.getByText(READING)).toBeInTheDocument();
+    expect(button()).toBeDisabled();
+    fireEvent.change(input, { target: { files: [new File(['Website name\nSegundo'], 'segundo.csv')] } });
+    await waitFor(() => expect(textArea()).toHaveValue('Website name\nSegundo'));
+    await settle();
+    expect(textArea()).toHaveValue('Website name\nSegundo');
+    expect(screen.queryByText(READING)).toBeNull();
+    expect(screen.getByText('segundo.csv')).toBeInTheDocument();
+    expect(button()).toBeEnabled();
   });
 
   it('says nothing was found for zero items and stays open as it was', async () => {

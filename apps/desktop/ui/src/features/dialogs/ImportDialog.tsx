@@ -1,6 +1,8 @@
 import { AlertCircle, ArrowRight, FileText, FileUp } from 'lucide-react';
-import { useId, useState, type ChangeEvent } from 'react';
+import { useId, useRef, useState, type ChangeEvent } from 'react';
 import type { ImportResult, Vault } from '../../api/types';
+import { afterPaint } from '../../lib/after-paint';
+import { announce } from '../../lib/announce';
 import { errorText } from '../../lib/error-text';
 import ModalFrame from '../../ui/ModalFrame';
 import { FOLDER_LOOK, FOLDERS } from '../vault/look';
@@ -12,6 +14,7 @@ type Props = {
   importExport: (content: string, targetFolder: string) => Promise<ImportResult>;
 };
 
+export const READING = 'Lendo o arquivo...';
 export const NOTHING_FOUND = 'Nenhuma conta foi identificada no arquivo fornecido. Verifique o formato exportado.';
 
 // FileReader decodes UTF-8 by default and follows a byte-order mark at the start of the file.
@@ -31,6 +34,9 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
   const [folder, setFolder] = useState<string>('Family');
   const [importing, setImporting] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // While a chosen file is read and handed to the text area; only the last choice lands.
+  const [reading, setReading] = useState(false);
+  const choices = useRef(0);
   const folderId = useId();
   const fileId = useId();
   const textId = useId();
@@ -40,8 +46,22 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
     // Choosing the same file again must fire another change.
     event.target.value = '';
     if (!file) return;
+    choices.current += 1;
+    const choice = choices.current;
     setFileName(file.name);
-    readText(file).then(setText, () => undefined);
+    setReading(true);
+    announce(READING);
+    const land = (content: string | null) => {
+      if (choice !== choices.current) return;
+      setReading(false);
+      if (content !== null) setText(content);
+    };
+    // A large export takes the web view a second or more to lay out in the text area: the name and the
+    // reading line are drawn first.
+    readText(file).then(
+      (content) => afterPaint(() => land(content)),
+      () => land(null),
+    );
   };
 
   const startImport = async () => {
@@ -59,7 +79,8 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
     }
   };
 
-  const disabled = importing || text.trim() === '';
+  // A test that stops at the first letter, not a trimmed copy of a large export at every redraw.
+  const disabled = importing || reading || !/\S/.test(text);
 
   return (
     <ModalFrame
@@ -115,15 +136,16 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
 
         <div>
           <span className="mb-1 block text-xs font-semibold text-fg-soft">Arquivo Exportado (.csv ou .txt)</span>
+          {/* Before its drop zone, so that the zone shows the keyboard focus of this hidden input. */}
+          <input id={fileId} type="file" accept=".csv,.txt" onChange={chooseFile} className="peer sr-only" aria-label="Arquivo Exportado (.csv ou .txt)" />
           <label
             htmlFor={fileId}
-            className="flex cursor-pointer flex-col items-center gap-2 rounded-2xl border-2 border-dashed border-line-strong p-6 text-center hover:border-ok-fill"
+            className="flex cursor-pointer flex-col items-center gap-2 rounded-2xl border-2 border-dashed border-line-strong p-6 text-center hover:border-ok-fill peer-focus-visible:border-ok-fill peer-focus-visible:outline-2 peer-focus-visible:outline-offset-2 peer-focus-visible:outline-accent"
           >
             <FileText size={28} className="text-import" aria-hidden />
             <span className="font-semibold text-fg-strong">{fileName || 'Clique para selecionar o arquivo exportado'}</span>
-            <span className="text-xs text-fg-faint">Suporta formatos oficiais do Kaspersky Password Manager</span>
+            <span className="text-xs text-fg-faint">{reading ? READING : 'Suporta formatos oficiais do Kaspersky Password Manager'}</span>
           </label>
-          <input id={fileId} type="file" accept=".csv,.txt" onChange={chooseFile} className="sr-only" aria-label="Arquivo Exportado (.csv ou .txt)" />
         </div>
 
         <div>
