@@ -70,7 +70,7 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
             <p className="text-xs text-sheet-ink-muted">Documento estritamente confidencial — mantenha guardado em local físico seguro.</p>
           </div>
           <div className="shrink-0 text-right">
-            <p className="text-[10px] tracking-wider text-sheet-ink-faint uppercase">Data</p>
+            <p className="text-[10px] tracking-wider text-sheet-caption uppercase">Data</p>
             <p className="text-sm font-semibold">{date}</p>
           </div>
         </div>
@@ -86,11 +86,11 @@ export default function EmergencyKitDialog({ vault, onClose, now = today }: Prop
 
         <div className="grid grid-cols-2 gap-4">
           <div className="rounded-xl border border-sheet-line bg-sheet-panel p-4">
-            <p className="text-[10px] tracking-wider text-sheet-ink-faint uppercase">Nome do Cofre</p>
+            <p className="text-[10px] tracking-wider text-sheet-caption uppercase">Nome do Cofre</p>
             <p className="font-bold break-words">{vault.name}</p>
           </div>
           <div className="rounded-xl border border-sheet-line bg-sheet-panel p-4">
-            <p className="text-[10px] tracking-wider text-sheet-ink-faint uppercase">Total de Itens Protegidos</p>
+            <p className="text-[10px] tracking-wider text-sheet-caption uppercase">Total de Itens Protegidos</p>
             <p className="font-bold">{counted(vault.items.length, 'item salvo', 'itens salvos')}</p>
           </div>
         </div>
