@@ -67,7 +67,7 @@ function layoutProblems() {
   };
   const problems: string[] = [];
   const main = document.querySelector('[data-slot="main-area"]')!;
-  for (const code of main.querySelectorAll('[aria-label="Código 2FA"]')) {
+  for (const code of main.querySelectorAll('[data-slot="code"]')) {
     if (lines(code) > 1 || code.scrollWidth > code.clientWidth) problems.push(`code "${code.textContent}" does not fit`);
   }
   for (const element of main.querySelectorAll<HTMLElement>('*')) {
@@ -131,7 +131,7 @@ describe('tool screens over the real backend', () => {
         await page.setViewportSize(size);
         await page.getByRole('button', { name: /^Autenticador \(2FA\)/ }).click();
         await page.getByRole('heading', { name: /Autenticador/ }).getByText('3 códigos').waitFor();
-        await expect.poll(() => page.getByLabel('Código 2FA').first().textContent()).toMatch(/^\d{3} \d{3}$/);
+        await expect.poll(() => page.locator('[data-slot="code"]').first().textContent()).toMatch(/^\d{3} \d{3}$/);
         await page.screenshot({ path: join(dir, `authenticator-${size.width}.png`) });
         await expect(page.evaluate(layoutProblems), `authenticator at ${size.width}x${size.height}`).resolves.toEqual([]);
 
@@ -230,13 +230,38 @@ describe('tool screens over the real backend', () => {
     const { page, problems } = await openVault(ITEMS);
     await page.getByRole('button', { name: /^Autenticador \(2FA\)/ }).click();
     await page.getByRole('heading', { name: /Autenticador/ }).getByText('1 código').waitFor();
-    const code = page.getByRole('button', { name: 'Email', exact: true }).getByLabel('Código 2FA');
+    // The card is the list entry around its title button.
+    const code = page.getByRole('listitem').filter({ has: page.getByRole('button', { name: 'Email', exact: true }) }).locator('[data-slot="code"]');
     await expect.poll(() => code.textContent(), { timeout: 10_000 }).toMatch(/^\d{3} \d{3}$/);
     // Compared at each reading; a step change between the two only delays the match.
     await expect
       .poll(async () => (await code.textContent())!.replace(' ', '') === totpAt(SECRET, Date.now() / 1000), { timeout: 10_000 })
       .toBe(true);
     await expect(page.getByRole('button', { name: 'Banco', exact: true }).count()).resolves.toBe(0);
+
+    // The style sheet's countdown shows the seconds left of the clock's 30-second step, in bold rose-red
+    // in the last 5, with the bar at the same share; read within one second of the clock.
+    const card = page.getByRole('listitem').filter({ has: page.getByRole('button', { name: 'Email', exact: true }) });
+    const reading = () =>
+      card.evaluate((li) => {
+        const before = Math.floor(Date.now() / 1000);
+        const badge = li.querySelector<HTMLElement>('[data-slot="seconds-left"]')!;
+        const count = badge.querySelector<HTMLElement>('.totp-seconds')!;
+        const bar = li.querySelector<HTMLElement>('[data-slot="countdown-bar"]')!;
+        const shown = {
+          seconds: Number(getComputedStyle(count).getPropertyValue('--totp-left')),
+          urgent: getComputedStyle(badge).fontWeight === '700' && getComputedStyle(li.querySelector('.totp-bar-urgent')!).opacity === '1',
+          share: bar.getBoundingClientRect().width / bar.parentElement!.getBoundingClientRect().width,
+        };
+        return { before, after: Math.floor(Date.now() / 1000), ...shown };
+      });
+    await expect
+      .poll(async () => {
+        const { before, after, seconds, urgent, share } = await reading();
+        const left = 30 - (before % 30);
+        return before === after && seconds === left && urgent === left <= 5 && Math.abs(share - left / 30) < 0.01;
+      }, { timeout: 10_000 })
+      .toBe(true);
     expect(problems).toEqual([]);
   });
 });

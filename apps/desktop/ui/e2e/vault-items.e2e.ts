@@ -204,7 +204,7 @@ describe('vault items over the real backend', () => {
     await addItem(page, NEW_ITEMS[0]!);
     await showAll(page);
     await row(page, 'Gmail').getByRole('button', { name: 'Gmail', exact: true }).click();
-    const shown = page.getByLabel('Código 2FA');
+    const shown = page.getByRole('dialog').locator('[data-slot="totp-code"]');
     await expect.poll(() => shown.textContent(), { timeout: 10_000 }).toMatch(/^\d{3} \d{3}$/);
     // Compared with the reference at each reading; a step change between the two only delays the match.
     await expect

@@ -4,8 +4,10 @@ import './theme/theme.css';
 import AppRoot from './app/AppRoot';
 import VaultApiProvider from './api/VaultApiProvider';
 import { createVaultApi } from './api/vault-api';
+import { keepAnimationsOnBeat } from './ui/cadence';
 
 const api = createVaultApi();
+keepAnimationsOnBeat(document);
 
 const root = document.getElementById('root');
 if (root) {

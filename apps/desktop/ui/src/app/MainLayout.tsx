@@ -1,3 +1,4 @@
+import { useLayoutEffect } from 'react';
 import VaultToolDialogs from '../features/dialogs/VaultToolDialogs';
 import Dashboard from '../features/vault/Dashboard';
 import ItemDetail from '../features/vault/ItemDetail';
@@ -11,6 +12,7 @@ import GeneratorDialog from '../features/tools/GeneratorDialog';
 import HealthDialog from '../features/tools/HealthDialog';
 import PasskeysView from '../features/tools/PasskeysView';
 import UpdateDialog from '../features/update/UpdateDialog';
+import { focusStandIn } from '../ui/useDialogFocus';
 import type { ShellActions, ShellState } from './shell-types';
 
 type Props = { state: ShellState; actions: ShellActions };
@@ -21,6 +23,8 @@ type Props = { state: ShellState; actions: ShellActions };
  * then the open dialogs in drawing order.
  */
 export default function MainLayout({ state, actions }: Props) {
+  // Just unlocked: the focus starts on the view's heading (or its list), not on the page's body.
+  useLayoutEffect(() => void focusStandIn(), []);
   const { vault, currentView, currentFolder, searchQuery, dialogs } = state;
   const { filteredItems, counts } = useVaultSelections(vault, currentView, currentFolder, searchQuery);
 

@@ -1,13 +1,14 @@
 import { useEffect, useRef } from 'react';
 
 const ACTIVITY_EVENTS = ['mousemove', 'mousedown', 'keydown', 'scroll', 'touchstart'] as const;
-/** How often the deadline is compared with the clock while the page runs. */
-export const IDLE_CHECK_MS = 1000;
+// The longest wait a browser timer keeps.
+const LONGEST_TIMER_MS = 2 ** 31 - 1;
 
 /**
  * Locks after `minutes` without activity while `enabled` (0 turns it off). The deadline comes from
- * the clock, not from one long timer, so a window that was suspended or hidden still locks on time:
- * it is checked on an interval, on focus and visibility changes, and before any activity restarts it.
+ * the clock, so a window that was suspended or hidden still locks on time: it is checked when a timer
+ * set for it fires (activity only moves the deadline; the timer, finding it moved, waits again for the
+ * rest), on focus and visibility changes, and before any activity restarts it.
  */
 export function useIdleLock(enabled: boolean, minutes: number, onIdle: () => void): void {
   const onIdleRef = useRef(onIdle);
@@ -31,15 +32,21 @@ export function useIdleLock(enabled: boolean, minutes: number, onIdle: () => voi
     const check = () => {
       expired();
     };
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const waitForDeadline = () => {
+      timer = setTimeout(() => {
+        if (!expired()) waitForDeadline();
+      }, Math.min(LONGEST_TIMER_MS, Math.max(0, deadline - Date.now())));
+    };
 
     // Capture phase: scrolls inside lists do not bubble to the window.
     const options = { capture: true, passive: true } as const;
     for (const name of ACTIVITY_EVENTS) window.addEventListener(name, onActivity, options);
     window.addEventListener('focus', check);
     document.addEventListener('visibilitychange', check);
-    const interval = setInterval(check, IDLE_CHECK_MS);
+    waitForDeadline();
     return () => {
-      clearInterval(interval);
+      clearTimeout(timer);
       for (const name of ACTIVITY_EVENTS) window.removeEventListener(name, onActivity, options);
       window.removeEventListener('focus', check);
       document.removeEventListener('visibilitychange', check);

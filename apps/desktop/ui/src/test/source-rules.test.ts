@@ -34,6 +34,8 @@ describe('page sources', () => {
     { rule: 'no raw HTML from React', pattern: /dangerouslySetInnerHTML/ },
     { rule: 'no markup writes', pattern: /\.(innerHTML|outerHTML)\s*=|insertAdjacentHTML|document\.write/ },
     { rule: 'no colour values in components', pattern: /#[0-9a-fA-F]{3,8}\b|\[#/, only: /\.tsx$/ },
+    // A name on an element without a role is not read out (and axe counts it as a fault).
+    { rule: 'no aria-label on spans or paragraphs', pattern: /<(?:span|p)\b(?:(?!role=)[^>])*\baria-label=/, only: /\.tsx$/ },
     { rule: 'no direct bridge use outside the gateway', pattern: /__TARVEK_BRIDGE__|from '.*\/bridge'/, except: /^api\/(bridge|vault-api)\.ts$/ },
   ])('$rule', ({ pattern, only, except }) => {
     const offenders = files

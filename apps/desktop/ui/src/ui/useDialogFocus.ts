@@ -17,6 +17,32 @@ export function focusableIn(panel: HTMLElement): HTMLElement[] {
   );
 }
 
+/**
+ * Puts the focus on the page's stand-in place: the element marked `data-focus-fallback` with the lowest
+ * number that is shown (the item list, a view's heading). Answers whether one took it.
+ */
+export function focusStandIn(): boolean {
+  const places = Array.from(document.querySelectorAll<HTMLElement>('[data-focus-fallback]'))
+    .filter((element) => !element.closest('[hidden]') && (typeof element.checkVisibility !== 'function' || element.checkVisibility()))
+    .sort((a, b) => Number(a.dataset.focusFallback) - Number(b.dataset.focusFallback));
+  places[0]?.focus();
+  return places.length > 0;
+}
+
+/** Where the focus goes back when the dialog's opener went away with it (a deleted row, a closed menu's entry). */
+function focusInsteadOf(row: { list: HTMLElement; index: number } | null): void {
+  if (row?.list.isConnected) {
+    // The row that took the opener's place, or the one before it when the opener's was the last.
+    const title = (index: number) => row.list.querySelector<HTMLElement>(`li[data-index="${index}"] [data-row-title]`);
+    const next = title(row.index) ?? title(row.index - 1);
+    if (next) {
+      next.focus();
+      return;
+    }
+  }
+  focusStandIn();
+}
+
 // Open dialogs, the newest last: only the newest keeps the keyboard.
 const openPanels: HTMLElement[] = [];
 
@@ -29,7 +55,12 @@ export function useDialogFocus(panelRef: RefObject<HTMLElement | null>): void {
   useEffect(() => {
     const panel = panelRef.current;
     if (!panel) return;
-    const opener = document.activeElement instanceof HTMLElement && !panel.contains(document.activeElement) ? document.activeElement : null;
+    const active = document.activeElement;
+    // The body is no opener: the control that opened the dialog went away as it opened (a menu's entry).
+    const opener = active instanceof HTMLElement && active !== document.body && !panel.contains(active) ? active : null;
+    const openerRow = opener?.closest<HTMLElement>('li[data-index]');
+    const openerList = openerRow?.closest<HTMLElement>('ul');
+    const row = openerRow && openerList ? { list: openerList, index: Number(openerRow.dataset.index) } : null;
     openPanels.push(panel);
     if (!panel.contains(document.activeElement)) (focusableIn(panel)[0] ?? panel).focus();
 
@@ -59,9 +90,12 @@ export function useDialogFocus(panelRef: RefObject<HTMLElement | null>): void {
     return () => {
       document.removeEventListener('keydown', onKeyDown, true);
       openPanels.splice(openPanels.indexOf(panel), 1);
-      if (opener?.isConnected && (document.activeElement === document.body || panel.contains(document.activeElement) || !document.activeElement?.isConnected)) {
-        opener.focus();
-      }
+      if (document.activeElement !== document.body && !panel.contains(document.activeElement) && document.activeElement?.isConnected) return;
+      // The page redraws without the dialog first: the row in the opener's place exists only then.
+      if (opener?.isConnected) opener.focus();
+      else queueMicrotask(() => {
+        if (document.activeElement === document.body || !document.activeElement?.isConnected) focusInsteadOf(row);
+      });
     };
   }, [panelRef]);
 }

@@ -159,7 +159,7 @@ function QrView({ mode, session, secondsLeft, connect }: QrProps) {
       : `Aponte a câmera do celular pareado (${paired?.device_name || 'Celular do Dono'}). Ao confirmar com biometria, o PC abrirá instantaneamente.`;
 
   const copyLink = () => {
-    copyToClipboard(session.mobile_url);
+    copyToClipboard(session.mobile_url, 'Link copiado');
     markCopied('link');
   };
 

@@ -150,8 +150,10 @@ describe('unlocking from the lock screen', () => {
     await advance(2200);
     expect(dialog()).toBeNull();
     expect(lockScreen()).toBe(true);
-    expect(screen.queryByRole('status')).toBeNull();
+    expect(screen.queryByText('✨ Celular autorizado com sucesso!')).toBeNull();
+    expect(screen.getByRole('status')).toBeEmptyDOMElement();
     await unlockWithPassword();
+    expect(screen.getByText('✨ Celular autorizado com sucesso!')).toBeInTheDocument();
     expect(screen.getByRole('status')).toHaveTextContent('✨ Celular autorizado com sucesso!');
   });
 

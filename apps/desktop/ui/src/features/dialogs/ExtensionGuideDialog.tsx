@@ -15,7 +15,7 @@ const Chip = ({ children }: { children: string }) => (
 export default function ExtensionGuideDialog({ onClose }: Props) {
   const [copied, markCopied] = useCopiedMark();
   const copy = () => {
-    copyToClipboard(EXTENSION_FOLDER);
+    copyToClipboard(EXTENSION_FOLDER, 'Caminho copiado');
     markCopied('folder');
   };
 

@@ -1,5 +1,6 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { onAnnounce } from '../../lib/announce';
 import { onCopyToClipboard } from '../../lib/clipboard';
 import { createFakeApi } from '../../test/fake-api';
 import { renderWithApi } from '../../test/renderWithApi';
@@ -10,9 +11,17 @@ import AuthenticatorView from './AuthenticatorView';
 
 const settle = () => act(async () => {});
 const tick = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
-const card = (title: string) => screen.getByRole('button', { name: title });
-const codeOf = (title: string) => within(card(title)).getByLabelText('Código 2FA').textContent;
-const secondsOf = (title: string) => within(card(title)).getByLabelText('Segundos restantes');
+// A card is the list entry around its title button.
+const titleOf = (title: string) => screen.getByRole('button', { name: title });
+const card = (title: string) => titleOf(title).closest('li') as HTMLElement;
+const codeOf = (title: string) => card(title).querySelector('[data-slot="code"]')?.textContent;
+const secondsOf = (title: string) => card(title).querySelector('[data-slot="seconds-left"]') as HTMLElement;
+const barOf = (title: string) => card(title).querySelector('[data-slot="countdown-bar"]') as HTMLElement;
+
+// 13 s into a 30-second step of the clock: the backend's codes hold 17 s more, and the next step begins
+// 17 s from now.
+const START = Date.UTC(2025, 0, 1, 0, 0, 13);
+const TO_NEXT_STEP = 17_000;
 
 /** A gateway whose answers the test releases one at a time. */
 function manualTotp() {
@@ -27,6 +36,7 @@ describe('AuthenticatorView', () => {
   let writeText: ReturnType<typeof vi.fn>;
   beforeEach(() => {
     vi.useFakeTimers();
+    vi.setSystemTime(START);
     writeText = vi.fn().mockResolvedValue(undefined);
     Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
   });
@@ -49,6 +59,7 @@ describe('AuthenticatorView', () => {
     expect(calls.map((c) => c.secret)).toEqual(['AAAA']);
     expect(codeOf('Gmail')).toBe('--- ---');
     expect(secondsOf('Gmail')).toHaveTextContent('30s');
+    expect(secondsOf('Gmail')).toHaveAttribute('data-countdown', 'waiting');
 
     await act(async () => calls[0]!.resolve(['123456', 17]));
     // The second request starts only after the first has answered; nothing is shown yet.
@@ -57,21 +68,31 @@ describe('AuthenticatorView', () => {
 
     await act(async () => calls[1]!.resolve(['000042', 4]));
     expect(codeOf('Gmail')).toBe('123 456');
-    expect(secondsOf('Gmail')).toHaveTextContent('17s');
     expect(codeOf('GitHub')).toBe('000 042');
-    expect(secondsOf('GitHub')).toHaveClass('text-alert');
-    expect(secondsOf('Gmail')).not.toHaveClass('text-alert');
+    // From here the style sheet counts the seconds down.
+    expect(secondsOf('Gmail')).toHaveAttribute('data-countdown', 'running');
+    expect(barOf('GitHub')).toHaveAttribute('data-countdown', 'running');
     expect(api.getTotpToken).toHaveBeenCalledTimes(2);
   });
 
-  it('starts a pass every second', async () => {
-    const { api } = show([gmail, github], createFakeApi({ getTotpToken: async () => ['111222', 9] }));
+  it('asks again only just after the next 30-second step begins', async () => {
+    let code = '111222';
+    const { api } = show([gmail, github], createFakeApi({ getTotpToken: async () => [code, 17] }));
     await settle();
     expect(api.getTotpToken).toHaveBeenCalledTimes(2);
-    await tick(1000);
+    await tick(16_000);
+    // Until the step ends the code holds: no request at all.
+    expect(api.getTotpToken).toHaveBeenCalledTimes(2);
+
+    code = '333444';
+    await tick(TO_NEXT_STEP - 16_000 - 1);
+    expect(api.getTotpToken).toHaveBeenCalledTimes(2);
+    await tick(100);
+    await settle();
     expect(api.getTotpToken).toHaveBeenCalledTimes(4);
-    await tick(2000);
-    expect(api.getTotpToken).toHaveBeenCalledTimes(8);
+    expect(codeOf('Gmail')).toBe('333 444');
+    await tick(30_000);
+    expect(api.getTotpToken).toHaveBeenCalledTimes(6);
   });
 
   it('shows a failed card as "--- ---" with 0s in rose-red, the others keep their codes', async () => {
@@ -83,7 +104,26 @@ describe('AuthenticatorView', () => {
     expect(codeOf('Gmail')).toBe('--- ---');
     expect(secondsOf('Gmail')).toHaveTextContent('0s');
     expect(secondsOf('Gmail')).toHaveClass('text-alert');
+    expect(secondsOf('Gmail')).toHaveAttribute('data-countdown', 'failed');
+    expect(barOf('Gmail').style.width).toBe('0%');
     expect(codeOf('GitHub')).toBe('654 321');
+    expect(secondsOf('GitHub')).toHaveAttribute('data-countdown', 'running');
+    await tick(5000);
+    expect(secondsOf('Gmail')).toHaveTextContent('0s');
+  });
+
+  it('shows a failed card again once a pass of a later step succeeds', async () => {
+    let fail = true;
+    const api = createFakeApi({ getTotpToken: async () => (fail ? Promise.reject('Erro') : ['654321', 30]) });
+    show([gmail], api);
+    await settle();
+    expect(codeOf('Gmail')).toBe('--- ---');
+    fail = false;
+    await tick(TO_NEXT_STEP + 100);
+    await settle();
+    expect(codeOf('Gmail')).toBe('654 321');
+    expect(secondsOf('Gmail')).toHaveAttribute('data-countdown', 'running');
+    expect(secondsOf('Gmail')).not.toHaveClass('text-alert');
   });
 
   it('asks with the new secret once the editor changed it', async () => {
@@ -120,7 +160,7 @@ describe('AuthenticatorView', () => {
     const { unmount } = show([gmail, github], api);
     unmount();
     await act(async () => calls[0]!.resolve(['123456', 10]));
-    await tick(5000);
+    await tick(60_000);
     expect(api.getTotpToken).toHaveBeenCalledTimes(1);
     expect(errors).not.toHaveBeenCalled();
   });
@@ -128,7 +168,7 @@ describe('AuthenticatorView', () => {
   it('never lets an older pass overwrite a newer one', async () => {
     const { api, calls } = manualTotp();
     show([gmail], api);
-    await tick(1000);
+    await tick(TO_NEXT_STEP + 100);
     expect(calls).toHaveLength(2);
     await act(async () => calls[1]!.resolve(['222222', 19]));
     await act(async () => calls[0]!.resolve(['111111', 20]));
@@ -172,24 +212,43 @@ describe('AuthenticatorView', () => {
     const stop = onCopyToClipboard(armed);
     const { onSelectItem } = show([gmail, github], createFakeApi({ getTotpToken: async () => ['123456', 20] }));
     await settle();
+    const said = vi.fn();
+    const quiet = onAnnounce(said);
     fireEvent.click(within(card('Gmail')).getByRole('button', { name: 'Copiar código de 6 dígitos' }));
     stop();
+    quiet();
     expect(writeText).toHaveBeenCalledWith('123456');
     expect(armed).toHaveBeenCalledTimes(1);
+    expect(said).toHaveBeenCalledWith('Código copiado');
     expect(onSelectItem).not.toHaveBeenCalled();
-    expect(within(card('Gmail')).getByLabelText('Copiado')).toBeInTheDocument();
+    expect(within(card('Gmail')).getByRole('button', { name: 'Copiado' })).toHaveAttribute('title', 'Copiar código de 6 dígitos');
     expect(within(card('GitHub')).queryByLabelText('Copiado')).not.toBeInTheDocument();
     await tick(2000);
     expect(within(card('Gmail')).queryByLabelText('Copiado')).not.toBeInTheDocument();
 
-    fireEvent.click(card('GitHub'));
+    fireEvent.click(card('GitHub').firstElementChild!);
     expect(onSelectItem).toHaveBeenCalledWith(github);
+    fireEvent.click(titleOf('Gmail'));
+    expect(onSelectItem).toHaveBeenLastCalledWith(gmail);
+    expect(onSelectItem).toHaveBeenCalledTimes(2);
   });
 
-  it('draws the bar as the share of 30 seconds', async () => {
-    show([gmail], createFakeApi({ getTotpToken: async () => ['123456', 15] }));
+  it('keeps the open action and the copy button side by side, not one inside the other', async () => {
+    show([gmail], createFakeApi({ getTotpToken: async () => ['123456', 20] }));
     await settle();
-    const bar = card('Gmail').querySelector('[data-slot="countdown-bar"]') as HTMLElement;
-    expect(bar.style.width).toBe('50%');
+    const copy = within(card('Gmail')).getByRole('button', { name: 'Copiar código de 6 dígitos' });
+    expect(titleOf('Gmail')).not.toContainElement(copy);
+    expect(copy.closest('[role="button"]')).toBeNull();
+    expect(titleOf('Gmail')).toHaveTextContent('Gmail');
+  });
+
+  it('draws the bar full before the first answer and leaves a running one to the style sheet', async () => {
+    const { calls, api } = manualTotp();
+    show([gmail], api);
+    expect(barOf('Gmail').style.width).toBe('100%');
+    expect(barOf('Gmail')).toHaveAttribute('data-countdown', 'waiting');
+    await act(async () => calls[0]!.resolve(['123456', 15]));
+    expect(barOf('Gmail')).toHaveAttribute('data-countdown', 'running');
+    expect(barOf('Gmail').querySelector('.totp-bar-urgent')).not.toBeNull();
   });
 });

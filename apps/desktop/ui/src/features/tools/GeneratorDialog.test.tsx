@@ -1,6 +1,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PassphraseOptions, PasswordOptions } from '../../api/types';
+import { onAnnounce } from '../../lib/announce';
 import { onCopyToClipboard } from '../../lib/clipboard';
 import { createFakeApi } from '../../test/fake-api';
 import { renderWithApi } from '../../test/renderWithApi';
@@ -120,11 +121,27 @@ describe('GeneratorDialog', () => {
     stop();
     expect(writeText).toHaveBeenCalledWith('senha-18');
     expect(armed).toHaveBeenCalledTimes(1);
-    expect(screen.getByLabelText('Copiado')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Copiado' })).toHaveAttribute('title', 'Copiar senha');
     await act(async () => void vi.advanceTimersByTime(1999));
     expect(screen.getByLabelText('Copiado')).toBeInTheDocument();
     await act(async () => void vi.advanceTimersByTime(1));
     expect(screen.queryByLabelText('Copiado')).not.toBeInTheDocument();
+  });
+
+  it('reads a new password out only as "Nova senha gerada" when asked for one, and names a copy', async () => {
+    const said: string[] = [];
+    const quiet = onAnnounce((text) => said.push(text));
+    open();
+    await settle();
+    expect(result().closest('[aria-live], output, [role="status"]')).toBeNull();
+    fireEvent.change(screen.getByRole('slider'), { target: { value: '30' } });
+    await settle();
+    expect(said).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Gerar outra' }));
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Copiar senha' }));
+    quiet();
+    expect(said).toEqual(['Nova senha gerada', 'Senha copiada']);
   });
 
   it('starts again from the table settings at the next opening', async () => {

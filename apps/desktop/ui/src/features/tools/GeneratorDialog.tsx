@@ -1,6 +1,7 @@
 import { Check, Copy, RefreshCw, Sparkles } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useVaultApi } from '../../api/VaultApiProvider';
+import { announce } from '../../lib/announce';
 import { copyToClipboard } from '../../lib/clipboard';
 import ModalFrame from '../../ui/ModalFrame';
 import { useCopiedMark } from '../vault/useCopiedMark';
@@ -63,7 +64,7 @@ export default function GeneratorDialog({ onClose }: Props) {
 
   const change = (patch: Partial<GeneratorSettings>) => setSettings((s) => ({ ...s, ...patch }));
   const copy = () => {
-    copyToClipboard(text);
+    copyToClipboard(text, 'Senha copiada');
     markCopied('result');
   };
 
@@ -94,18 +95,23 @@ export default function GeneratorDialog({ onClose }: Props) {
         </div>
 
         <div className="flex items-center gap-3 rounded-2xl border border-line bg-page p-4">
-          <output
+          {/* Not a live region: a new password is not read out by itself ("Gerar outra" announces one). */}
+          <div
+            role="group"
             aria-label="Senha gerada"
             className="min-h-8 min-w-0 flex-1 font-mono text-xl font-semibold tracking-wider break-all text-accent-text select-all"
           >
             {text}
-          </output>
+          </div>
           <div className="flex shrink-0 gap-2">
             <button
               type="button"
               title="Gerar outra"
               aria-label="Gerar outra"
-              onClick={() => generate(settings)}
+              onClick={() => {
+                generate(settings);
+                announce('Nova senha gerada');
+              }}
               className="btn-secondary flex size-10 items-center justify-center hover:text-fg-strong"
             >
               <RefreshCw size={18} aria-hidden />
@@ -113,12 +119,12 @@ export default function GeneratorDialog({ onClose }: Props) {
             <button
               type="button"
               title="Copiar senha"
-              aria-label="Copiar senha"
+              aria-label={copied === 'result' ? 'Copiado' : 'Copiar senha'}
               disabled={text === ''}
               onClick={copy}
               className="btn-primary flex size-10 items-center justify-center"
             >
-              {copied === 'result' ? <Check size={18} aria-label="Copiado" /> : <Copy size={18} aria-hidden />}
+              {copied === 'result' ? <Check size={18} aria-hidden /> : <Copy size={18} aria-hidden />}
             </button>
           </div>
         </div>

@@ -1,28 +1,38 @@
-import type { KeyboardEvent, ReactNode } from 'react';
+import type { ReactNode, Ref } from 'react';
 
-type Props = { label: string; className: string; onOpen: () => void; children: ReactNode };
+type Props = { className: string; onOpen: () => void; children: ReactNode; ref?: Ref<HTMLLIElement> };
 
-/** A card that opens its item when clicked anywhere (or Enter / Space); inner buttons stop the click. */
-export default function OpenableCard({ label, className, onOpen, children }: Props) {
-  const key = (event: KeyboardEvent) => {
-    if (event.target !== event.currentTarget) return;
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      onOpen();
-    }
-  };
+/**
+ * A card that opens its item when clicked anywhere; inner buttons stop the click. For the keyboard and
+ * screen readers its title (`CardTitle`) is the button that opens it, so the card's other buttons are
+ * not nested inside a button.
+ */
+export default function OpenableCard({ className, onOpen, children, ref }: Props) {
   return (
-    <li>
+    <li ref={ref}>
       <div
-        role="button"
-        tabIndex={0}
-        aria-label={label}
         onClick={onOpen}
-        onKeyDown={key}
         className={`flex h-full cursor-pointer flex-col gap-4 rounded-2xl border border-line bg-surface/60 p-5 transition-colors ${className}`}
       >
         {children}
       </div>
     </li>
+  );
+}
+
+/** The card's title: a button opening the item, drawn as the bold title line. */
+export function CardTitle({ title, onOpen }: { title: string; onOpen: () => void }) {
+  return (
+    <button
+      type="button"
+      title={title}
+      onClick={(event) => {
+        event.stopPropagation();
+        onOpen();
+      }}
+      className="block w-full truncate rounded text-left font-bold text-fg-strong focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-accent"
+    >
+      {title}
+    </button>
   );
 }

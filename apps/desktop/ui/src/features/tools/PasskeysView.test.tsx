@@ -4,6 +4,9 @@ import { login, passkey } from '../../test/records';
 import type { VaultItem } from '../vault/types';
 import PasskeysView from './PasskeysView';
 
+// A card is the list entry around its title button.
+const card = (title: string) => screen.getByRole('button', { name: title }).closest('li') as HTMLElement;
+
 describe('PasskeysView', () => {
   const show = (items: VaultItem[]) => {
     const onSelectItem = vi.fn();
@@ -20,13 +23,13 @@ describe('PasskeysView', () => {
 
   it('shows each passkey as a card with its fixed substitutes and the item’s own date', () => {
     show([github, bare, login()]);
-    const first = screen.getByRole('button', { name: 'GitHub' });
+    const first = card('GitHub');
     expect(within(first).getByText('github.com')).toBeInTheDocument();
     expect(within(first).getByText('ana-dev')).toBeInTheDocument();
     expect(within(first).getByText('Sem senha')).toBeInTheDocument();
     expect(within(first).getByText('WebAuthn / FIDO2')).toBeInTheDocument();
     expect(within(first).getByText('Criada em 09/03/2025')).toBeInTheDocument();
-    const second = screen.getByRole('button', { name: 'Sem dados' });
+    const second = card('Sem dados');
     expect(within(second).getByText('Chave FIDO2')).toBeInTheDocument();
     expect(within(second).getByText('Conta Vinculada')).toBeInTheDocument();
     expect(within(second).getByText('Criada em Recente')).toBeInTheDocument();
@@ -43,7 +46,7 @@ describe('PasskeysView', () => {
       ['ana', ['GitHub', 'Google']],
     ] as const) {
       fireEvent.change(search, { target: { value: query } });
-      expect(screen.getAllByRole('listitem').map((li) => within(li).getByRole('button').getAttribute('aria-label'))).toEqual(titles);
+      expect(screen.getAllByRole('listitem').map((li) => within(li).getByRole('button').textContent)).toEqual(titles);
     }
     fireEvent.change(search, { target: { value: 'nada' } });
     expect(screen.getByText('Nenhuma chave de acesso cadastrada')).toBeInTheDocument();
@@ -53,8 +56,10 @@ describe('PasskeysView', () => {
   it('says "1 chave" and opens the detail on a card click', () => {
     const { onSelectItem } = show([github]);
     expect(screen.getByText('1 chave')).toBeInTheDocument();
-    fireEvent.click(screen.getByRole('button', { name: 'GitHub' }));
+    fireEvent.click(card('GitHub').firstElementChild!);
     expect(onSelectItem).toHaveBeenCalledWith(github);
+    fireEvent.click(screen.getByRole('button', { name: 'GitHub' }));
+    expect(onSelectItem).toHaveBeenCalledTimes(2);
   });
 
   it('offers the editor from the header and the empty state', () => {

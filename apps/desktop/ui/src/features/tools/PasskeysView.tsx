@@ -1,7 +1,7 @@
 import { CircleCheck, Fingerprint, Laptop } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import type { VaultItem } from '../vault/types';
-import OpenableCard from './OpenableCard';
+import OpenableCard, { CardTitle } from './OpenableCard';
 import ToolViewFrame, { CardGrid, EmptyToolView } from './ToolViewFrame';
 import { countLabel, creationDay, passkeyItems, passkeyLines, searchPasskeys } from './tool-views';
 
@@ -27,6 +27,7 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
       countClassName="bg-brand-fill/15 text-brand-soft"
       description="Autenticação sem senha (FIDO2 / WebAuthn) acionada pelo autenticador do sistema, com PIN ou biometria."
       searchPlaceholder="Pesquisar passkeys..."
+      searchFocusClassName="focus:border-brand focus:ring-2 focus:ring-brand-fill/20"
       search={search}
       onSearchChange={setSearch}
       addLabel="Registrar Chave"
@@ -69,7 +70,6 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
               <OpenableCard
                 // Imported vaults may repeat an id.
                 key={`${index}:${item.id}`}
-                label={item.title}
                 className="hover:border-kind-passkey-fill/60"
                 onOpen={() => onSelectItem(item)}
               >
@@ -78,9 +78,7 @@ export default function PasskeysView({ items, onSelectItem, onNewPasskey }: Prop
                     <Fingerprint size={20} aria-hidden />
                   </span>
                   <div className="min-w-0 flex-1">
-                    <p title={item.title} className="truncate font-bold text-fg-strong">
-                      {item.title}
-                    </p>
+                    <CardTitle title={item.title} onOpen={() => onSelectItem(item)} />
                     <p title={domain} className="truncate text-xs text-fg-muted">
                       {domain}
                     </p>

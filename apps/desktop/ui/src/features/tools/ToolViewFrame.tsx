@@ -12,6 +12,8 @@ type Props = {
   countClassName: string;
   description: string;
   searchPlaceholder: string;
+  /** The search field's border while it has focus, in the view's colour. */
+  searchFocusClassName: string;
   search: string;
   onSearchChange: (text: string) => void;
   addLabel: string;
@@ -31,7 +33,7 @@ export default function ToolViewFrame(props: Props) {
             <Icon size={22} aria-hidden />
           </span>
           <div className="min-w-0">
-            <h1 className="flex items-center gap-2 text-xl font-extrabold text-fg-strong">
+            <h1 tabIndex={-1} data-focus-fallback="1" className="flex items-center gap-2 text-xl font-extrabold text-fg-strong outline-none">
               {props.title}
               <span className={`shrink-0 rounded-full px-2 py-0.5 font-mono text-[11px] font-bold whitespace-nowrap ${props.countClassName}`}>
                 {props.countText}
@@ -49,7 +51,7 @@ export default function ToolViewFrame(props: Props) {
               placeholder={props.searchPlaceholder}
               value={props.search}
               onChange={(event) => props.onSearchChange(event.target.value)}
-              className="w-full rounded-xl border border-line-strong bg-field py-2 pr-3 pl-9 text-sm text-fg-strong placeholder:text-fg-faint focus:outline-none"
+              className={`w-full rounded-xl border border-line-strong bg-field py-2 pr-3 pl-9 text-sm text-fg-strong placeholder:text-fg-faint focus:outline-none ${props.searchFocusClassName}`}
             />
           </label>
           <button

@@ -62,7 +62,7 @@ describe('tool screens in the shell', () => {
     click();
     await settle();
     expect(screen.getByRole('heading', { name: /^Autenticador/ })).toBeInTheDocument();
-    expect(within(screen.getByRole('button', { name: 'Banco Fraco' })).getByLabelText('Código 2FA')).toHaveTextContent('123 456');
+    expect(screen.getByRole('button', { name: 'Banco Fraco' }).closest('li')?.querySelector('[data-slot="code"]')).toHaveTextContent('123 456');
     fireEvent.click(screen.getByRole('button', { name: 'Adicionar 2FA' }));
     const editor = screen.getByRole('dialog', { name: 'Adicionar ao Cofre' });
     expect(within(editor).getByLabelText('Senha *')).toBeInTheDocument();

@@ -84,6 +84,7 @@ describe('opening', () => {
     const api = createFakeApi({ checkAppUpdate: () => answer.promise });
     renderDialog(null, api);
     expect(screen.getByText('Consultando a nuvem Tarvek...')).toBeInTheDocument();
+    expect(screen.getByRole('status')).toHaveTextContent('Consultando a nuvem Tarvek...');
     expect(api.checkAppUpdate).toHaveBeenCalledTimes(1);
     await act(async () => answer.resolve(info({ has_update: false })));
     expect(screen.getByText('Seu sistema está 100% atualizado!')).toBeInTheDocument();
@@ -107,7 +108,7 @@ describe('check', () => {
     });
     const { user } = renderDialog(null, api);
     expect(await screen.findByText('Falha na verificação de atualização')).toBeInTheDocument();
-    expect(screen.getByText('Falha ao conectar ao servidor de atualizações: timeout')).toBeInTheDocument();
+    expect(screen.getByRole('alert')).toHaveTextContent('Falha ao conectar ao servidor de atualizações: timeout');
     expect(console.error).toHaveBeenCalledWith('Falha ao verificar atualizações:', 'Falha ao conectar ao servidor de atualizações: timeout');
     await user.click(screen.getByRole('button', { name: /Tentar Novamente/ }));
     expect(await screen.findByText('Seu sistema está 100% atualizado!')).toBeInTheDocument();

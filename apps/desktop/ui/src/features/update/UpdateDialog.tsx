@@ -2,6 +2,7 @@ import { ArrowRight, CircleCheck, CircleExclamationPoint, CloudDownload, Externa
 import type { UpdateInfo } from '../../api/types';
 import { downloadsPageUrl, pageSettings } from '../../api/settings';
 import { useVaultApi } from '../../api/VaultApiProvider';
+import Glow from '../../ui/Glow';
 import ModalFrame from '../../ui/ModalFrame';
 import Pill from '../vault/Pill';
 import { useUpdateFlow, type UpdatePhase } from './useUpdateFlow';
@@ -54,7 +55,10 @@ export default function UpdateDialog({ onClose, initialInfo }: Props) {
       }
     >
       <div className="relative text-fg-soft" data-phase={phase}>
-        <div aria-hidden className="pointer-events-none absolute -top-16 left-1/2 h-32 w-48 -translate-x-1/2 rounded-full bg-accent/20 blur-3xl" />
+        {/* Clipped where the body's scrolling area ends, as the blur was, and kept out of its scrolling. */}
+        <div aria-hidden className="pointer-events-none absolute -inset-6 overflow-clip">
+          <Glow className="-top-58 left-1/2 h-128 w-144 -translate-x-1/2" color="var(--color-accent)" percent={20} />
+        </div>
         <div className="relative">
           <PhaseBody phase={phase} info={info} errorMessage={errorMessage} onCheck={check} onInstall={install} onClose={onClose} onOpenDownloads={openDownloads} />
         </div>
@@ -76,7 +80,7 @@ type BodyProps = {
 function PhaseBody({ phase, info, errorMessage, onCheck, onInstall, onClose, onOpenDownloads }: BodyProps) {
   if (phase === 'checking') {
     return (
-      <div className="flex flex-col items-center py-6 text-center">
+      <div role="status" className="flex flex-col items-center py-6 text-center">
         <div className="mb-4 flex size-14 items-center justify-center rounded-2xl bg-surface-raised">
           <RefreshCw size={26} className="animate-spin text-accent-text" />
         </div>
@@ -105,7 +109,7 @@ function PhaseBody({ phase, info, errorMessage, onCheck, onInstall, onClose, onO
   if (phase === 'error') {
     return (
       <div>
-        <div className="flex gap-3 rounded-2xl border border-alert-fill/30 bg-alert-fill/10 p-4">
+        <div role="alert" className="flex gap-3 rounded-2xl border border-alert-fill/30 bg-alert-fill/10 p-4">
           <CircleExclamationPoint size={22} className="shrink-0 text-danger" />
           <div>
             <p className="font-bold text-fg-strong">Falha na verificação de atualização</p>

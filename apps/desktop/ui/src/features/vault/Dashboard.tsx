@@ -64,7 +64,7 @@ export default function Dashboard(props: Props) {
                 <ShieldCheck size={12} className="text-live" aria-hidden />
                 Cofre Soberano • Zero-Knowledge Local
               </span>
-              <h1 className="text-2xl font-extrabold text-fg-strong">
+              <h1 tabIndex={-1} data-focus-fallback="1" className="text-2xl font-extrabold text-fg-strong outline-none">
                 Painel Principal{' '}
                 <span className="font-mono text-xs font-normal text-fg-muted">({vault.name})</span>
               </h1>

@@ -1,5 +1,6 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { onAnnounce } from '../../lib/announce';
 import { onCopyToClipboard } from '../../lib/clipboard';
 import { createFakeApi } from '../../test/fake-api';
 import { renderWithApi } from '../../test/renderWithApi';
@@ -24,7 +25,7 @@ describe('ItemDetail', () => {
   it('polls the gateway for the code', async () => {
     const api = show(createFakeApi({ getTotpToken: async () => ['987654', 12] }));
     await act(async () => {});
-    expect(screen.getByLabelText('Código 2FA')).toHaveTextContent('987 654');
+    expect(document.querySelector('[data-slot="totp-code"]')).toHaveTextContent('987 654');
     await act(async () => void (await vi.advanceTimersByTimeAsync(2000)));
     expect(api.getTotpToken).toHaveBeenCalledTimes(3);
     expect(api.getTotpToken).toHaveBeenCalledWith('JBSWY3DPEHPK3PXP');
@@ -38,13 +39,17 @@ describe('ItemDetail', () => {
     expect(window.location.href).toBe(before);
   });
 
-  it('copies through the page copy action, which arms the clearing', () => {
+  it('copies through the page copy action, which arms the clearing and announces the copy', () => {
     const armed = vi.fn();
+    const said = vi.fn();
     const stop = onCopyToClipboard(armed);
+    const quiet = onAnnounce(said);
     show();
     fireEvent.click(screen.getByRole('button', { name: 'Copiar senha' }));
     stop();
+    quiet();
     expect(writeText).toHaveBeenCalledWith('segredo');
-    expect(armed).toHaveBeenCalledTimes(1);
+    expect(armed).toHaveBeenCalledWith('segredo');
+    expect(said).toHaveBeenCalledWith('Senha copiada');
   });
 });

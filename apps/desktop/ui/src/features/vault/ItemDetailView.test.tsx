@@ -20,7 +20,7 @@ function setup(item: VaultItem) {
 }
 
 const flush = () => act(async () => {});
-const code = () => screen.getByLabelText('Código 2FA').textContent;
+const code = () => document.querySelector('[data-slot="totp-code"]')?.textContent;
 
 describe('TOTP box', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -57,7 +57,8 @@ describe('TOTP box', () => {
     await flush();
     await act(async () => calls[0]!.resolve(['123456', 9]));
     fireEvent.click(screen.getByRole('button', { name: 'Copiar' }));
-    expect(onCopy).toHaveBeenCalledWith('123456');
+    expect(onCopy).toHaveBeenCalledWith('123456', 'Código copiado');
+    expect(screen.getByRole('button', { name: 'Copiado Copiar' })).toBeInTheDocument();
   });
 
   it('shows "ERR 2FA" on failure, keeps the seconds, and recovers', async () => {
@@ -108,7 +109,7 @@ describe('login section', () => {
     const { onCopy } = setup(login({ username: 'ana', password: 'p'.repeat(40) }));
     expect(screen.getByText('\u2022'.repeat(16))).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Copiar senha' }));
-    expect(onCopy).toHaveBeenLastCalledWith('p'.repeat(40));
+    expect(onCopy).toHaveBeenLastCalledWith('p'.repeat(40), 'Senha copiada');
     fireEvent.click(screen.getByRole('button', { name: 'Mostrar senha' }));
     expect(screen.getByText('p'.repeat(40))).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Ocultar senha' }));
@@ -132,7 +133,7 @@ describe('login section', () => {
     fireEvent.click(screen.getByRole('button', { name: url }));
     expect(openExternalUrl).toHaveBeenCalledWith(target);
     fireEvent.click(screen.getByRole('button', { name: 'Copiar endereço' }));
-    expect(onCopy).toHaveBeenCalledWith(url);
+    expect(onCopy).toHaveBeenCalledWith(url, 'Endereço copiado');
   });
 
   it('moves the copied mark and clears it 2000 ms after the first copy', () => {
@@ -142,7 +143,8 @@ describe('login section', () => {
     act(() => vi.advanceTimersByTime(1000));
     fireEvent.click(screen.getByRole('button', { name: 'Copiar senha' }));
     expect(screen.getAllByLabelText('Copiado')).toHaveLength(1);
-    expect(screen.getByRole('button', { name: 'Copiar senha' })).toContainElement(screen.getByLabelText('Copiado'));
+    expect(screen.getByRole('button', { name: 'Copiado' })).toHaveAttribute('title', 'Copiar senha');
+    expect(screen.getByRole('button', { name: 'Copiar usuário' })).toBeInTheDocument();
     act(() => vi.advanceTimersByTime(1000));
     expect(screen.queryByLabelText('Copiado')).not.toBeInTheDocument();
     vi.useRealTimers();
@@ -154,7 +156,7 @@ describe('other sections', () => {
     const { onCopy } = setup(wifi({ ssid: 'Casa', password: 'segredo', hidden: true }));
     expect(screen.getByText('\u2022'.repeat(12))).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Copiar senha' }));
-    expect(onCopy).toHaveBeenCalledWith('segredo');
+    expect(onCopy).toHaveBeenCalledWith('segredo', 'Senha copiada');
   });
 
   it.each([
@@ -190,7 +192,7 @@ describe('other sections', () => {
     expect(screen.queryByText('Complemento')).not.toBeInTheDocument();
     expect(screen.queryByText('41 9999')).not.toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: /Copiar Completo/ }));
-    expect(onCopy).toHaveBeenCalledWith('Rua A, 1, Centro, Curitiba - PR, CEP: 80000-000');
+    expect(onCopy).toHaveBeenCalledWith('Rua A, 1, Centro, Curitiba - PR, CEP: 80000-000', 'Endereço copiado');
   });
 
   it('secure file shows only the header and the notes', () => {

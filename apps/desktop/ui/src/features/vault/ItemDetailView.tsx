@@ -2,7 +2,7 @@ import { Pencil, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import ModalFrame from '../../ui/ModalFrame';
 import { categoryLook, folderSubtitle } from './look';
-import type { DetailControls } from './detail-context';
+import { COPIED_TEXTS, type CopiedField, type DetailControls } from './detail-context';
 import DetailField from './DetailField';
 import PayloadDetail from './PayloadDetail';
 import { payloadOf } from './select';
@@ -15,19 +15,20 @@ type Props = {
   onClose: () => void;
   onEdit: () => void;
   onDelete: () => void;
-  onCopy: (text: string) => void;
+  /** Copies `text`, announcing `announcement`. */
+  onCopy: (text: string, announcement: string) => void;
   getTotpToken: GetTotpToken;
   openExternalUrl: (url: string) => void;
 };
 
 export default function ItemDetailView({ item, onClose, onEdit, onDelete, onCopy, getTotpToken, openExternalUrl }: Props) {
   const [revealed, setRevealed] = useState(false);
-  const [copied, markCopied] = useCopiedMark();
+  const [copied, markCopied] = useCopiedMark<CopiedField>();
   const { icon, accent } = categoryLook(item.category);
   const controls: DetailControls = {
     copied,
     copy: (field, value) => {
-      onCopy(value);
+      onCopy(value, COPIED_TEXTS[field]);
       markCopied(field);
     },
     revealed,

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ItemList from './ItemList';
-import { card, login, secureFile } from '../../test/records';
+import { address, card, document as personalDocument, login, note, passkey, secureFile, wifi } from '../../test/records';
 import type { VaultItem } from './types';
 
 function setup(items: VaultItem[], searchQuery = '') {
@@ -27,13 +27,14 @@ describe('ItemList', () => {
     const gmail = login({ username: 'ana', password: 's3nha' }, { title: 'Gmail' });
     const { onCopy, onSelectItem } = setup([gmail]);
     fireEvent.click(within(rowOf('Gmail')).getByRole('button', { name: 'Copiar dados' }));
-    expect(onCopy).toHaveBeenCalledWith('s3nha');
+    expect(onCopy).toHaveBeenCalledWith('s3nha', 'Senha copiada');
     expect(onSelectItem).not.toHaveBeenCalled();
-    expect(within(rowOf('Gmail')).getByLabelText('Copiado')).toBeInTheDocument();
+    expect(within(rowOf('Gmail')).getByRole('button', { name: 'Copiado' })).toHaveAttribute('title', 'Copiar dados');
     act(() => vi.advanceTimersByTime(1999));
     expect(within(rowOf('Gmail')).queryByLabelText('Copiado')).toBeInTheDocument();
     act(() => vi.advanceTimersByTime(1));
     expect(within(rowOf('Gmail')).queryByLabelText('Copiado')).not.toBeInTheDocument();
+    expect(within(rowOf('Gmail')).getByRole('button', { name: 'Copiar dados' })).toBeInTheDocument();
   });
 
   it('moves the mark to the second copy and clears it when the first copy is 2000 ms old', () => {
@@ -45,6 +46,20 @@ describe('ItemList', () => {
     expect(within(rowOf('B')).getByLabelText('Copiado')).toBeInTheDocument();
     act(() => vi.advanceTimersByTime(500));
     expect(within(rowOf('B')).queryByLabelText('Copiado')).not.toBeInTheDocument();
+  });
+
+  it.each([
+    { kind: 'login', item: login({ password: 'p' }, { title: 'T' }), said: 'Senha copiada' },
+    { kind: 'wifi', item: wifi({ password: 'p' }, { title: 'T' }), said: 'Senha copiada' },
+    { kind: 'card', item: card({ card_number: '4111' }, { title: 'T' }), said: 'Número do cartão copiado' },
+    { kind: 'document', item: personalDocument({ number: '12' }, { title: 'T' }), said: 'Número copiado' },
+    { kind: 'address', item: address({ street: 'Rua A' }, { title: 'T' }), said: 'Endereço copiado' },
+    { kind: 'note', item: note('texto', { title: 'T' }), said: 'Nota copiada' },
+    { kind: 'passkey', item: passkey({ user_name: 'ana' }, { title: 'T' }), said: 'Conta copiada' },
+  ])('names what a $kind row copied for the announcement', ({ item, said }) => {
+    const { onCopy } = setup([item]);
+    fireEvent.click(within(rowOf('T')).getByRole('button', { name: 'Copiar dados' }));
+    expect(onCopy).toHaveBeenCalledWith(expect.any(String), said);
   });
 
   it.each([
@@ -145,6 +160,70 @@ describe('add menu', () => {
     expect(screen.queryByRole('menu')).not.toBeInTheDocument();
     fireEvent.click(button);
     fireEvent.click(button);
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+  });
+
+  const entries = ['Nova Conta', 'Novo Cartão', 'Novo Endereço', 'Nova Anotação', 'Nova Chave de Acesso', 'Nova Rede Wi-Fi'];
+  const focused = () => (document.activeElement as HTMLElement).textContent;
+
+  it('is named by its button and puts the focus on its first entry as it opens', () => {
+    setup([]);
+    const button = screen.getByRole('button', { name: /Adicionar/ });
+    fireEvent.click(button);
+    expect(screen.getByRole('menu', { name: /Adicionar/ })).toBeInTheDocument();
+    expect(button).toHaveAttribute('aria-expanded', 'true');
+    expect(focused()).toBe(entries[0]);
+  });
+
+  it('moves among the entries with the arrows, Home and End, passing over the disabled one', () => {
+    setup([]);
+    const button = screen.getByRole('button', { name: /Adicionar/ });
+    fireEvent.keyDown(button, { key: 'ArrowUp' });
+    expect(focused()).toBe(entries[5]);
+    const menu = screen.getByRole('menu');
+    fireEvent.keyDown(menu, { key: 'ArrowDown' });
+    expect(focused()).toBe(entries[0]);
+    fireEvent.keyDown(menu, { key: 'ArrowDown' });
+    expect(focused()).toBe(entries[1]);
+    fireEvent.keyDown(menu, { key: 'End' });
+    expect(focused()).toBe(entries[5]);
+    fireEvent.keyDown(menu, { key: 'ArrowUp' });
+    expect(focused()).toBe(entries[4]);
+    fireEvent.keyDown(menu, { key: 'Home' });
+    expect(focused()).toBe(entries[0]);
+    fireEvent.keyDown(menu, { key: 'ArrowUp' });
+    expect(focused()).toBe(entries[5]);
+  });
+
+  it('opens on ArrowDown and closes on Escape, handing the focus back to its button', () => {
+    setup([]);
+    const button = screen.getByRole('button', { name: /Adicionar/ });
+    button.focus();
+    fireEvent.keyDown(button, { key: 'ArrowDown' });
+    expect(focused()).toBe(entries[0]);
+    fireEvent.keyDown(screen.getByRole('menu'), { key: 'Escape' });
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(document.activeElement).toBe(button);
+    expect(button).toHaveAttribute('aria-expanded', 'false');
+  });
+
+  it('closes when the focus leaves it, leaving the focus where it went', () => {
+    setup([]);
+    fireEvent.click(screen.getByRole('button', { name: /Adicionar/ }));
+    const search = screen.getByRole('searchbox', { name: 'Pesquisar' });
+    fireEvent.blur(document.activeElement!, { relatedTarget: search });
+    search.focus();
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(document.activeElement).toBe(search);
+  });
+
+  it('stays open while the focus moves between its entries and its button', () => {
+    setup([]);
+    const button = screen.getByRole('button', { name: /Adicionar/ });
+    fireEvent.click(button);
+    fireEvent.blur(document.activeElement!, { relatedTarget: button });
+    expect(screen.getByRole('menu')).toBeInTheDocument();
+    fireEvent.keyDown(button, { key: 'Escape' });
     expect(screen.queryByRole('menu')).not.toBeInTheDocument();
   });
 });

@@ -2,6 +2,7 @@ import { Lock, Search } from 'lucide-react';
 import { useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type Ref } from 'react';
 import AddMenu from './AddMenu';
 import ItemRow, { ROW_GAP, ROW_HEIGHT } from './ItemRow';
+import { rowCopiedText } from './select';
 import { useCopiedMark } from './useCopiedMark';
 import { useRowWindow } from './useRowWindow';
 import type { ItemCategory, VaultItem } from './types';
@@ -15,7 +16,8 @@ type Props = {
   onToggleFavorite: (item: VaultItem) => void;
   onNewItem: (category: ItemCategory) => void;
   onLockVault: () => void;
-  onCopy: (text: string) => void;
+  /** Copies `text`, announcing `announcement`. */
+  onCopy: (text: string, announcement: string) => void;
 };
 
 const PITCH = ROW_HEIGHT + ROW_GAP;
@@ -43,7 +45,7 @@ export default function ItemList(props: Props) {
   const onToggleFavorite = useCallback((item: VaultItem) => latest.current.onToggleFavorite(item), []);
   const onCopy = useCallback(
     (row: VaultItem, value: string) => {
-      latest.current.onCopy(value);
+      latest.current.onCopy(value, rowCopiedText(row));
       markCopied(row.id);
     },
     [markCopied],
@@ -95,12 +97,13 @@ export default function ItemList(props: Props) {
           <Search size={16} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-fg-faint" aria-hidden />
           <input
             ref={props.searchRef}
+            data-focus-fallback="2"
             type="search"
             aria-label="Pesquisar"
             placeholder="Pesquisar (Ctrl+F)"
             value={props.searchQuery}
             onChange={(event) => props.onSearchChange(event.target.value)}
-            className="w-full rounded-xl border border-line-strong bg-field py-2 pr-3 pl-9 text-sm text-fg-strong placeholder:text-fg-faint focus:border-brand-fill focus:ring-2 focus:ring-brand-fill/20 focus:outline-none"
+            className="w-full rounded-xl border border-line-strong bg-field py-2 pr-3 pl-9 text-sm text-fg-strong placeholder:text-fg-faint focus:border-brand focus:ring-2 focus:ring-brand-fill/20 focus:outline-none"
           />
         </label>
         <button
@@ -116,8 +119,11 @@ export default function ItemList(props: Props) {
 
       <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto px-6 py-4" hidden={count === 0}>
         {/* Only the rows near the view are drawn; the list keeps the height of all of them. */}
+        {/* Where the focus goes when a dialog's opener is gone (a deleted item, a cancelled new one). */}
         <ul
-          className="relative"
+          tabIndex={-1}
+          data-focus-fallback="1"
+          className="relative rounded-2xl focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-accent"
           style={{ height: Math.max(0, count * PITCH - ROW_GAP) }}
           aria-label="Itens do cofre"
           onKeyDown={onListKey}

@@ -69,11 +69,11 @@ function ItemRow({ item, index, setSize, copied, onSelect, onCopy, onToggleFavor
         <button
           type="button"
           title="Copiar dados"
-          aria-label="Copiar dados"
+          aria-label={copied ? 'Copiado' : 'Copiar dados'}
           onClick={stop(() => onCopy(item, copyValue))}
           className="rounded-lg p-2 text-fg-muted hover:bg-glare/5 hover:text-fg"
         >
-          {copied ? <Check size={16} className="text-accent-text" aria-label="Copiado" /> : <Copy size={16} aria-hidden />}
+          {copied ? <Check size={16} className="text-accent-text" aria-hidden /> : <Copy size={16} aria-hidden />}
         </button>
       )}
       <button

@@ -1,7 +1,22 @@
+/** What is read out when a field of the item detail is copied, by field. */
+export const COPIED_TEXTS = {
+  url: 'Endereço copiado',
+  username: 'Usuário copiado',
+  password: 'Senha copiada',
+  totp: 'Código copiado',
+  ssid: 'SSID copiado',
+  user_name: 'Conta copiada',
+  address: 'Endereço copiado',
+  full_name: 'Nome copiado',
+  number: 'Número copiado',
+  card_number: 'Número do cartão copiado',
+} as const;
+export type CopiedField = keyof typeof COPIED_TEXTS;
+
 /** What every payload section of the item detail shares with the dialog. */
 export type DetailControls = {
-  copied: string | null;
-  copy: (field: string, value: string) => void;
+  copied: CopiedField | null;
+  copy: (field: CopiedField, value: string) => void;
   revealed: boolean;
   toggleReveal: () => void;
 };

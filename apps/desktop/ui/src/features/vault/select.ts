@@ -160,3 +160,9 @@ export function rowCopyValue(item: VaultItem): string {
   const payload = payloadOf(item);
   return payload === null ? '' : kindRules(payload.kind).copyValue(payload.value);
 }
+
+/** What is read out when a row's copy button copied. */
+export function rowCopiedText(item: VaultItem): string {
+  const payload = payloadOf(item);
+  return payload === null ? '' : kindRules(payload.kind).copiedText;
+}

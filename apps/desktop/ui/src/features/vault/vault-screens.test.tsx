@@ -107,3 +107,60 @@ describe('vault screens in the shell', () => {
     expect(lastSaved(api).map((i) => i.title)).toEqual(['Banco']);
   });
 });
+
+describe('the focus in the shell', () => {
+  const titleButton = (name: string) => screen.getByRole('button', { name });
+
+  it('starts on the view heading once unlocked', async () => {
+    await openWith([mail, bank]);
+    expect(document.activeElement).toBe(screen.getByRole('heading', { name: /Painel Principal/ }));
+  });
+
+  it.each([
+    { deleted: 'Mail', then: 'Banco', items: [mail, bank, home] },
+    { deleted: 'Banco', then: 'Rede', items: [mail, bank, home] },
+    { deleted: 'Rede', then: 'Banco', items: [mail, bank, home] },
+  ])('goes to the row in the place of $deleted, $then, once it is deleted', async ({ deleted, then, items }) => {
+    await openWith(items);
+    nav(/^Todas as entradas/);
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    titleButton(deleted).focus();
+    fireEvent.click(titleButton(deleted));
+    fireEvent.click(screen.getByRole('button', { name: 'Excluir item' }));
+    await settle();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(titleButton(then));
+  });
+
+  it('goes to the search field once the last item is deleted', async () => {
+    await openWith([mail]);
+    nav(/^Todas as entradas/);
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    titleButton('Mail').focus();
+    fireEvent.click(titleButton('Mail'));
+    fireEvent.click(screen.getByRole('button', { name: 'Excluir item' }));
+    await settle();
+    expect(document.activeElement).toBe(screen.getByPlaceholderText('Pesquisar (Ctrl+F)'));
+  });
+
+  it('goes to the list when a new item from the add menu is cancelled', async () => {
+    await openWith([mail, bank]);
+    nav(/^Todas as entradas/);
+    fireEvent.click(screen.getByRole('button', { name: /Adicionar/ }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Nova Anotação' }));
+    expect(screen.getByRole('dialog', { name: 'Adicionar ao Cofre' })).toContainElement(document.activeElement as HTMLElement);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+    await settle();
+    expect(document.activeElement).toBe(screen.getByRole('list', { name: 'Itens do cofre' }));
+  });
+
+  it('goes back to the row that opened a detail closed without a change', async () => {
+    await openWith([mail, bank]);
+    nav(/^Todas as entradas/);
+    titleButton('Banco').focus();
+    fireEvent.click(titleButton('Banco'));
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: /Fechar/ }));
+    await settle();
+    expect(document.activeElement).toBe(titleButton('Banco'));
+  });
+});

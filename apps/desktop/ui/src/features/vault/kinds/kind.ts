@@ -36,6 +36,8 @@ export type KindRules<V> = {
   summary(value: V): string;
   /** What a row's copy button copies; empty means the row has no copy button. */
   copyValue(value: V): string;
+  /** Read out when a row's copy button copied ("Senha copiada"). */
+  copiedText: string;
   /** Searched besides title and notes. Secrets (passwords, card numbers, CVVs, PINs, TOTP secrets, document numbers) never are. */
   searched(value: V): Array<string | null | undefined>;
   /** The detail's payload section; null shows none. */

@@ -31,7 +31,7 @@ function TotpBox({ secret, controls, getTotpToken }: { secret: string; controls:
           <Clock size={14} aria-hidden />
           Código de 2 Etapas (2FA):
         </p>
-        <p className="mt-1 select-all font-mono text-2xl font-bold tracking-[0.3em] text-fg-strong" aria-label="Código 2FA">
+        <p data-slot="totp-code" className="mt-1 select-all font-mono text-2xl font-bold tracking-[0.3em] text-fg-strong">
           {text}
         </p>
         <p className="text-[11px] text-fg-muted">Expira em {secondsLeft}s</p>
@@ -41,7 +41,7 @@ function TotpBox({ secret, controls, getTotpToken }: { secret: string; controls:
         onClick={() => controls.copy('totp', totpCopyText(text))}
         className="flex shrink-0 items-center gap-1.5 rounded-xl bg-alert-fill px-3 py-2 text-xs font-bold text-fg-strong hover:bg-alert"
       >
-        {copied ? <Check size={14} aria-hidden /> : <Copy size={14} aria-hidden />}
+        {copied ? <Check size={14} aria-label="Copiado" /> : <Copy size={14} aria-hidden />}
         Copiar
       </button>
     </div>
@@ -129,6 +129,7 @@ function LoginFields({ form, change, onGenerate, readOnly }: FieldsProps) {
 export const loginKind: KindRules<LoginPayload> = {
   summary: (p) => p.username || p.url || 'Login',
   copyValue: (p) => p.password ?? '',
+  copiedText: 'Senha copiada',
   searched: (p) => [p.username, p.url],
   Detail: LoginDetail,
   editor: {

@@ -5,6 +5,7 @@ import type { KindRules } from './kind';
 export const secureFileKind: KindRules<SecureFilePayload> = {
   summary: () => '',
   copyValue: () => '',
+  copiedText: '',
   searched: () => [],
   Detail: null,
   editor: null,

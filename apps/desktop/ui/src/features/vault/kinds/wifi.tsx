@@ -54,6 +54,7 @@ function WifiFields({ form, change, onGenerate, readOnly }: FieldsProps) {
 export const wifiKind: KindRules<WifiPayload> = {
   summary: (p) => `SSID: ${p.ssid}`,
   copyValue: (p) => p.password ?? '',
+  copiedText: 'Senha copiada',
   searched: (p) => [p.ssid],
   Detail: WifiDetail,
   editor: {
