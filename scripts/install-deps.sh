@@ -22,6 +22,8 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick dbus dbus-x11 fonts-dejavu-core
   # key presses from the paint probe (XTest)
   libxtst-dev
+  # another program's copy on the clipboard, for the clipboard clearing's window test
+  xclip
   # the page's end-to-end tests
   chromium poppler-utils
 )

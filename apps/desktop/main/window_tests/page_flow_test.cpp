@@ -102,6 +102,60 @@ TEST_F(PageInWindow, ClearsTheClipboardAfterTheSetTime) {
     EXPECT_EQ(cleared, "");
 }
 
+// What the system clipboard holds, as another program reads it; empty when nobody offers text.
+std::string clipboard_text() { return command_output({"xclip", "-o", "-selection", "clipboard"}); }
+
+// The clearing's notice on screen (the live region that reads it out is left aside).
+constexpr const char* notice_shown =
+    "[...document.querySelectorAll('div')].some((d) => d.dataset.slot !== 'announcer'"
+    " && d.textContent === '🧹 Área de transferência limpa por segurança.')";
+
+class ClipboardInWindow : public PageInWindow {
+protected:
+    // With the vault open, a text typed into the list's search field, selected and copied there: the
+    // page's text is not selectable outside its fields, and every copy in the page arms the clearing.
+    void copy_search_text() {
+        session_->execute("localStorage.setItem('tarvek_clipboard_seconds', '2');");
+        create_vault();
+        session_->execute("[...document.querySelectorAll('button')]"
+                          ".find((b) => b.textContent.trim().startsWith('Todas as entradas')).click();");
+        ASSERT_TRUE(session_->wait_for("document.querySelector('input[type=search]')"));
+        type("input[type=search]", copied_);
+        ASSERT_EQ(session_->execute("const field = document.querySelector('input[type=search]');"
+                                    "field.focus(); field.select(); return document.execCommand('copy');"),
+                  true);
+        for (int wait = 0; wait < 50 && clipboard_text() != copied_; ++wait) usleep(100'000);
+        ASSERT_EQ(clipboard_text(), copied_);
+    }
+
+    bool notice() { return session_->execute(std::string("return ") + notice_shown + ";") == true; }
+
+    std::string copied_ = "casa de praia";
+};
+
+TEST_F(ClipboardInWindow, EmptiesTheClipboardStillHoldingTheCopyAndSaysSo) {
+    copy_search_text();
+    ASSERT_TRUE(session_->wait_for(notice_shown));
+    EXPECT_EQ(clipboard_text(), "");
+}
+
+TEST_F(ClipboardInWindow, KeepsWhatAnotherProgramCopiedAfterThePage) {
+    copy_search_text();
+    // Another program takes the clipboard and holds it (xclip stays to serve it until it ends).
+    ChildOptions xclip;
+    xclip.argv = {"sh", "-c", "printf %s 'texto de outro programa' | exec xclip -i -selection clipboard -quiet"};
+    xclip.stderr_file = folder_.path() / "xclip.err";
+    ChildProcess other(xclip);
+    ASSERT_TRUE(other.started());
+    for (int wait = 0; wait < 50 && clipboard_text() != "texto de outro programa"; ++wait) usleep(100'000);
+    ASSERT_EQ(clipboard_text(), "texto de outro programa");
+
+    // Past the two seconds, and then some: the clearing ran, read another text and left it.
+    usleep(4'000'000);
+    EXPECT_EQ(clipboard_text(), "texto de outro programa");
+    EXPECT_FALSE(notice());
+}
+
 // The program's visible windows other than its main window (dialogs of GTK's own).
 std::vector<std::string> other_visible_windows() {
     std::istringstream ids(command_output({"xdotool", "search", "--onlyvisible", "--class", "."}));

@@ -147,4 +147,55 @@ describe('the page over the real backend', () => {
     await page.clock.fastForward('00:02');
     await expect.poll(clipboard, { timeout: 10_000 }).toBe('');
   });
+
+  const CLEARED = '🧹 Área de transferência limpa por segurança.';
+
+  /** A vault open on the dashboard, and a password copied from the generator; answers the copied text. */
+  async function copiedFromGenerator(page: Page) {
+    await page.clock.install();
+    await page.goto(browser.url());
+    await createVault(page, 'Casa');
+    await page.locator('aside').getByRole('button', { name: 'Gerador de Senhas' }).click();
+    const dialog = page.getByRole('dialog');
+    const result = dialog.getByRole('group', { name: 'Senha gerada' });
+    await expect.poll(() => result.textContent()).not.toBe('');
+    const copied = (await result.textContent())!;
+    await dialog.getByRole('button', { name: 'Copiar senha' }).click();
+    await expect(page.locator('[data-slot="announcer"]').textContent()).resolves.toBe('Senha copiada');
+    await dialog.getByRole('button', { name: 'Fechar' }).click();
+    return copied;
+  }
+
+  it('empties the clipboard that still holds the copy after 30 seconds, with the notice', async () => {
+    const { page, problems } = await open({ clipboard: true });
+    const copied = await copiedFromGenerator(page);
+    const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+    await expect(clipboard()).resolves.toBe(copied);
+    await page.clock.fastForward('00:31');
+    await expect.poll(clipboard, { timeout: 10_000 }).toBe('');
+    // The notice, and the live region that reads it out, after it in the document.
+    await page.getByText(CLEARED).first().waitFor();
+    await expect(page.locator('[data-slot="announcer"]').textContent()).resolves.toBe(CLEARED);
+    expect(problems).toEqual([]);
+  });
+
+  it("keeps what another program copied after the page's copy, and says nothing", async () => {
+    const { page, problems } = await open({ clipboard: true });
+    await copiedFromGenerator(page);
+    // Another program: a page of another browser context writes the same system clipboard.
+    const other = await open({ clipboard: true });
+    await other.page.goto(browser.url());
+    await other.page.bringToFront();
+    await other.page.evaluate(() => navigator.clipboard.writeText('texto de outro programa'));
+    await page.bringToFront();
+    const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+    await expect(clipboard()).resolves.toBe('texto de outro programa');
+
+    await page.clock.fastForward('00:31');
+    // The clearing has run: it read the clipboard, found another text and left it.
+    await page.clock.fastForward('00:05');
+    await expect(clipboard()).resolves.toBe('texto de outro programa');
+    await expect(page.getByText(CLEARED).count()).resolves.toBe(0);
+    expect(problems).toEqual([]);
+  });
 });

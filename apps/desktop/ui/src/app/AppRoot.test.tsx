@@ -42,11 +42,18 @@ async function unlockWith(api: FakeApi) {
 
 const locked = () => screen.queryByLabelText('Digite sua Senha Mestra para Desbloquear') !== null;
 
+// The system clipboard: what it holds, as the page reads it back (another program's copy is set directly).
+let held: string;
 let writeText: ReturnType<typeof vi.fn>;
+let readText: ReturnType<typeof vi.fn>;
 beforeEach(() => {
   vi.useFakeTimers();
-  writeText = vi.fn().mockResolvedValue(undefined);
-  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+  held = '';
+  writeText = vi.fn(async (text: string) => {
+    held = text;
+  });
+  readText = vi.fn(async () => held);
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText, readText }, configurable: true });
   shell.state = undefined;
   shell.actions = undefined;
 });
@@ -118,6 +125,20 @@ describe('auto-lock', () => {
     expect(locked()).toBe(true);
   });
 
+  it('sets no timer per activity: the one for the deadline waits again when it finds it moved', async () => {
+    localStorage.setItem('tarvek_autolock_minutes', '1');
+    await unlockWith(createFakeApi());
+    await advance(30_000);
+    const timers = vi.getTimerCount();
+    for (let move = 0; move < 100; move += 1) fireEvent.mouseMove(window);
+    expect(vi.getTimerCount()).toBe(timers);
+    await advance(30_000);
+    expect(locked()).toBe(false);
+    expect(vi.getTimerCount()).toBe(timers);
+    await advance(30_000);
+    expect(locked()).toBe(true);
+  });
+
   it('never locks by itself when set to 0', async () => {
     localStorage.setItem('tarvek_autolock_minutes', '0');
     const api = createFakeApi();
@@ -172,51 +193,115 @@ describe('auto-lock', () => {
 
 describe('clipboard clearing', () => {
   const CLEARED = '🧹 Área de transferência limpa por segurança.';
+  const announced = () => document.querySelector('[data-slot="announcer"]')?.textContent;
+  const clearings = () => writeText.mock.calls.filter(([text]) => text === '').length;
 
   it('clears 30 s after a copy by default and shows the notice for 3 s', async () => {
     await unlockWith(createFakeApi());
-    act(() => copyToClipboard('segredo'));
+    act(() => copyToClipboard('segredo', 'Senha copiada'));
     expect(writeText).toHaveBeenCalledWith('segredo');
+    expect(announced()).toBe('Senha copiada');
     await advance(29_999);
     expect(writeText).toHaveBeenCalledTimes(1);
     await advance(1);
     expect(writeText).toHaveBeenLastCalledWith('');
+    expect(held).toBe('');
     expect(screen.getByText(CLEARED)).toBeInTheDocument();
+    expect(announced()).toBe(CLEARED);
     await advance(3000);
+    expect(screen.queryByText(CLEARED)).toBeNull();
+  });
+
+  it("keeps another program's copy made after the page's, and shows no notice", async () => {
+    await unlockWith(createFakeApi());
+    act(() => copyToClipboard('segredo', 'Senha copiada'));
+    await advance(10_000);
+    held = 'texto de outro programa';
+    await advance(20_000);
+    expect(readText).toHaveBeenCalled();
+    expect(clearings()).toBe(0);
+    expect(held).toBe('texto de outro programa');
+    expect(screen.queryByText(CLEARED)).toBeNull();
+  });
+
+  it('keeps the clipboard when it cannot be read back', async () => {
+    await unlockWith(createFakeApi());
+    act(() => copyToClipboard('segredo', 'Senha copiada'));
+    readText.mockRejectedValue(new DOMException('not allowed', 'NotAllowedError'));
+    await advance(30_000);
+    expect(clearings()).toBe(0);
     expect(screen.queryByText(CLEARED)).toBeNull();
   });
 
   it('never clears when set to 0', async () => {
     localStorage.setItem('tarvek_clipboard_seconds', '0');
     await unlockWith(createFakeApi());
-    act(() => copyToClipboard('segredo'));
+    act(() => copyToClipboard('segredo', 'Senha copiada'));
     await advance(10 * 60_000);
     expect(writeText).toHaveBeenCalledTimes(1);
   });
 
   it('counts from the last copy and clears once', async () => {
     await unlockWith(createFakeApi());
-    act(() => copyToClipboard('um'));
+    act(() => copyToClipboard('um', 'Senha copiada'));
     await advance(20_000);
-    act(() => copyToClipboard('dois'));
+    act(() => copyToClipboard('dois', 'Senha copiada'));
     await advance(29_000);
-    expect(writeText).not.toHaveBeenCalledWith('');
+    expect(clearings()).toBe(0);
     await advance(1000);
     await advance(60_000);
-    expect(writeText.mock.calls.filter(([t]) => t === '')).toHaveLength(1);
+    expect(clearings()).toBe(1);
   });
 
-  it('reads the seconds afresh at every copy and arms on copy events', async () => {
+  it('lets a newer copy made while the clipboard is read back stand', async () => {
+    await unlockWith(createFakeApi());
+    act(() => copyToClipboard('um', 'Senha copiada'));
+    let answer!: (text: string) => void;
+    readText.mockImplementationOnce(() => new Promise<string>((resolve) => (answer = resolve)));
+    await advance(30_000);
+    act(() => copyToClipboard('dois', 'Senha copiada'));
+    await act(async () => answer('um'));
+    expect(held).toBe('dois');
+    expect(screen.queryByText(CLEARED)).toBeNull();
+    await advance(30_000);
+    expect(held).toBe('');
+    expect(clearings()).toBe(1);
+  });
+
+  it("reads the seconds afresh at every copy, and clears a copy of the page's text once it is still there", async () => {
     await unlockWith(createFakeApi());
     localStorage.setItem('tarvek_clipboard_seconds', '5');
+    // The browser writes the selection once the copy event is over; the page reads back what it wrote.
+    document.addEventListener('copy', () => void (held = 'abc'), { once: true });
     fireEvent.copy(document);
     await advance(5000);
+    expect(readText).toHaveBeenCalledTimes(2);
     expect(writeText).toHaveBeenCalledWith('');
+    expect(screen.getByText(CLEARED)).toBeInTheDocument();
+  });
+
+  it("keeps another program's copy made after a copy of the page's text", async () => {
+    await unlockWith(createFakeApi());
+    document.addEventListener('copy', () => void (held = 'abc'), { once: true });
+    fireEvent.copy(document);
+    await advance(1000);
+    held = 'texto de outro programa';
+    await advance(29_000);
+    expect(clearings()).toBe(0);
+  });
+
+  it('clears nothing after a copy event that left nothing of the page on the clipboard', async () => {
+    await unlockWith(createFakeApi());
+    // Another program's copy reads back as no text.
+    fireEvent.copy(document);
+    await advance(30_000);
+    expect(clearings()).toBe(0);
+    expect(screen.queryByText(CLEARED)).toBeNull();
   });
 
   it('still clears after the vault locked, without a notice on the lock screen', async () => {
     await unlockWith(createFakeApi());
-    act(() => copyToClipboard('segredo'));
+    act(() => copyToClipboard('segredo', 'Senha copiada'));
     await act(() => shell.actions!.lock());
     await advance(30_000);
     expect(writeText).toHaveBeenLastCalledWith('');
@@ -225,9 +310,10 @@ describe('clipboard clearing', () => {
 
   it('shows no notice when the clearing write fails', async () => {
     await unlockWith(createFakeApi());
+    act(() => copyToClipboard('segredo', 'Senha copiada'));
     writeText.mockRejectedValue(new DOMException('not focused'));
-    act(() => copyToClipboard('segredo'));
     await advance(30_000);
+    expect(writeText).toHaveBeenLastCalledWith('');
     expect(screen.queryByText(CLEARED)).toBeNull();
   });
 });
@@ -298,7 +384,7 @@ describe('storing changes', () => {
     act(() => shell.actions!.toggleFavorite(a));
     await settle();
     const text = '⚠️ Falha ao salvar o cofre: Falha de E/S: disco cheio. A última alteração ainda não foi gravada.';
-    expect(screen.getByText(text)).toBeInTheDocument();
+    expect(screen.getByRole('alert')).toHaveTextContent(text);
     await advance(60_000);
     expect(screen.getByText(text)).toBeInTheDocument();
     act(() => shell.actions!.toggleFavorite(b));
