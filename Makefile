@@ -58,12 +58,14 @@ fuzz: deps
 bench: build
 	$(BUILD)/tarvek_bench
 
-# The real window's painting (click → first changed pixel) with 10,000 items, on a display large enough
-# for a 1920×1080 window; uses the WebDriver build.
+# The real window with 10,000 items, on a display large enough for a 1920×1080 window: its painting (click →
+# first changed pixel), its processor time at rest on five screens, and keystroke → painted in every editor
+# field; uses the WebDriver build.
 bench-window: deps
 	cmake -S . -B build-webdriver -G Ninja $(STRICT) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEK_WEBDRIVER=ON -DTARVEK_BENCH=OFF
 	cmake --build build-webdriver -j $(JOBS) --target tarvek-passwords window_paint_probe
-	cd apps/desktop/ui && TARVEK_SCREEN=1920x1200x24 ../main/window_tests/with-display.sh npm run --silent bench -- --paint
+	cd apps/desktop/ui && for mode in --paint --rest --typing; do \
+	  TARVEK_SCREEN=1920x1200x24 ../main/window_tests/with-display.sh npm run --silent bench -- $$mode || exit 1; done
 
 # Only the program and what it needs (the page, the embedded assets); `make test` builds the rest.
 run: configure
