@@ -70,6 +70,28 @@ describe('a vault of 10,000 items', () => {
     await rowTitle(page, largeVaultTitle(9_998)).click();
     await page.getByRole('dialog', { name: largeVaultTitle(9_998) }).waitFor();
   }, HEAVY);
+
+  it('draws only the authenticator cards near the view, in places that hold still, down to the last code', async () => {
+    const page = await openLargeVault();
+    await page.getByRole('button', { name: /^Autenticador \(2FA\)/ }).click();
+    const codes = ITEMS.filter((item) => (item.data as { Login?: LoginPayload }).Login?.totp_secret).length;
+    await page.getByRole('heading', { name: /Autenticador/ }).getByText(`${codes} códigos`).waitFor();
+    const grid = page.getByRole('list', { name: 'Códigos 2FA' });
+    await expect.poll(() => grid.locator('[data-slot="hollow-card"]').count()).toBeGreaterThan(codes - 40);
+    const drawn = () => grid.locator('[data-slot="code"]');
+    await expect(drawn().count()).resolves.toBeLessThan(40);
+    const height = () => grid.evaluate((ul) => ul.getBoundingClientRect().height);
+    const before = await height();
+
+    await page.locator('[data-slot="main-area"] .overflow-y-auto').first().evaluate((scroller) => scroller.scrollTo(0, scroller.scrollHeight));
+    const lastTitle = ITEMS.filter((item) => (item.data as { Login?: LoginPayload }).Login?.totp_secret).at(-1)!.title;
+    const last = grid.getByRole('listitem').last();
+    await expect.poll(() => last.getByRole('button', { name: lastTitle, exact: true }).count()).toBe(1);
+    await expect.poll(() => last.locator('[data-slot="code"]').textContent(), { timeout: 10_000 }).toMatch(/^\d{3} \d{3}$/);
+    await expect(drawn().count()).resolves.toBeLessThan(40);
+    // The cards that left the view kept their places: the grid is as tall as before.
+    await expect(height()).resolves.toBe(before);
+  }, HEAVY);
 });
 
 const HOSTILE: { name: string; title: string; login?: Partial<LoginPayload>; notes?: string }[] = [

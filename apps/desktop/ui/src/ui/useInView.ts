@@ -19,11 +19,11 @@ function theObserver(): IntersectionObserver | null {
 }
 
 /**
- * Whether the element of `ref` is in (or near) the view. Where the page cannot tell (no observer), it is
- * always in view.
+ * Whether the element of `ref` is in (or near) the view: null until the observer first tells. Where the
+ * page cannot tell (no observer), it is always in view.
  */
-export function useInView(ref: RefObject<Element | null>): boolean {
-  const [inView, setInView] = useState(() => typeof IntersectionObserver !== 'function');
+export function useInView(ref: RefObject<Element | null>): boolean | null {
+  const [inView, setInView] = useState<boolean | null>(() => (typeof IntersectionObserver !== 'function' ? true : null));
   useEffect(() => {
     const element = ref.current;
     const watching = theObserver();

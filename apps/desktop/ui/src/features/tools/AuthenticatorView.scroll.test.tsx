@@ -25,7 +25,9 @@ class FakeObserver {
 }
 
 const tick = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
-const card = (title: string) => screen.getByRole('button', { name: title }).closest('li') as HTMLElement;
+// The cards in vault order (a card out of view has no title to find it by).
+const ORDER = ['Gmail', 'GitHub', 'Banco'];
+const card = (title: string) => screen.getAllByRole('listitem')[ORDER.indexOf(title)]!;
 const scroll = async (title: string, isIntersecting: boolean) => {
   act(() => notify([{ target: card(title), isIntersecting }]));
   await tick(0);
@@ -56,6 +58,8 @@ describe('AuthenticatorView in a scrolled view', () => {
     renderWithApi(<AuthenticatorView items={[gmail, github, bank]} onSelectItem={vi.fn()} onNewTotp={vi.fn()} />, api);
     await tick(0);
     expect(watched.size).toBe(3);
+    // Drawn until the observer first tells, then asked for only in view.
+    expect(screen.getByRole('button', { name: 'Banco' })).toBeInTheDocument();
     expect(api.getTotpToken).not.toHaveBeenCalled();
 
     await scroll('Gmail', true);
@@ -64,9 +68,12 @@ describe('AuthenticatorView in a scrolled view', () => {
     expect(codeOf('Gmail')).toBe('111 111');
     expect(codeOf('Banco')).toBe('--- ---');
 
-    // Out of view and back within the step: its code still holds, nothing is asked.
+    // Out of view it is an empty entry; back within the step its code still holds, nothing is asked.
     await scroll('Gmail', false);
+    expect(card('Gmail')).toBeEmptyDOMElement();
+    expect(codeOf('GitHub')).toBe('222 222');
     await scroll('Gmail', true);
+    expect(codeOf('Gmail')).toBe('111 111');
     expect(api.getTotpToken).toHaveBeenCalledTimes(2);
 
     // At the next step only the cards in view are asked again.

@@ -72,7 +72,7 @@ export default function AuthenticatorView({ items, onSelectItem, onNewTotp }: Pr
           onButton={onNewTotp}
         />
       ) : (
-        <CardGrid label="Códigos 2FA">
+        <CardGrid label="Códigos 2FA" evenRows>
           {shown.map((item, index) => (
             <CodeCard
               // Imported vaults may repeat an id.
@@ -106,16 +106,19 @@ const CodeCard = memo(function CodeCard({ item, entry, copied, onOpen, onCopy, o
   const username = payload?.kind === 'Login' ? payload.value.username : '';
   const code = entry?.code ?? BEFORE_FIRST_ANSWER;
   const countdown = countdownOf(entry);
-  // Only the cards in view are asked for their codes.
+  // Only the cards in view are asked for their codes, and only they are drawn: a card the view has left is
+  // an empty entry of the same height (the grid's rows are all alike), so that hundreds of cards at rest
+  // cost the window nothing at each step of the countdown.
   const place = useRef<HTMLLIElement>(null);
-  const live = useInView(place);
+  const seen = useInView(place);
+  const live = seen === true;
   useEffect(() => {
     if (!live) return undefined;
     onInView(item.id, true);
     return () => onInView(item.id, false);
   }, [item.id, live, onInView]);
   return (
-    <OpenableCard ref={place} className="hover:border-live-fill/60" onOpen={() => onOpen(item)}>
+    <OpenableCard ref={place} hollow={seen === false} className="hover:border-live-fill/60" onOpen={() => onOpen(item)}>
       <div className="flex items-start gap-3">
         <span className="flex size-10 shrink-0 items-center justify-center rounded-xl bg-live-fill/15 text-live">
           <KeyRound size={20} aria-hidden />

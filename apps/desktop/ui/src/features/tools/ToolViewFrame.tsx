@@ -97,10 +97,10 @@ export function EmptyToolView(props: EmptyProps) {
   );
 }
 
-/** One column, two from 768 px, three from 1280 px. */
-export function CardGrid({ label, children }: { label: string; children: ReactNode }) {
+/** One column, two from 768 px, three from 1280 px; with `evenRows` every row is as tall as the tallest. */
+export function CardGrid({ label, evenRows = false, children }: { label: string; evenRows?: boolean; children: ReactNode }) {
   return (
-    <ul aria-label={label} className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
+    <ul aria-label={label} className={`grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3 ${evenRows ? 'auto-rows-fr' : ''}`}>
       {children}
     </ul>
   );
