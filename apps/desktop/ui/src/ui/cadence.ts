@@ -1,3 +1,5 @@
+import { watchView } from './useInView';
+
 // The page's moving decorations (pulsing dots, the turning clock, the alert halo, the countdown bars)
 // step a few times a second on one shared beat instead of drawing every frame. The window paints on
 // the CPU, and each repaint, however small, costs the program and its web process a few milliseconds:
@@ -19,41 +21,35 @@ export function alignToBeat(animation: Animation): void {
   animation.startTime = beatStart(performance.timeOrigin + now, duration) - performance.timeOrigin;
 }
 
-// Elements moving while out of view, watched from a little before they scroll in, so the first step is
-// already in place when they show.
+// An element moving while out of view (or near it, so that its first step is in place when it shows) is
+// marked, and theme.css drops its animation.
 const OUT_OF_VIEW = 'data-out-of-view';
-
-function watchView(): IntersectionObserver | null {
-  if (typeof IntersectionObserver !== 'function') return null;
-  return new IntersectionObserver(
-    (entries, observer) => {
-      for (const { target, isIntersecting } of entries) {
-        if (!target.isConnected) observer.unobserve(target);
-        else if (isIntersecting) target.removeAttribute(OUT_OF_VIEW);
-        else target.setAttribute(OUT_OF_VIEW, '');
-      }
-    },
-    { rootMargin: '200px' },
-  );
-}
 
 /**
  * From now on, every CSS animation that starts in `doc` is put on the beat, and stops while its element is
- * out of view (theme.css drops the animation of an element marked so). Answers the undo.
+ * out of view. Answers the undo.
  */
 export function keepAnimationsOnBeat(doc: Document): () => void {
-  const view = watchView();
+  let stopped = false;
+  const watched = new WeakSet<Element>();
+  const seen = (element: Element) => (inView: boolean) => {
+    if (stopped) return;
+    if (inView) element.removeAttribute(OUT_OF_VIEW);
+    else element.setAttribute(OUT_OF_VIEW, '');
+  };
   const started = (event: AnimationEvent) => {
     const target = event.target;
     if (!(target instanceof Element) || typeof target.getAnimations !== 'function') return;
     for (const animation of target.getAnimations()) {
       if ((animation as CSSAnimation).animationName === event.animationName) alignToBeat(animation);
     }
-    view?.observe(target);
+    // Watched once: dropping the animation out of view and starting it again in view fires this again.
+    if (watched.has(target)) return;
+    if (watchView(target, seen(target))) watched.add(target);
   };
   doc.addEventListener('animationstart', started);
   return () => {
+    stopped = true;
     doc.removeEventListener('animationstart', started);
-    view?.disconnect();
   };
 }

@@ -181,18 +181,12 @@ describe('add menu', () => {
     fireEvent.keyDown(button, { key: 'ArrowUp' });
     expect(focused()).toBe(entries[5]);
     const menu = screen.getByRole('menu');
-    fireEvent.keyDown(menu, { key: 'ArrowDown' });
-    expect(focused()).toBe(entries[0]);
-    fireEvent.keyDown(menu, { key: 'ArrowDown' });
-    expect(focused()).toBe(entries[1]);
-    fireEvent.keyDown(menu, { key: 'End' });
-    expect(focused()).toBe(entries[5]);
-    fireEvent.keyDown(menu, { key: 'ArrowUp' });
-    expect(focused()).toBe(entries[4]);
-    fireEvent.keyDown(menu, { key: 'Home' });
-    expect(focused()).toBe(entries[0]);
-    fireEvent.keyDown(menu, { key: 'ArrowUp' });
-    expect(focused()).toBe(entries[5]);
+    // Each key in turn, and the entry it leaves the focus on (round past either end).
+    const walk: [string, number][] = [['ArrowDown', 0], ['ArrowDown', 1], ['End', 5], ['ArrowUp', 4], ['Home', 0], ['ArrowUp', 5]];
+    for (const [key, entry] of walk) {
+      fireEvent.keyDown(menu, { key });
+      expect(focused(), key).toBe(entries[entry]);
+    }
   });
 
   it('opens on ArrowDown and closes on Escape, handing the focus back to its button', () => {

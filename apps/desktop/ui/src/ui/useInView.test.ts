@@ -1,0 +1,55 @@
+// The page's one view observer, with an observer of this file's that the test drives.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { watchView } from './useInView';
+
+type Callback = (entries: { target: Element; isIntersecting: boolean }[], observer: FakeObserver) => void;
+let report: (entries: { target: Element; isIntersecting: boolean }[]) => void = () => {};
+const observed = new Set<Element>();
+
+class FakeObserver {
+  constructor(callback: Callback) {
+    report = (entries) => callback(entries, this);
+  }
+  observe(target: Element) {
+    observed.add(target);
+  }
+  unobserve(target: Element) {
+    observed.delete(target);
+  }
+  disconnect() {}
+}
+
+describe('watchView', () => {
+  beforeEach(() => vi.stubGlobal('IntersectionObserver', FakeObserver));
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    document.body.replaceChildren();
+  });
+
+  it('tells every watcher of an element, and lets go of it once the last one stops', () => {
+    const card = document.body.appendChild(document.createElement('li'));
+    const first = vi.fn();
+    const second = vi.fn();
+    const stopFirst = watchView(card, first)!;
+    const stopSecond = watchView(card, second)!;
+    report([{ target: card, isIntersecting: true }]);
+    expect([first.mock.calls, second.mock.calls]).toEqual([[[true]], [[true]]]);
+    stopFirst();
+    expect(observed.has(card)).toBe(true);
+    stopSecond();
+    expect(observed.has(card)).toBe(false);
+  });
+
+  it('lets go of an element taken out of the document at the next report, whatever it reports', () => {
+    const kept = document.body.appendChild(document.createElement('li'));
+    const dropped = document.body.appendChild(document.createElement('li'));
+    const told = vi.fn();
+    watchView(kept, vi.fn());
+    watchView(dropped, told);
+    dropped.remove();
+    report([{ target: kept, isIntersecting: false }]);
+    expect([...observed]).toEqual([kept]);
+    report([{ target: dropped, isIntersecting: false }]);
+    expect(told).not.toHaveBeenCalled();
+  });
+});
