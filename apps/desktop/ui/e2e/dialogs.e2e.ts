@@ -66,7 +66,8 @@ describe('dialogs over the real backend', () => {
     await expect.poll(() => page.getByLabel('Ou cole o texto exportado diretamente:').inputValue()).toBe(EXPORT.replaceAll('\r\n', '\n'));
     await expect(page.getByText('kaspersky.csv').count()).resolves.toBe(1);
     await page.getByRole('button', { name: /Iniciar Importação/ }).click();
-    await page.getByText('📥 2 itens importados com sucesso do Kaspersky!').waitFor();
+    // The notice, and the live region that reads it out, after it in the document.
+    await page.getByText('📥 2 itens importados com sucesso do Kaspersky!').first().waitFor();
     await expect(page.getByRole('dialog').count()).resolves.toBe(0);
     await page.getByText('2 itens protegidos').waitFor();
 
