@@ -230,7 +230,9 @@ describe('vault items over the real backend', () => {
       ['Alarme', false],
       ['Rede de Casa', false],
     ]);
-    expect(items[0]!.updated_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    // The backend writes the fewest fraction digits that hold the instant: none for a whole second.
+    expect(items[0]!.updated_at).toMatch(STAMP);
+    expect(Date.parse(items[0]!.updated_at)).toBeGreaterThanOrEqual(Date.parse(items[0]!.created_at));
   });
 
   it('deletes only after the confirmation, and the deletion persists', async () => {
