@@ -179,9 +179,21 @@ describe('the page over the real backend', () => {
     expect(problems).toEqual([]);
   });
 
-  it("keeps what another program copied after the page's copy, and says nothing", async () => {
+  /** Whether the page's script heap still reaches `text`, after a full garbage collection. */
+  async function heapHolds(page: Page, text: string) {
+    const cdp = await page.context().newCDPSession(page);
+    const chunks: string[] = [];
+    cdp.on('HeapProfiler.addHeapSnapshotChunk', ({ chunk }) => void chunks.push(chunk));
+    await cdp.send('HeapProfiler.enable');
+    await cdp.send('HeapProfiler.collectGarbage');
+    await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
+    await cdp.detach();
+    return chunks.join('').includes(JSON.stringify(text).slice(1, -1));
+  }
+
+  it("keeps what another program copied after the page's copy, says nothing, and lets go of its copy", async () => {
     const { page, problems } = await open({ clipboard: true });
-    await copiedFromGenerator(page);
+    const copied = await copiedFromGenerator(page);
     // Another program: a page of another browser context writes the same system clipboard.
     const other = await open({ clipboard: true });
     await other.page.goto(browser.url());
@@ -196,6 +208,8 @@ describe('the page over the real backend', () => {
     await page.clock.fastForward('00:05');
     await expect(clipboard()).resolves.toBe('texto de outro programa');
     await expect(page.getByText(CLEARED).count()).resolves.toBe(0);
+    // The generated password was in no item: once the clearing has run, nothing of the page holds it.
+    await expect(heapHolds(page, copied)).resolves.toBe(false);
     expect(problems).toEqual([]);
   });
 });

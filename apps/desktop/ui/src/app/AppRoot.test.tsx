@@ -239,6 +239,10 @@ describe('clipboard clearing', () => {
     act(() => copyToClipboard('segredo', 'Senha copiada'));
     await advance(10 * 60_000);
     expect(writeText).toHaveBeenCalledTimes(1);
+    // Nor does it read back a copy of the page's text, which it would only hold for nothing.
+    fireEvent.copy(document);
+    await advance(60_000);
+    expect(readText).not.toHaveBeenCalled();
   });
 
   it('counts from the last copy and clears once', async () => {
