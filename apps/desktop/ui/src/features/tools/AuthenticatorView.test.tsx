@@ -95,6 +95,19 @@ describe('AuthenticatorView', () => {
     expect(api.getTotpToken).toHaveBeenCalledTimes(6);
   });
 
+  it('asks again after the step for a code asked for in its last moment and answered after it', async () => {
+    const { api, calls } = manualTotp();
+    show([gmail], api);
+    // The answer, of the old step, lands after the step ended but before the new step's pass.
+    await tick(TO_NEXT_STEP + 10);
+    await act(async () => calls[0]!.resolve(['111111', 1]));
+    expect(codeOf('Gmail')).toBe('111 111');
+    await tick(100);
+    expect(calls).toHaveLength(2);
+    await act(async () => calls[1]!.resolve(['222222', 30]));
+    expect(codeOf('Gmail')).toBe('222 222');
+  });
+
   it('shows a failed card as "--- ---" with 0s in rose-red, the others keep their codes', async () => {
     const api = createFakeApi({
       getTotpToken: async (secret) => (secret === 'AAAA' ? Promise.reject('Erro no TOTP: Caractere Base32 inválido: 1') : ['654321', 20]),

@@ -2,12 +2,15 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { VaultItem } from '../vault/types';
 import { secretOf } from './tool-views';
 
-/** A code as the backend gave it, and the wall-clock second when it did. */
-export type CodeEntry = { code: string; secondsRemaining: number; answeredAt: number };
+/**
+ * A code as the backend gave it, and the wall-clock second it was asked for: the code is of that second's
+ * step or a later one, never an earlier one, so a code asked for late in a step is asked for again after it.
+ */
+export type CodeEntry = { code: string; secondsRemaining: number; askedAt: number };
 export type CodeMap = ReadonlyMap<string, CodeEntry>;
 export type GetTotpToken = (secret: string) => Promise<[string, number]>;
 
-export const FAILED_ENTRY: Omit<CodeEntry, 'answeredAt'> = { code: '------', secondsRemaining: 0 };
+export const FAILED_ENTRY: Omit<CodeEntry, 'askedAt'> = { code: '------', secondsRemaining: 0 };
 
 /** Every code changes on the same 30-second steps of the clock (the backend's TOTP step). */
 export const STEP_MS = 30_000;
@@ -77,11 +80,12 @@ export function useCodePasses(items: readonly VaultItem[], getTotpToken: GetTotp
       const answers: [string, CodeEntry][] = [];
       for (const [id, secret] of wanted) {
         let entry: CodeEntry;
+        const askedAt = wallSecond();
         try {
           const [code, seconds] = await fetchRef.current(secret);
-          entry = { code: String(code), secondsRemaining: Number(seconds), answeredAt: wallSecond() };
+          entry = { code: String(code), secondsRemaining: Number(seconds), askedAt };
         } catch {
-          entry = { ...FAILED_ENTRY, answeredAt: wallSecond() };
+          entry = { ...FAILED_ENTRY, askedAt };
         }
         if (stopped) return;
         answers.push([id, entry]);
@@ -102,7 +106,7 @@ export function useCodePasses(items: readonly VaultItem[], getTotpToken: GetTotp
       const step = stepOf(Date.now() / 1000);
       const wanted = sources.filter(([id]) => {
         const entry = shown.get(id);
-        return inView.current.has(id) && asking.get(id) !== step && !(entry && stepOf(entry.answeredAt) >= step);
+        return inView.current.has(id) && asking.get(id) !== step && !(entry && stepOf(entry.askedAt) >= step);
       });
       if (wanted.length > 0) void pass(wanted, step);
     };
