@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/desktop/main/window_tests/child_process.h"
@@ -114,13 +116,15 @@ class ClipboardInWindow : public PageInWindow {
 protected:
     // With the vault open, a text typed into the list's search field, selected and copied there: the
     // page's text is not selectable outside its fields, and every copy in the page arms the clearing.
-    void copy_search_text() {
-        session_->execute("localStorage.setItem('tarvek_clipboard_seconds', '2');");
+    void copy_search_text(int clear_after_seconds = 2) {
+        session_->execute("localStorage.setItem('tarvek_clipboard_seconds', '" + std::to_string(clear_after_seconds) +
+                          "');");
         create_vault();
         session_->execute("[...document.querySelectorAll('button')]"
                           ".find((b) => b.textContent.trim().startsWith('Todas as entradas')).click();");
         ASSERT_TRUE(session_->wait_for("document.querySelector('input[type=search]')"));
         type("input[type=search]", copied_);
+        copied_at_ = std::chrono::steady_clock::now();
         ASSERT_EQ(session_->execute("const field = document.querySelector('input[type=search]');"
                                     "field.focus(); field.select(); return document.execCommand('copy');"),
                   true);
@@ -131,16 +135,21 @@ protected:
     bool notice() { return session_->execute(std::string("return ") + notice_shown + ";") == true; }
 
     std::string copied_ = "casa de praia";
+    // Just before the copy: at or before the moment the clearing was armed.
+    std::chrono::steady_clock::time_point copied_at_;
 };
 
 TEST_F(ClipboardInWindow, EmptiesTheClipboardStillHoldingTheCopyAndSaysSo) {
     copy_search_text();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(session_->wait_for(notice_shown));
     EXPECT_EQ(clipboard_text(), "");
 }
 
 TEST_F(ClipboardInWindow, KeepsWhatAnotherProgramCopiedAfterThePage) {
-    copy_search_text();
+    constexpr auto clear_after = std::chrono::seconds(5);
+    copy_search_text(clear_after.count());
+    ASSERT_FALSE(HasFatalFailure());
     // Another program takes the clipboard and holds it (xclip stays to serve it until it ends).
     ChildOptions xclip;
     xclip.argv = {"sh", "-c", "printf %s 'texto de outro programa' | exec xclip -i -selection clipboard -quiet"};
@@ -149,9 +158,11 @@ TEST_F(ClipboardInWindow, KeepsWhatAnotherProgramCopiedAfterThePage) {
     ASSERT_TRUE(other.started());
     for (int wait = 0; wait < 50 && clipboard_text() != "texto de outro programa"; ++wait) usleep(100'000);
     ASSERT_EQ(clipboard_text(), "texto de outro programa");
+    // Else the clearing may have run before the other copy, and the test would prove nothing.
+    ASSERT_LT(std::chrono::steady_clock::now() - copied_at_, clear_after);
 
-    // Past the two seconds, and then some: the clearing ran, read another text and left it.
-    usleep(4'000'000);
+    // Past the clearing's time, and then some: it ran, read another text and left it.
+    std::this_thread::sleep_until(copied_at_ + clear_after + std::chrono::seconds(2));
     EXPECT_EQ(clipboard_text(), "texto de outro programa");
     EXPECT_FALSE(notice());
 }
