@@ -79,6 +79,22 @@ describe('ImportDialog', () => {
     expect(button()).toBeEnabled();
   });
 
+  it('drops the name of a file it could not read, says so, and keeps the text it held', async () => {
+    setup();
+    type('digitado');
+    const read = vi.spyOn(FileReader.prototype, 'readAsText').mockImplementation(function (this: FileReader) {
+      setTimeout(() => this.onerror?.(new ProgressEvent('error') as ProgressEvent<FileReader>), 0);
+    });
+    const input = screen.getByLabelText('Arquivo Exportado (.csv ou .txt)', { selector: 'input' });
+    fireEvent.change(input, { target: { files: [new File(['x'], 'sumiu.csv')] } });
+    await screen.findByText('Erro ao importar: Arquivo inválido');
+    read.mockRestore();
+    expect(screen.queryByText('sumiu.csv')).toBeNull();
+    expect(screen.getByText('Clique para selecionar o arquivo exportado')).toBeInTheDocument();
+    expect(textArea()).toHaveValue('digitado');
+    expect(screen.queryByText(READING)).toBeNull();
+  });
+
   it('says nothing was found for zero items and stays open as it was', async () => {
     const { onImportSuccess, onClose } = setup();
     type('nada aqui');

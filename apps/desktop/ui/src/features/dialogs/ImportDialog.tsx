@@ -16,6 +16,7 @@ type Props = {
 
 export const READING = 'Lendo o arquivo...';
 export const NOTHING_FOUND = 'Nenhuma conta foi identificada no arquivo fornecido. Verifique o formato exportado.';
+const importFailed = (cause: string) => `Erro ao importar: ${cause || 'Arquivo inválido'}`;
 
 // FileReader decodes UTF-8 by default and follows a byte-order mark at the start of the file.
 function readText(file: File): Promise<string> {
@@ -54,7 +55,13 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
     const land = (content: string | null) => {
       if (choice !== choices.current) return;
       setReading(false);
-      if (content !== null) setText(content);
+      if (content !== null) {
+        setText(content);
+        return;
+      }
+      // The text area keeps what it held, under no file's name.
+      setFileName('');
+      setError(importFailed(''));
     };
     // A large export takes the web view a second or more to lay out in the text area: the name and the
     // reading line are drawn first.
@@ -73,7 +80,7 @@ export default function ImportDialog({ onClose, onImportSuccess, importExport }:
       if (result.count > 0) onImportSuccess(result.count, result.vault);
       else setError(NOTHING_FOUND);
     } catch (failure) {
-      setError(`Erro ao importar: ${errorText(failure) || 'Arquivo inválido'}`);
+      setError(importFailed(errorText(failure)));
     } finally {
       setImporting(false);
     }
