@@ -1,4 +1,4 @@
-/** What is read out when a field of the item detail is copied, by field. */
+/** What is read out when a field is copied (in the item detail, or by a row's copy button), by field. */
 export const COPIED_TEXTS = {
   url: 'Endereço copiado',
   username: 'Usuário copiado',
@@ -10,6 +10,7 @@ export const COPIED_TEXTS = {
   full_name: 'Nome copiado',
   number: 'Número copiado',
   card_number: 'Número do cartão copiado',
+  content: 'Nota copiada',
 } as const;
 export type CopiedField = keyof typeof COPIED_TEXTS;
 

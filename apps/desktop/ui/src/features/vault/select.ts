@@ -1,3 +1,4 @@
+import { COPIED_TEXTS } from './detail-context';
 import { KIND_NAMES, kindRules } from './kinds';
 import type {
   FolderFilter,
@@ -164,5 +165,6 @@ export function rowCopyValue(item: VaultItem): string {
 /** What is read out when a row's copy button copied. */
 export function rowCopiedText(item: VaultItem): string {
   const payload = payloadOf(item);
-  return payload === null ? '' : kindRules(payload.kind).copiedText;
+  const field = payload === null ? null : kindRules(payload.kind).copiedField;
+  return field === null ? '' : COPIED_TEXTS[field];
 }

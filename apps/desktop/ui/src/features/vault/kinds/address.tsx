@@ -80,7 +80,7 @@ function AddressFields({ form, change, readOnly }: FieldsProps) {
 export const addressKind: KindRules<AddressPayload> = {
   summary: (p) => `${p.street ?? ''} - ${p.city ?? ''}`,
   copyValue: (p) => `${p.street ?? ''}, ${p.number ?? ''} - CEP: ${p.zip_code ?? ''}`,
-  copiedText: 'Endereço copiado',
+  copiedField: 'address',
   searched: (p) => [p.recipient_name, p.street, p.city],
   Detail: AddressDetail,
   editor: {

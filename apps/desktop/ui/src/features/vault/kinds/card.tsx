@@ -61,7 +61,7 @@ export const cardKind: KindRules<CreditCardPayload> = {
     return digits.length >= 4 ? BULLETS + digits.slice(-4) : 'Cartão';
   },
   copyValue: (p) => p.card_number ?? '',
-  copiedText: 'Número do cartão copiado',
+  copiedField: 'card_number',
   searched: (p) => [p.cardholder_name],
   Detail: CardDetail,
   editor: {

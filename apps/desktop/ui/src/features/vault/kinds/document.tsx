@@ -79,7 +79,7 @@ function DocumentFields({ form, change, readOnly }: FieldsProps) {
 export const documentKind: KindRules<PersonalDocumentPayload> = {
   summary: (p) => `${p.doc_type}: ${p.number}`,
   copyValue: (p) => p.number ?? '',
-  copiedText: 'Número copiado',
+  copiedField: 'number',
   // The number is a secret: only title and notes are searched.
   searched: () => [],
   Detail: DocumentDetail,

@@ -1,6 +1,6 @@
 // What every item kind provides: the list row, the search, the detail section and the editor.
 import type { ComponentType } from 'react';
-import type { DetailControls } from '../detail-context';
+import type { CopiedField, DetailControls } from '../detail-context';
 import type { EditorForm } from '../editor-form';
 import type { ItemCategory, ItemData, PayloadByKind } from '../types';
 import type { GetTotpToken } from '../useTotpCode';
@@ -36,8 +36,8 @@ export type KindRules<V> = {
   summary(value: V): string;
   /** What a row's copy button copies; empty means the row has no copy button. */
   copyValue(value: V): string;
-  /** Read out when a row's copy button copied ("Senha copiada"). */
-  copiedText: string;
+  /** The field a row's copy button copies, whose copied text is read out; null without a copy button. */
+  copiedField: CopiedField | null;
   /** Searched besides title and notes. Secrets (passwords, card numbers, CVVs, PINs, TOTP secrets, document numbers) never are. */
   searched(value: V): Array<string | null | undefined>;
   /** The detail's payload section; null shows none. */

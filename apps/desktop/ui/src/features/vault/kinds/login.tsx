@@ -129,7 +129,7 @@ function LoginFields({ form, change, onGenerate, readOnly }: FieldsProps) {
 export const loginKind: KindRules<LoginPayload> = {
   summary: (p) => p.username || p.url || 'Login',
   copyValue: (p) => p.password ?? '',
-  copiedText: 'Senha copiada',
+  copiedField: 'password',
   searched: (p) => [p.username, p.url],
   Detail: LoginDetail,
   editor: {

@@ -28,7 +28,7 @@ function NoteFields({ form, change, readOnly }: FieldsProps) {
 export const noteKind: KindRules<SecureNotePayload> = {
   summary: () => 'Nota Segura',
   copyValue: (p) => p.content ?? '',
-  copiedText: 'Nota copiada',
+  copiedField: 'content',
   searched: (p) => [p.content],
   Detail: NoteDetail,
   editor: {

@@ -51,7 +51,7 @@ function PasskeyFields({ form, change, readOnly }: FieldsProps) {
 export const passkeyKind: KindRules<PasskeyPayload> = {
   summary: (p) => `${p.user_name} (${p.rp_id})`,
   copyValue: (p) => p.user_name ?? '',
-  copiedText: 'Conta copiada',
+  copiedField: 'user_name',
   searched: (p) => [p.rp_id, p.user_name],
   Detail: PasskeyDetail,
   editor: {

@@ -5,7 +5,7 @@ import type { KindRules } from './kind';
 export const secureFileKind: KindRules<SecureFilePayload> = {
   summary: () => '',
   copyValue: () => '',
-  copiedText: '',
+  copiedField: null,
   searched: () => [],
   Detail: null,
   editor: null,

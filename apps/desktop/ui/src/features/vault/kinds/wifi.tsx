@@ -54,7 +54,7 @@ function WifiFields({ form, change, onGenerate, readOnly }: FieldsProps) {
 export const wifiKind: KindRules<WifiPayload> = {
   summary: (p) => `SSID: ${p.ssid}`,
   copyValue: (p) => p.password ?? '',
-  copiedText: 'Senha copiada',
+  copiedField: 'password',
   searched: (p) => [p.ssid],
   Detail: WifiDetail,
   editor: {
