@@ -29,12 +29,16 @@ export function focusStandIn(): boolean {
   return places.length > 0;
 }
 
+/** The title button of the row at `index` of a drawn list (its rows mark their index and their title). */
+export function rowTitleAt(list: ParentNode, index: number): HTMLElement | null {
+  return list.querySelector<HTMLElement>(`li[data-index="${index}"] [data-row-title]`);
+}
+
 /** Where the focus goes back when the dialog's opener went away with it (a deleted row, a closed menu's entry). */
 function focusInsteadOf(row: { list: HTMLElement; index: number } | null): void {
   if (row?.list.isConnected) {
     // The row that took the opener's place, or the one before it when the opener's was the last.
-    const title = (index: number) => row.list.querySelector<HTMLElement>(`li[data-index="${index}"] [data-row-title]`);
-    const next = title(row.index) ?? title(row.index - 1);
+    const next = rowTitleAt(row.list, row.index) ?? rowTitleAt(row.list, row.index - 1);
     if (next) {
       next.focus();
       return;

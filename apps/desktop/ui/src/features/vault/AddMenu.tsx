@@ -15,7 +15,7 @@ type Opening = 'first' | 'last';
 const entriesOf = (menu: HTMLElement | null) => [...(menu?.querySelectorAll<HTMLElement>('[role="menuitem"]:not(:disabled)') ?? [])];
 
 /** Where a key moves the focus among `count` entries from `at`; null for other keys. */
-export function menuTarget(key: string, at: number, count: number): number | null {
+function menuTarget(key: string, at: number, count: number): number | null {
   // From no entry, down is the first and up the last.
   const from = at < 0 ? (key === 'ArrowUp' ? 0 : -1) : at;
   const to = { ArrowDown: (from + 1) % count, ArrowUp: (from - 1 + count) % count, Home: 0, End: count - 1 }[key];

@@ -1,5 +1,6 @@
 import { Lock, Search } from 'lucide-react';
 import { useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type Ref } from 'react';
+import { rowTitleAt } from '../../ui/useDialogFocus';
 import AddMenu from './AddMenu';
 import ItemRow, { ROW_GAP, ROW_HEIGHT } from './ItemRow';
 import { rowCopiedText } from './select';
@@ -56,7 +57,7 @@ export default function ItemList(props: Props) {
 
   useLayoutEffect(() => {
     if (focusIndex === null) return;
-    scroller.current?.querySelector<HTMLElement>(`li[data-index="${focusIndex}"] [data-row-title]`)?.focus();
+    if (scroller.current) rowTitleAt(scroller.current, focusIndex)?.focus();
     setFocusIndex(null);
   }, [focusIndex]);
 
