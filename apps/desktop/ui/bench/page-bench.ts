@@ -22,7 +22,7 @@ import { ITEMS, measureRun } from './run-figures';
 import { measurePaint, PAINT_RUNS } from './paint-figures';
 import { measureRest, REST_SECONDS } from './rest-figures';
 import { measureTyping } from './typing-figures';
-import { openWindowDriver } from './window-driver';
+import { openWindowDriver, type WindowDriver } from './window-driver';
 
 const RUNS = 3;
 
@@ -84,60 +84,53 @@ const program = process.env.TARVEK_PROGRAM ?? join(webdriverBuild, 'tarvek-passw
 
 const probe = process.env.TARVEK_PAINT_PROBE ?? join(webdriverBuild, 'window_paint_probe');
 
-async function paintInWindow(): Promise<string> {
+/**
+ * Runs `use` on the real window over a fresh data folder, then closes the window and removes the folder;
+ * `prepare` may write into the folder first and answers more of the program's environment.
+ */
+async function withWindow<T>(use: (driver: WindowDriver) => Promise<T>, prepare?: (dataHome: string) => Promise<Record<string, string>>): Promise<T> {
   const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
-  const driver = await openWindowDriver(program, dataHome);
   try {
-    const runs = await measurePaint(driver, probe);
-    return report(`The real window (WebKitGTK), click → painted, ${ITEMS.length} items, ${PAINT_RUNS} openings each`, runs);
+    const driver = await openWindowDriver(program, dataHome, prepare ? await prepare(dataHome) : {});
+    try {
+      return await use(driver);
+    } finally {
+      await driver.close();
+    }
   } finally {
-    await driver.close();
     await rm(dataHome, { recursive: true, force: true });
   }
+}
+
+async function paintInWindow(): Promise<string> {
+  const runs = await withWindow((driver) => measurePaint(driver, probe));
+  return report(`The real window (WebKitGTK), click → painted, ${ITEMS.length} items, ${PAINT_RUNS} openings each`, runs);
 }
 
 async function inWindow(): Promise<string> {
   const runs: Figures[] = [];
   for (let run = 1; run <= RUNS; run += 1) {
-    const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
-    const driver = await openWindowDriver(program, dataHome);
-    try {
-      runs.push(await measureRun(driver));
-    } finally {
-      await driver.close();
-      await rm(dataHome, { recursive: true, force: true });
-    }
+    runs.push(await withWindow(measureRun));
     process.stderr.write(`run ${run} of ${RUNS} done\n`);
   }
   return report(`The real window (WebKitGTK) through WebDriver, ${ITEMS.length} items`, runs);
 }
 
 async function restInWindow(): Promise<string> {
-  const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
-  const driver = await openWindowDriver(program, dataHome);
-  try {
-    const runs = await measureRest(driver, Number(process.env.TARVEK_REST_RUNS ?? RUNS));
-    return report(`The real window (WebKitGTK) at rest, ${ITEMS.length} items, ${REST_SECONDS} s a screen`, runs, '% of one core');
-  } finally {
-    await driver.close();
-    await rm(dataHome, { recursive: true, force: true });
-  }
+  const runs = await withWindow((driver) => measureRest(driver, Number(process.env.TARVEK_REST_RUNS ?? RUNS)));
+  return report(`The real window (WebKitGTK) at rest, ${ITEMS.length} items, ${REST_SECONDS} s a screen`, runs, '% of one core');
 }
 
 async function typingInWindow(): Promise<string> {
-  const dataHome = await mkdtemp(join(tmpdir(), 'tarvek-bench-data-'));
   // A caret that blinks would change the watched field by itself.
-  const config = join(dataHome, 'config');
-  await mkdir(join(config, 'gtk-3.0'), { recursive: true });
-  await writeFile(join(config, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-cursor-blink=false\n');
-  const driver = await openWindowDriver(program, dataHome, { XDG_CONFIG_HOME: config });
-  try {
-    const figures = await measureTyping(driver, probe);
-    return report(`The real window (WebKitGTK), typing in the item editor over ${ITEMS.length + 1} items`, [figures]);
-  } finally {
-    await driver.close();
-    await rm(dataHome, { recursive: true, force: true });
-  }
+  const noBlink = async (dataHome: string) => {
+    const config = join(dataHome, 'config');
+    await mkdir(join(config, 'gtk-3.0'), { recursive: true });
+    await writeFile(join(config, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-cursor-blink=false\n');
+    return { XDG_CONFIG_HOME: config };
+  };
+  const figures = await withWindow((driver) => measureTyping(driver, probe), noBlink);
+  return report(`The real window (WebKitGTK), typing in the item editor over ${ITEMS.length + 1} items`, [figures]);
 }
 
 const modes: Record<string, () => Promise<string>> = { '--paint': paintInWindow, '--rest': restInWindow, '--typing': typingInWindow, '--window': inWindow };

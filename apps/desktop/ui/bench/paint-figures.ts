@@ -6,7 +6,7 @@ import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import type { PaintedDialog, StepRequest } from './page-steps';
 import type { Figures } from './report';
-import { ITEMS } from './run-figures';
+import { ITEMS, MASTER } from './run-figures';
 import type { WindowDriver, WindowRect } from './window-driver';
 
 export const PAINT_RUNS = 5;
@@ -19,7 +19,6 @@ const OPENED: { what: PaintedDialog; name: string }[] = [
   { what: 'generator', name: 'generator dialog' },
   { what: 'settings', name: 'settings dialog' },
 ];
-const MASTER = 'senha-mestra-bench';
 
 export type Probe = { ask(line: string): Promise<string>; next(): Promise<string>; close(): void };
 

@@ -3,12 +3,13 @@
 import { processCpuSeconds } from './process-cpu';
 import type { RestScreen } from './page-steps';
 import type { Figures } from './report';
-import { ITEMS } from './run-figures';
+import { ITEMS, MASTER } from './run-figures';
 import type { WindowDriver } from './window-driver';
 
 export const REST_SECONDS = 20;
 const STEP_MS = 30_000;
-// The first second after a change still paints what changed.
+// A screen just reached still paints for a moment (its entrance, the first draw of its rows): the
+// measure starts after that.
 const SETTLE_MS = 3000;
 const SCREENS: { screen: RestScreen; name: string }[] = [
   { screen: 'dashboard', name: 'dashboard ("Painel Principal")' },
@@ -17,7 +18,6 @@ const SCREENS: { screen: RestScreen; name: string }[] = [
   { screen: 'health', name: 'security health dialog over the dashboard' },
   { screen: 'lock', name: 'lock screen' },
 ];
-const MASTER = 'senha-mestra-bench';
 
 const program = (cmdline: string) => /(^|\/)(tarvek-passwords|WebKitWebProcess|WebKitNetworkProcess)\0/.test(cmdline);
 const webProcess = (cmdline: string) => /(^|\/)WebKitWebProcess\0/.test(cmdline);

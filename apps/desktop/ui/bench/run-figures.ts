@@ -10,7 +10,7 @@ export type Driver = {
   memory(): Promise<MemoryReading>;
 };
 
-const MASTER = 'senha-mestra-bench';
+export const MASTER = 'senha-mestra-bench';
 export const ITEMS = largeVaultItems(10_000);
 const SEARCHED = largeVaultTitle(5_432);
 

@@ -5,7 +5,7 @@
 import { openProbe, restAt, type Probe } from './paint-figures';
 import type { EditorKind } from './page-steps';
 import { median, type Figures } from './report';
-import { ITEMS } from './run-figures';
+import { ITEMS, MASTER } from './run-figures';
 import type { WindowDriver, WindowRect } from './window-driver';
 import { makeItem } from '../src/test/records';
 
@@ -17,7 +17,6 @@ const TYPED_BEFORE = 'maria da s';
 const TITLE = 'Título / Nome do Serviço *';
 const NOTES = 'Observações / Dicas para a Família';
 const KINDS: EditorKind[] = ['Senha', 'Cartão', 'Endereço', 'Passkey', 'Nota', 'Wi-Fi', 'Documento'];
-const MASTER = 'senha-mestra-bench';
 
 // The edited personal document comes first, so its row is the list's first.
 const DOCUMENT = makeItem(

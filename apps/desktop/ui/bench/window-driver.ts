@@ -29,12 +29,12 @@ export type WindowDriver = Driver & {
   close(): Promise<void>;
 };
 
-/** `env` is added to the program's environment. */
+/** `env` is added to the program's environment; it cannot move the data folder or the update address. */
 export async function openWindowDriver(program: string, dataHome: string, env: Record<string, string> = {}): Promise<WindowDriver> {
   const port = await freePort();
   // The program the driver starts inherits this environment: its silent update check stays on loopback.
   const driver = spawn('WebKitWebDriver', ['--host=127.0.0.1', `--port=${port}`], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, TARVEK_UPDATE_BASE_URL: CLOSED_UPDATE_BASE_URL, ...env },
+    env: { ...process.env, ...env, XDG_DATA_HOME: dataHome, TARVEK_UPDATE_BASE_URL: CLOSED_UPDATE_BASE_URL },
     stdio: ['ignore', 'ignore', 'inherit'],
   });
   const base = `http://127.0.0.1:${port}`;
