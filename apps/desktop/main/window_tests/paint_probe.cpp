@@ -182,7 +182,7 @@ void time_typing(Display* display, const Rectangle& area, int gap_ms, const std:
     while (Clock::now() - still_since < quiet && Clock::now() - last_press < give_up_after) {
         const auto at = Clock::now();
         auto now = grab(display, area);
-        if (now != last) {
+        if (!looks_alike(now, last)) {
             last = std::move(now);
             last_change = at;
             still_since = at;
