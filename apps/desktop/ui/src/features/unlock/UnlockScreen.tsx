@@ -17,7 +17,7 @@ export default function UnlockScreen({ isNewUser, onUnlocked, onOpenConnect, onO
     // m-auto rather than centring the row: a card taller than the window still scrolls to its top.
     <div className="flex h-full overflow-y-auto bg-page p-4">
       <div className="relative m-auto w-full max-w-md overflow-hidden rounded-3xl border border-line bg-surface p-8 shadow-2xl">
-        <Glow className="-top-64 -right-64 size-136" color="var(--color-accent)" percent={20} />
+        <Glow shape="disc-10rem" className="-top-64 -right-64 size-136" color="var(--color-accent)" percent={20} />
         <header className="relative mb-6 flex flex-col items-center text-center">
           <div className="mb-4 flex size-16 items-center justify-center rounded-2xl bg-linear-to-tr from-tile-from to-tile-to shadow-lg shadow-accent/20">
             <Shield size={32} className="text-fg-strong" />

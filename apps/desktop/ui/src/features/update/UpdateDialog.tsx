@@ -57,7 +57,7 @@ export default function UpdateDialog({ onClose, initialInfo }: Props) {
       <div className="relative text-fg-soft" data-phase={phase}>
         {/* Clipped where the body's scrolling area ends, as the blur was, and kept out of its scrolling. */}
         <div aria-hidden className="pointer-events-none absolute -inset-6 overflow-clip">
-          <Glow className="-top-58 left-1/2 h-128 w-144 -translate-x-1/2" color="var(--color-accent)" percent={20} />
+          <Glow shape="ellipse-12x8rem" className="-top-58 left-1/2 h-128 w-144 -translate-x-1/2" color="var(--color-accent)" percent={20} />
         </div>
         <div className="relative">
           <PhaseBody phase={phase} info={info} errorMessage={errorMessage} onCheck={check} onInstall={install} onClose={onClose} onOpenDownloads={openDownloads} />

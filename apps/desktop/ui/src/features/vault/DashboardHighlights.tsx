@@ -26,8 +26,8 @@ export default function DashboardHighlights({
   return (
     <div className="grid grid-cols-1 gap-4 @lg:grid-cols-2 @5xl:grid-cols-4">
       <section className="relative overflow-hidden rounded-2xl border border-line bg-gradient-to-br from-hero-from to-hero-to p-6 @lg:col-span-2">
-        <Glow className="-top-64 -right-64 size-144" color="var(--color-brand-deep)" percent={20} />
-        <Glow className="-bottom-64 -left-64 size-144" color="var(--color-live-fill)" percent={10} />
+        <Glow shape="disc-12rem" className="-top-64 -right-64 size-144" color="var(--color-brand-deep)" percent={20} />
+        <Glow shape="disc-12rem" className="-bottom-64 -left-64 size-144" color="var(--color-live-fill)" percent={10} />
         <div className="relative flex items-center justify-between">
           <span className="rounded-full bg-brand-fill/15 px-2.5 py-0.5 text-[11px] font-semibold text-brand-soft">
             {counted(itemCount, 'item protegido', 'itens protegidos')}
