@@ -164,12 +164,12 @@ ConnectionRegistry::Admission ConnectionRegistry::add(const std::shared_ptr<Conn
     std::lock_guard lock(mutex_);
     Admission admission;
     if (entries_.size() - dropped_ >= max_connections_) {
-        // A connection still sending its head has had nothing yet; one draining has had its answer.
-        admission.dropped = drop_oldest(Phase::reading_head);
+        // A connection still sending its request has had nothing yet; one draining has had its answer.
+        admission.dropped = drop_oldest(Phase::reading_request);
         if (!admission.dropped) admission.dropped = drop_oldest(Phase::draining);
         if (!admission.dropped) return admission;
     }
-    entries_.push_back(Entry{.connection = connection, .phase = Phase::reading_head, .dropped = false});
+    entries_.push_back(Entry{.connection = connection, .phase = Phase::reading_request, .dropped = false});
     admission.admitted = true;
     admission.handle = std::prev(entries_.end());
     return admission;

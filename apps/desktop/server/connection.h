@@ -26,7 +26,8 @@ class Connection;
 
 struct ServerLimits {
     // Open connections at most, whatever each is doing. A new one past this drops the oldest still
-    // reading its head, else the oldest that only drains after its answer; failing both it is closed.
+    // reading its request (head or body), else the oldest that only drains after its answer; failing
+    // both it is closed.
     std::size_t max_connections = 256;
     // From accept to the end of the request, and again for writing the answer.
     std::chrono::milliseconds read_deadline{10'000};
@@ -39,10 +40,10 @@ struct ServerLimits {
 // The open connections, oldest first, so the cap can drop the oldest one that matters least.
 class ConnectionRegistry {
 public:
-    enum class Phase { reading_head, answering, draining };
+    enum class Phase { reading_request, answering, draining };
     struct Entry {
         std::weak_ptr<Connection> connection;
-        Phase phase = Phase::reading_head;
+        Phase phase = Phase::reading_request;
         bool dropped = false;
     };
     using Handle = std::list<Entry>::iterator;
