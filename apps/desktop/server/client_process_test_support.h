@@ -21,6 +21,7 @@ namespace tarvek::app::testing {
 // How a client process ends its side once it has sent its request.
 enum class ClientEnd {
     reads_answer,    // waits for the answer with its socket open
+    half_closes,     // shuts its sending side (FIN) and waits for the answer with its socket open
     closes_at_once,  // closes its socket (FIN) and exits without reading
 };
 
@@ -34,25 +35,27 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::pipe(go_) != 0 || ::pipe(answer_) != 0) return;
+        if (::pipe(go_) != 0 || ::pipe(answer_) != 0 || ::pipe(sent_) != 0) return;
         child_ = ::fork();
         if (child_ != 0) {
             ::close(go_[0]);
             ::close(answer_[1]);
+            ::close(sent_[1]);
             return;
         }
         ::close(go_[1]);
         ::close(answer_[0]);
+        ::close(sent_[0]);
         if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(2);
         char go = 0;
         if (::read(go_[0], &go, 1) != 1) ::_exit(3);
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
         if (::write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) ::_exit(5);
-        if (end == ClientEnd::closes_at_once) {
-            ::close(fd);
-            ::_exit(0);
-        }
+        if (end == ClientEnd::half_closes && ::shutdown(fd, SHUT_WR) != 0) ::_exit(7);
+        if (end == ClientEnd::closes_at_once) ::close(fd);
+        if (::write(sent_[1], "s", 1) != 1) ::_exit(8);
+        if (end == ClientEnd::closes_at_once) ::_exit(0);
         char status[12];
         std::size_t got = 0;
         while (got < sizeof status) {
@@ -73,6 +76,12 @@ public:
         if (::write(go_[1], "g", 1) != 1) ADD_FAILURE() << "the client process did not start";
     }
 
+    // Waits until the client has sent its request and ended its side as told.
+    void wait_until_sent() {
+        char sent = 0;
+        if (::read(sent_[0], &sent, 1) != 1) ADD_FAILURE() << "the client process did not send its request";
+    }
+
     // Waits for the child: the status of the answer it read (0 when it read none), or -1 when it failed.
     int finish() {
         ::close(go_[1]);
@@ -84,6 +93,7 @@ public:
             got += static_cast<std::size_t>(n);
         }
         ::close(answer_[0]);
+        ::close(sent_[0]);
         int exit_status = 0;
         ::waitpid(child_, &exit_status, 0);
         child_ = -1;
@@ -95,6 +105,7 @@ private:
     pid_t child_ = -1;
     int go_[2] = {-1, -1};
     int answer_[2] = {-1, -1};
+    int sent_[2] = {-1, -1};
 };
 
 }  // namespace tarvek::app::testing

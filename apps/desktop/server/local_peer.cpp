@@ -144,8 +144,11 @@ std::optional<SocketOwner> ask_owner(NetlinkSocket& netlink, const DiagRequest& 
     // The kernel matched on the four values; a socket of another pair never answers for this one.
     if (!same_pair(*found, local, peer)) return std::nullopt;
     // A socket no process holds (closed, or left as a time-wait entry) has no inode, and the kernel
-    // reports root as its owner: it speaks for nobody.
-    return SocketOwner{.uid = found->idiag_uid, .held = found->idiag_state == TCP_ESTABLISHED && found->idiag_inode != 0};
+    // reports root as its owner: it speaks for nobody. One that has only shut its sending side after
+    // its request (FIN-WAIT-1 or 2) is still its process's, and waits for the answer.
+    const bool open_state = found->idiag_state == TCP_ESTABLISHED || found->idiag_state == TCP_FIN_WAIT1 ||
+                            found->idiag_state == TCP_FIN_WAIT2;
+    return SocketOwner{.uid = found->idiag_uid, .held = open_state && found->idiag_inode != 0};
 }
 
 }  // namespace

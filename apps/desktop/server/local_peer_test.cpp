@@ -89,8 +89,9 @@ protected:
 
 // The owner is asked of the kernel while the client may already be gone. A client that closed its
 // socket leaves an entry owned by no process, which the kernel reports as root's: when the program
-// runs as root, that entry must not pass for its own user.
-class OwnerOfAClosedClient : public AsAnotherAccount {
+// runs as root, that entry must not pass for its own user. A client that only shut its sending side
+// still holds its socket.
+class OwnerOfAClientThatEnded : public AsAnotherAccount {
 protected:
     // Whether the lookup passes the client of `uid`, made when the client has ended as told and, with
     // `server_closes`, after the server's end has read the request and closed too (a time-wait entry).
@@ -100,6 +101,7 @@ protected:
         ClientProcess client(uid, gid, acceptor.local_endpoint().port(), "GET / HTTP/1.1\r\n\r\n", end);
         client.go();
         if (end == ClientEnd::closes_at_once) client.finish();
+        if (end == ClientEnd::half_closes) client.wait_until_sent();
         tcp::socket server(io);
         acceptor.accept(server);
         const auto local = server.local_endpoint();
@@ -117,7 +119,7 @@ protected:
     }
 };
 
-TEST_F(OwnerOfAClosedClient, IsARefusalWhateverItsUser) {
+TEST_F(OwnerOfAClientThatEnded, PassesOnlyForASocketThisUsersProcessStillHolds) {
     struct Case {
         const char* name;
         bool own_user;
@@ -128,6 +130,8 @@ TEST_F(OwnerOfAClosedClient, IsARefusalWhateverItsUser) {
     const Case cases[] = {
         {"own_user_open", true, ClientEnd::reads_answer, false, true},
         {"other_user_open", false, ClientEnd::reads_answer, false, false},
+        {"own_user_half_closed", true, ClientEnd::half_closes, false, true},
+        {"other_user_half_closed", false, ClientEnd::half_closes, false, false},
         {"own_user_closed", true, ClientEnd::closes_at_once, false, false},
         {"other_user_closed", false, ClientEnd::closes_at_once, false, false},
         {"own_user_in_time_wait", true, ClientEnd::closes_at_once, true, false},
@@ -210,6 +214,28 @@ TEST_F(OtherAccounts, ACloseBeforeTheAcceptDoesNotPassForTheProgramsUser) {
     exhausted.release();
     EXPECT_EQ(own.finish(), 200);
     EXPECT_TRUE(server.state->connect_session.read()->has_value());
+}
+
+// A client that shuts its sending side right after its request, as a short script may: by the time the
+// server accepts it (its descriptors used up until then), its socket is in FIN-WAIT, still held by the
+// client's process. This user's is served; another account's is not.
+TEST_F(OtherAccounts, AClientHalfClosedBeforeTheAcceptIsServedOnlyAsThisUser) {
+    struct Case {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        int status;
+    };
+    for (const auto& c : {Case{"this_user", 0, 0, 200}, Case{"nobody", nobody_uid, nobody_gid, 404}}) {
+        for (const char* target : {"/api/v1/status", "/api/v1/logins?url=https%3A%2F%2Fsite0.example", "/api/v1/connect/session"}) {
+            ClientProcess client(c.uid, c.gid, server.port(), local_get(target, server.port()), ClientEnd::half_closes);
+            DescriptorsExhausted exhausted;
+            client.go();
+            client.wait_until_sent();
+            exhausted.release();
+            EXPECT_EQ(client.finish(), c.status) << c.name << " " << target;
+        }
+    }
 }
 
 // A peer the kernel does not know (the lookup finds no socket) is not trusted either.
