@@ -55,6 +55,31 @@ TEST(Utf8, RefusesInvalidSequences) {
     EXPECT_EQ(sanitize_utf8("a\xffz"), "a\uFFFDz");
 }
 
+// Every invalid byte becomes U+FFFD, three bytes in place of one, and the text never outgrows the
+// buffer it was first given (a grown one would leave the first behind, unwiped).
+TEST(Utf8, SanitizedTextIsBuiltInOneBufferOfItsSize) {
+    struct Case {
+        std::string text;
+        std::string sanitized;
+    };
+    const std::string secret(64, 'a');
+    const Case cases[] = {
+        {secret + std::string(300, '\xff'), secret + [] {
+             std::string marks;
+             for (int i = 0; i < 300; ++i) marks += "\uFFFD";
+             return marks;
+         }()},
+        {secret + "\xe2\x82" + secret, secret + "\uFFFD\uFFFD" + secret},
+        {secret + "\xc3\xa9\xed\xa0\x80", secret + "\xc3\xa9\uFFFD\uFFFD\uFFFD"},
+        {secret, secret},
+    };
+    for (const auto& c : cases) {
+        const std::string out = sanitize_utf8(c.text);
+        EXPECT_EQ(out, c.sanitized);
+        EXPECT_EQ(out.capacity(), out.size());
+    }
+}
+
 TEST(AsciiWhiteSpace, IsTheWhiteSpacePropertyOverAscii) {
     for (unsigned c = 0; c < 0x80; ++c) EXPECT_EQ(is_ascii_white_space(static_cast<unsigned char>(c)), is_white_space(c)) << c;
 }

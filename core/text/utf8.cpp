@@ -77,8 +77,20 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 std::string sanitize_utf8(std::string_view text) {
+    // Sized before it is filled: a text that grew would leave its first buffer behind unwiped, and a
+    // request's body may hold a secret.
+    std::size_t size = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        if (decode_utf8_at(text, pos)) {
+            size += pos - start;
+        } else {
+            size += 3;  // U+FFFD
+            ++pos;
+        }
+    }
     std::string out;
-    out.reserve(text.size());
+    out.reserve(size);
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t start = pos;

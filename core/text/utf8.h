@@ -17,7 +17,7 @@ bool is_valid_utf8(std::string_view text);
 // Appends the UTF-8 form of a Unicode scalar value.
 void append_utf8(std::string& out, char32_t code_point);
 
-// The text with every invalid sequence replaced by U+FFFD.
+// The text with every invalid sequence replaced by U+FFFD, built in one buffer of its final size.
 std::string sanitize_utf8(std::string_view text);
 
 // The text without one leading byte-order mark (U+FEFF), which some exporters write first.

@@ -99,23 +99,35 @@ TEST_F(CommandHostMemory, TheSaveRequestIsGoneOnceItsAnswerLeft) {
     }
 }
 
-// The request arrives in two reads, the device secret in the first: the connection's buffer must not
-// leave a copy of the first read behind when the second arrives.
-TEST_F(CommandHostMemory, APhonesDeviceSecretIsGoneOnceItsConnectionClosed) {
-    testing::HostProcess host({dir.path().string(), "--server-port", "0"});
+// The port of the host's server, from its start line; 0 when the line has none.
+std::uint16_t server_port(testing::HostProcess& host) {
     const std::string start = host.error_line();
     const auto colon = start.rfind(':');
-    ASSERT_NE(colon, std::string::npos) << start;
-    const auto port = static_cast<std::uint16_t>(std::stoi(start.substr(colon + 1)));
+    return colon == std::string::npos ? 0 : static_cast<std::uint16_t>(std::stoi(start.substr(colon + 1)));
+}
 
+std::string random_device_secret() {
     std::array<std::uint8_t, 32> secret_bytes{};
     core::random_bytes(secret_bytes);
     std::string secret;
     core::append_hex(secret, secret_bytes);
+    return secret;
+}
+
+std::string pair_head(std::uint16_t port, std::size_t body_size) {
+    return "POST /api/v1/connect/pair HTTP/1.1\r\nHost: 192.168.0.10:" + std::to_string(port) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_size) + "\r\n\r\n";
+}
+
+// The request arrives in two reads, the device secret in the first: the connection's buffer must not
+// leave a copy of the first read behind when the second arrives.
+TEST_F(CommandHostMemory, APhonesDeviceSecretIsGoneOnceItsConnectionClosed) {
+    testing::HostProcess host({dir.path().string(), "--server-port", "0"});
+    const auto port = server_port(host);
+    ASSERT_NE(port, 0);
+    const std::string secret = random_device_secret();
     const std::string body = R"({"session_id":"s","device_id":"d","device_name":"Celular","device_secret":")" + secret + R"("})";
-    const std::string head = "POST /api/v1/connect/pair HTTP/1.1\r\nHost: 192.168.0.10:" + std::to_string(port) +
-                             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                             "\r\n\r\n";
+    const std::string head = pair_head(port, body.size());
     {
         app::testing::RawClient phone(port);
         ASSERT_TRUE(phone.send(head + body.substr(0, body.size() - 2)));
@@ -127,6 +139,27 @@ TEST_F(CommandHostMemory, APhonesDeviceSecretIsGoneOnceItsConnectionClosed) {
         EXPECT_NE(answer.find("Sessão de pareamento inválida ou expirada."), std::string::npos) << answer;
     }
     // The server's end closes once it sees the phone's close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(scan(host.pid(), {{"the device secret", secret}}), std::vector<std::string>{});
+    host.close_input();
+    EXPECT_EQ(host.wait(), 0);
+}
+
+// Bytes that are not UTF-8 after the secret: the body's text, each such byte written as U+FFFD in three,
+// is longer than the bytes read, and must not have grown from a copy left behind unwiped.
+TEST_F(CommandHostMemory, APairBodyWithInvalidUtf8LeavesNoCopyOfTheSecret) {
+    testing::HostProcess host({dir.path().string(), "--server-port", "0"});
+    const auto port = server_port(host);
+    ASSERT_NE(port, 0);
+    const std::string secret = random_device_secret();
+    const std::string body = R"({"session_id":"s","device_id":"d","device_name":"Celular","device_secret":")" + secret +
+                             R"(","nota":")" + std::string(300, '\xff') + R"("})";
+    {
+        app::testing::RawClient phone(port);
+        ASSERT_TRUE(phone.send(pair_head(port, body.size()) + body));
+        const std::string answer = phone.read_all();
+        EXPECT_NE(answer.find("Sessão de pareamento inválida ou expirada."), std::string::npos) << answer;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(scan(host.pid(), {{"the device secret", secret}}), std::vector<std::string>{});
     host.close_input();
