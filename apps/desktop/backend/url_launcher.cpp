@@ -1,9 +1,11 @@
 #include "apps/desktop/backend/url_launcher.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <string_view>
 
+#include "apps/desktop/backend/descriptor_limit.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 
@@ -11,11 +13,40 @@ namespace tarvek::backend {
 
 namespace {
 
+// In the browser's process, between fork and exec.
+void give_back_descriptor_limit(gpointer) { restore_given_descriptor_limit(0); }
+
+// The application GIO's own g_app_info_launch_default_for_uri would choose: the scheme's handler, else
+// the file's.
+GAppInfo* default_handler(const std::string& url, GError** error) {
+    char* scheme = g_uri_parse_scheme(url.c_str());
+    GAppInfo* app = scheme != nullptr && scheme[0] != '\0' ? g_app_info_get_default_for_uri_scheme(scheme) : nullptr;
+    g_free(scheme);
+    if (app != nullptr) return app;
+    GFile* file = g_file_new_for_uri(url.c_str());
+    app = g_file_query_default_handler(file, nullptr, error);
+    g_object_unref(file);
+    return app;
+}
+
+// Launched by hand rather than by g_app_info_launch_default_for_uri, so the browser starts with the
+// descriptor limit this program was given, not the one it raised itself to.
 class GioUrlLauncher final : public UrlLauncher {
 public:
     AppResult<void> launch(const std::string& url) override {
         GError* error = nullptr;
-        if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
+        bool launched = false;
+        if (GAppInfo* app = default_handler(url, &error)) {
+            GList uris{.data = const_cast<char*>(url.c_str()), .next = nullptr, .prev = nullptr};
+            if (G_IS_DESKTOP_APP_INFO(app)) {
+                launched = g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), &uris, nullptr, G_SPAWN_SEARCH_PATH,
+                                                                     give_back_descriptor_limit, nullptr, nullptr, nullptr, &error);
+            } else {
+                g_set_error_literal(&error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "o aplicativo padrão não é um programa da área de trabalho");
+            }
+            g_object_unref(app);
+        }
+        if (launched) return {};
         std::string message = error != nullptr && error->message != nullptr ? error->message : "erro desconhecido";
         if (error != nullptr) g_error_free(error);
         return core::make_unexpected(std::move(message));

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 
+#include "apps/desktop/backend/descriptor_limit.h"
 #include "apps/desktop/backend/updater/private_folder.h"
 
 extern char** environ;
@@ -63,6 +65,12 @@ AppResult<OwnedFd> start_restart_waiter(const std::filesystem::path& program) {
     pid_t pid = 0;
     if (int error = posix_spawn(&pid, "/bin/sh", &setup.actions, &setup.attributes, argv.data(), environ))
         return core::make_unexpected(system_error_text(error));
+    // The waiter starts nothing before we end, so the new program is sure to inherit the limit we were given.
+    if (int error = restore_given_descriptor_limit(pid)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return core::make_unexpected(system_error_text(error));
+    }
     return write_end;
 }
 

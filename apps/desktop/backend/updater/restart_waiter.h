@@ -13,8 +13,8 @@ namespace tarvek::backend {
 
 // Starts a detached waiter (its own session, no other descriptor of ours) that waits until the
 // returned descriptor is closed, which happens at the latest when this process ends, and then starts
-// program from its path, with no arguments. The path is passed as an argument, never as command text.
-// The error is the system's text.
+// program from its path, with no arguments, under the limit of open descriptors this program was given.
+// The path is passed as an argument, never as command text. The error is the system's text.
 AppResult<OwnedFd> start_restart_waiter(const std::filesystem::path& program);
 
 }  // namespace tarvek::backend
