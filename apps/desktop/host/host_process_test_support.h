@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -18,7 +19,9 @@ namespace tarvek::app::testing {
 class HostProcess {
 public:
     // `words` go before the host's own path: a shell that sets a limit and execs "$@", for one.
-    explicit HostProcess(const std::vector<std::string>& args, std::vector<std::string> words = {}) {
+    // `program`: the host of another build (the one that allows the test extension).
+    explicit HostProcess(const std::vector<std::string>& args, std::vector<std::string> words = {},
+                         std::string program = TARVEK_COMMAND_HOST_PATH) {
         int in[2], out[2], err[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -27,7 +30,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         for (int fd : {in[1], out[0], err[0]}) posix_spawn_file_actions_addclose(&actions, fd);
-        words.push_back(TARVEK_COMMAND_HOST_PATH);
+        words.push_back(std::move(program));
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(word.data());

@@ -135,8 +135,9 @@ TEST_F(ExtensionRoutes, PoisonedVaultLockClosesWithoutAnswer) {
     EXPECT_FALSE(routes.raw(local_get("/api/v1/logins?url=a")));
 }
 
-// Who may ask the local-only routes: only this user's programs on the computer itself, not through a
-// web page nor an extension not allowed, and only under a loopback Host.
+// Who may ask the local-only routes (in a build that allows the test extensions): only this user's
+// programs on the computer itself and an allowed extension, not a web page, another extension or any
+// other request a browser sent (it says Sec-Fetch-Site), and only under a loopback Host.
 enum class Peer { this_user, other_user, lan };
 
 struct LocalityCase {
@@ -164,9 +165,16 @@ TEST_P(LocalOnlyRoutes, AnswerOnlyLocalRequests) {
 }
 
 const LocalityCase locality_cases[] = {
-    {"extension_without_origin", Peer::this_user, "Host: 127.0.0.1:48520\r\n", true},
+    {"program_without_origin", Peer::this_user, "Host: 127.0.0.1:48520\r\n", true},
     {"extension_origin", Peer::this_user, "Host: localhost:48520\r\nOrigin: chrome-extension://abc\r\n", true},
+    {"extension_origin_cross_site", Peer::this_user,
+     "Host: localhost:48520\r\nOrigin: chrome-extension://abc\r\nSec-Fetch-Site: cross-site\r\n", true},
+    {"extension_origin_none", Peer::this_user, "Host: localhost:48520\r\nOrigin: chrome-extension://abc\r\nSec-Fetch-Site: none\r\n",
+     true},
     {"extension_not_allowed", Peer::this_user, "Host: localhost:48520\r\nOrigin: chrome-extension://abcdef\r\n", false},
+    {"browser_without_origin_none", Peer::this_user, "Host: 127.0.0.1:48520\r\nSec-Fetch-Site: none\r\n", false},
+    {"browser_without_origin_same_origin", Peer::this_user, "Host: 127.0.0.1:48520\r\nSec-Fetch-Site: same-origin\r\n", false},
+    {"browser_without_origin_cross_site", Peer::this_user, "Host: 127.0.0.1:48520\r\nSec-Fetch-Site: cross-site\r\n", false},
     {"another_account_on_the_computer", Peer::other_user, "Host: 127.0.0.1:48520\r\n", false},
     {"another_accounts_extension", Peer::other_user, "Host: 127.0.0.1:48520\r\nOrigin: chrome-extension://abc\r\n", false},
     {"lan_phone", Peer::lan, "Host: 127.0.0.1:48520\r\n", false},
@@ -180,6 +188,28 @@ const LocalityCase locality_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(All, LocalOnlyRoutes, ::testing::ValuesIn(locality_cases),
                          core::testing::case_name);
+
+// A build that allows no extension: the logins and the session route answer nobody, whatever the request
+// carries or lacks; the status route keeps the rule above.
+TEST_P(LocalOnlyRoutes, AnswerNobodyOnLoginsAndSessionWhereNoExtensionIsAllowed) {
+    RouteHarness routes;
+    routes.extension_origins = {};
+    backend::open_without_derivation(*routes.state, backend::named_vault("Casa", 1));
+    const auto& c = GetParam();
+    const auto ask = [&](const char* path) {
+        return routes.ask(std::string("GET ") + path + " HTTP/1.1\r\n" + c.headers + "\r\n", c.peer != Peer::lan,
+                          c.peer == Peer::this_user);
+    };
+    for (const char* path : {"/api/v1/logins?url=https%3A%2F%2Fsite0.example", "/api/v1/connect/session"}) {
+        const auto answer = ask(path);
+        EXPECT_EQ(answer.status, 404) << path;
+        EXPECT_EQ(answer.body, R"({"error": "Endpoint não encontrado"})") << path;
+    }
+    EXPECT_FALSE(routes.state->connect_session.read()->has_value());
+    // No extension is allowed, so only a program's request is.
+    const bool program = c.served && std::string_view(c.headers).find("Origin:") == std::string_view::npos;
+    EXPECT_EQ(ask("/api/v1/status").status, program ? 200 : 404);
+}
 
 // Only an allowed extension may read an answer from a page of its own, and only from the routes it
 // uses: its origin is echoed; nobody else gets a cross-origin header, a wildcard least of all.

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!request) return 0;
     static const auto allowed = parse_extension_origins("chrome-extension://abc,moz-extension://0a-1b");
     (void)request_origin(request->head, allowed);
-    (void)sent_by_another_site(request->head);
+    (void)sent_by_a_browser(request->head);
     (void)host_is_loopback(request->head, 48520);
     for (const std::string_view name : {"url", "session_id", "session", "mode", "device_secret"}) {
         (void)query_param(request->query, name);

@@ -309,23 +309,26 @@ TEST(RequestLocality, ReadsTheAllowedOriginsSetting) {
 struct SiteCase {
     const char* name;
     const char* head;
-    bool another_site;
+    bool browser;
 };
 
 class FetchSite : public ::testing::TestWithParam<SiteCase> {};
 
-TEST_P(FetchSite, TellsAnotherSitesPage) {
-    EXPECT_EQ(sent_by_another_site(GetParam().head), GetParam().another_site);
+TEST_P(FetchSite, TellsABrowsersRequestWhateverItSays) {
+    EXPECT_EQ(sent_by_a_browser(GetParam().head), GetParam().browser);
 }
 
 const SiteCase site_cases[] = {
     {"none_given", "GET / HTTP/1.1\r\nHost: 127.0.0.1:48520", false},
     {"cross_site", "GET / HTTP/1.1\r\nSec-Fetch-Site: cross-site", true},
     {"same_site", "GET / HTTP/1.1\r\nSec-Fetch-Site: same-site", true},
-    {"same_origin", "GET / HTTP/1.1\r\nSec-Fetch-Site: same-origin", false},
-    {"user_typed_it", "GET / HTTP/1.1\r\nSec-Fetch-Site: none", false},
+    {"same_origin", "GET / HTTP/1.1\r\nSec-Fetch-Site: same-origin", true},
+    {"user_typed_it", "GET / HTTP/1.1\r\nSec-Fetch-Site: none", true},
+    {"empty_value", "GET / HTTP/1.1\r\nSec-Fetch-Site:", true},
+    {"odd_value", "GET / HTTP/1.1\r\nSec-Fetch-Site: x", true},
     {"any_case_and_blanks", "GET / HTTP/1.1\r\nsec-fetch-SITE:  Cross-Site ", true},
-    {"second_line_says_another_site", "GET / HTTP/1.1\r\nSec-Fetch-Site: none\r\nSec-Fetch-Site: same-site", true},
+    {"two_lines", "GET / HTTP/1.1\r\nSec-Fetch-Site: none\r\nSec-Fetch-Site: same-site", true},
+    {"other_fetch_metadata_only", "GET / HTTP/1.1\r\nSec-Fetch-Mode: cors\r\nSec-Fetch-Dest: empty", false},
     {"request_line_is_not_a_header", "GET /Sec-Fetch-Site:cross-site HTTP/1.1", false},
 };
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/runtime.h"
@@ -19,12 +21,12 @@ using namespace std::chrono_literals;
 
 inline constexpr const char* live_lan_address = "192.168.0.10";
 
-inline ServerOptions loopback_options(ServerLimits limits = {}) {
+inline ServerOptions loopback_options(ServerLimits limits = {}, std::vector<std::string> extension_origins = test_extension_origins) {
     ServerOptions options;
     options.address = "127.0.0.1";
     options.port = 0;
     options.limits = limits;
-    options.extension_origins = test_extension_origins;
+    options.extension_origins = std::move(extension_origins);
     return options;
 }
 
@@ -35,11 +37,14 @@ inline ServerLimits short_limits() {
     return limits;
 }
 
-// A real listener on 127.0.0.1 and a free port, over a state on a temporary data directory.
+// A real listener on 127.0.0.1 and a free port, over a state on a temporary data directory; it allows
+// the test extensions unless given other origins (none: as a default build).
 class LiveServer {
 public:
-    explicit LiveServer(ServerLimits limits = short_limits(), unsigned workers = 4) : runtime_(workers, 1) {
-        server_ = LocalServer::bind(runtime_.io_context(), loopback_options(limits));
+    explicit LiveServer(ServerLimits limits = short_limits(), unsigned workers = 4,
+                        std::vector<std::string> extension_origins = test_extension_origins)
+        : runtime_(workers, 1) {
+        server_ = LocalServer::bind(runtime_.io_context(), loopback_options(limits, std::move(extension_origins)));
         if (!server_) return;
         state = backend::make_app_state(dir_.path(), server_->port());
         server_->start(state, notices, [] { return std::string(live_lan_address); });

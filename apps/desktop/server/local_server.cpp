@@ -13,8 +13,6 @@
 #include "apps/desktop/backend/lan_ip.h"
 #include "apps/desktop/backend/log.h"
 #include "apps/desktop/server/embedded_phone_page.h"
-#include "apps/desktop/server/request_locality.h"
-#include "apps/desktop/server/server_build_settings.h"
 #include "core/core_error.h"
 
 namespace tarvek::app {
@@ -38,8 +36,6 @@ void open_close_on_exec(tcp::acceptor& acceptor, const tcp& protocol, error_code
 }
 
 }  // namespace
-
-std::vector<std::string> built_in_extension_origins() { return parse_extension_origins(build::extension_origins); }
 
 struct LocalServer::Listener : std::enable_shared_from_this<LocalServer::Listener> {
     Listener(asio::io_context& io_context, const ServerOptions& options)

@@ -12,12 +12,10 @@
 
 #include "apps/desktop/backend/app_state.h"
 #include "apps/desktop/backend/commands/connect_commands.h"
+#include "apps/desktop/server/built_in_extension_origins.h"
 #include "apps/desktop/server/connection.h"
 
 namespace tarvek::app {
-
-// The browser extensions that may read the local-only routes: the build setting TARVEK_EXTENSION_ORIGINS.
-std::vector<std::string> built_in_extension_origins();
 
 struct ServerOptions {
     std::string address = "0.0.0.0";  // every IPv4 interface; tests bind 127.0.0.1

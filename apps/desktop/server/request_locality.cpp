@@ -41,13 +41,7 @@ RequestOrigin request_origin(std::string_view head, std::span<const std::string>
     return {.kind = RequestOrigin::Kind::other, .value = {}};
 }
 
-bool sent_by_another_site(std::string_view head) {
-    for (const auto value : header_values(head, "sec-fetch-site")) {
-        const std::string site = core::ascii_lower(value);
-        if (site == "cross-site" || site == "same-site") return true;
-    }
-    return false;
-}
+bool sent_by_a_browser(std::string_view head) { return !header_values(head, "sec-fetch-site").empty(); }
 
 bool host_is_loopback(std::string_view head, std::uint16_t port) {
     const auto values = header_values(head, "host");

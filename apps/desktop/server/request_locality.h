@@ -1,8 +1,8 @@
 #pragma once
 // What the head of a request says about where it comes from: a browser extension allowed to read the
-// local-only routes or some other page (by its Origin), another site's page (by its Sec-Fetch-Site)
-// and which host name it was sent to (by its Host). The peer's own address and owner are the
-// connection's to test.
+// local-only routes or some other page (by its Origin), a browser at all (by its Sec-Fetch-Site) and
+// which host name it was sent to (by its Host). The peer's own address and owner are the connection's
+// to test.
 
 #include <cstdint>
 #include <span>
@@ -30,10 +30,11 @@ std::vector<std::string> parse_extension_origins(std::string_view setting);
 // scheme and host are.
 RequestOrigin request_origin(std::string_view head, std::span<const std::string> allowed);
 
-// True when a Sec-Fetch-Site line says "cross-site" or "same-site": a browser sent it for a page of
-// another site, even a request without an Origin (a no-cors fetch, an image, a form). Browsers set
-// this header themselves; a page cannot.
-bool sent_by_another_site(std::string_view head);
+// True when the head has a Sec-Fetch-Site line, whatever it says: a browser sent the request. A page
+// cannot leave the line out or choose its value ("cross-site" for another site's image, form or
+// no-cors fetch), but an extension with access to the address can ("none", "same-origin", or no line
+// at all), so the line tells a browser from a program, never one extension from another.
+bool sent_by_a_browser(std::string_view head);
 
 // True when the head has exactly one Host line and it names the loopback with the given port:
 // 127.0.0.1:PORT, localhost:PORT or [::1]:PORT (the name in any letter case). A page on a host name

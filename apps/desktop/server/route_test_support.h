@@ -35,7 +35,7 @@ inline SplitAnswer split_answer(const std::string& bytes) {
     return answer;
 }
 
-// A request as the extension sends it: loopback Host, no Origin.
+// A request as a program of the user's sends it: loopback Host, no Origin, no Sec-Fetch-Site.
 inline std::string local_get(const std::string& target, std::uint16_t port = backend::default_server_port) {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
 }
@@ -62,7 +62,7 @@ public:
 
     // A loopback peer is of this user unless told otherwise.
     std::optional<std::string> raw(const std::string& request, bool loopback = true, bool same_user = true) const {
-        const RouteContext context{.state = *state, .now = now, .lan_address = lan, .extension_origins = test_extension_origins};
+        const RouteContext context{.state = *state, .now = now, .lan_address = lan, .extension_origins = extension_origins};
         return answer_request(request, PeerFacts{.loopback = loopback, .same_user = loopback && same_user}, page_template,
                               context);
     }
@@ -73,6 +73,7 @@ public:
     std::shared_ptr<backend::AppState> state;
     std::chrono::system_clock::time_point now = backend::test_instant();
     backend::LanAddress lan = [] { return std::string(test_lan_address); };
+    std::vector<std::string> extension_origins = test_extension_origins;  // empty: a default build's
     std::string page_template = R"(S="{{SESSION_ID}}";M="{{SESSION_MODE}}";N="{{PAIRED_DEVICE_NAME}}";)";
 };
 

@@ -14,18 +14,25 @@ bool is_local_only_path(std::string_view path) {
     return path == "/api/v1/status" || path == "/api/v1/logins" || path == "/api/v1/connect/session";
 }
 
-// An allowed extension's own fetch says cross-site or none, as its host permissions have it; any other
-// request a page of another site made, with or without an Origin, is refused.
+// The logins and the phone's session are there for an allowed browser extension alone. Where none is
+// allowed nobody reads them: any program of the user's, or an extension with access to the address,
+// could otherwise read every password and pair itself as the phone.
+bool is_extension_only_path(std::string_view path) { return path == "/api/v1/logins" || path == "/api/v1/connect/session"; }
+
+// Whatever a browser sends, an extension with access to the address may have made it so; only an
+// allowed extension's Origin speaks for a browser's request. A request with neither that line nor an
+// Origin comes from a program of the user's.
 bool request_is_local(const HttpRequest& request, const RequestOrigin& origin, PeerFacts peer, const RouteContext& context) {
-    const bool from_page = origin.kind == RequestOrigin::Kind::other ||
-                           (origin.kind == RequestOrigin::Kind::none && sent_by_another_site(request.head));
-    return peer.loopback && peer.same_user && !from_page && host_is_loopback(request.head, context.state.server_port);
+    const bool vouched = origin.kind == RequestOrigin::Kind::extension ||
+                         (origin.kind == RequestOrigin::Kind::none && !sent_by_a_browser(request.head));
+    return peer.loopback && peer.same_user && vouched && host_is_loopback(request.head, context.state.server_port);
 }
 
 RouteAnswer answer_get(const HttpRequest& request, bool local, std::string_view page_template, const RouteContext& context) {
     const std::string_view path = request.path;
     if (is_local_only_path(path)) {
         if (!local) return not_found_answer();
+        if (is_extension_only_path(path) && context.extension_origins.empty()) return not_found_answer();
         if (path == "/api/v1/status") return status_route(context);
         if (path == "/api/v1/logins") return logins_route(request.query, context);
         return session_route(context);

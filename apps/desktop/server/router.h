@@ -20,9 +20,10 @@ struct PeerFacts {
 // connection is closed unanswered (a request line of fewer than two pieces, a lock left unusable). A
 // request refused by judge_request gets its refusal and reaches no route. The status, logins and
 // session routes answer only a loopback peer of this user whose Host names the loopback with the
-// server's port and whose request has either no Origin and no Sec-Fetch-Site of another site, or the
-// Origin of an allowed extension (context.extension_origins); any other request for them gets the 404
-// answer. Only these routes carry a cross-origin header, and only to echo an allowed extension's origin.
+// server's port and whose request has either no Origin and no Sec-Fetch-Site line at all (a program),
+// or the Origin of an allowed extension (context.extension_origins); the logins and session routes,
+// moreover, only when some extension is allowed. Any other request for them gets the 404 answer. Only
+// these routes carry a cross-origin header, and only to echo an allowed extension's origin.
 std::optional<std::string> answer_request(std::string_view bytes, PeerFacts peer, std::string_view phone_page_template,
                                           const RouteContext& context);
 

@@ -10,6 +10,11 @@ import { keepOnLoopback } from './loopback-only';
 export const HOST =
   process.env.TARVEK_COMMAND_HOST ?? resolve(import.meta.dirname, '../../../../build/apps/desktop/host/tarvek-command-host');
 
+/** The same host from the test build that allows the test extension (fixtures/extensions/allowed-extension.json). */
+export const ALLOWED_EXTENSION_HOST =
+  process.env.TARVEK_COMMAND_HOST_ALLOWED_EXTENSION ??
+  resolve(import.meta.dirname, '../../../../build/apps/desktop/host/tarvek-command-host-allowed-extension');
+
 export const CHROMIUM = process.env.TARVEK_CHROMIUM ?? '/usr/bin/chromium';
 
 /** Debian's Chromium; every context it opens, its pages' own ones included, keeps to loopback. */

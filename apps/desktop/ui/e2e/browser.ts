@@ -4,7 +4,7 @@ import { afterAll, afterEach, beforeAll, inject } from 'vitest';
 import { HOST, launchChromium, openSession, type Session, type SessionOptions } from './browser-session';
 import { servePage, type ServedPage } from './serve-page';
 
-export { CHROMIUM, HOST, launchChromium, openSession, type Session, type SessionOptions } from './browser-session';
+export { ALLOWED_EXTENSION_HOST, CHROMIUM, HOST, launchChromium, openSession, type Session, type SessionOptions } from './browser-session';
 
 /**
  * One browser and one served page for a test file, and sessions that are closed after each test, the

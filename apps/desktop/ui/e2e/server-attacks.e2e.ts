@@ -1,7 +1,8 @@
 // The local server as an ordinary web page meets it: a page of another loopback origin, open in the
 // user's browser while the vault is open, tries to read the vault's logins and the pending phone session,
 // to pair a "phone" of its own and, after the user locks, to unlock again, and to have its requests
-// without an Origin (no-cors) answered at all. It gets nothing.
+// without an Origin (no-cors) answered at all. It gets nothing: from the default build, whose logins and
+// session routes answer nobody, nor from a build that allows an extension, where they are on.
 import { randomBytes, randomUUID } from 'node:crypto';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -9,7 +10,7 @@ import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { ConnectSession, Vault } from '../src/api/types';
 import { login } from '../src/test/records';
-import { useBrowserSessions } from './browser';
+import { ALLOWED_EXTENSION_HOST, HOST, useBrowserSessions } from './browser';
 import type { CommandHost } from './command-host';
 
 const MASTER = 'senha-mestra-e2e';
@@ -80,8 +81,8 @@ function sendFromPage(page: Page, url: string, body: string) {
 }
 
 /** A backend with its server and an open vault holding one bank login. */
-async function openVaultWithServer() {
-  const { host } = await sessions.open({ server: true });
+async function openVaultWithServer(hostPath: string) {
+  const { host } = await sessions.open({ server: true, hostPath });
   const port = await host.serverPort;
   await call(host, 'create_vault', { name: 'Casa', masterPassword: MASTER });
   const vault = await call<Vault>(host, 'unlock_vault', { masterPassword: MASTER });
@@ -119,9 +120,16 @@ async function pairFromPage(page: Page, server: string, sessionIds: string[], de
   }
 }
 
-describe('a web page of another origin', () => {
+const BUILDS = [
+  { build: 'the default build', hostPath: HOST, loginsServed: false },
+  { build: 'a build that allows an extension', hostPath: ALLOWED_EXTENSION_HOST, loginsServed: true },
+];
+
+describe.each(BUILDS)('a web page of another origin, from $build', ({ hostPath, loginsServed }) => {
+  const openVault = () => openVaultWithServer(hostPath);
+
   it('reads no login, however long its address or header', async () => {
-    const { server } = await openVaultWithServer();
+    const { server } = await openVault();
     const page = await openAttackerPage();
     const answers: string[] = [];
     for (const pad of PADS) {
@@ -132,13 +140,14 @@ describe('a web page of another origin', () => {
     expect(answers.filter((answer) => answer.includes(PASSWORD))).toEqual([]);
     // Not even a refusal is readable: no answer of these routes is shared with a web page.
     expect(answers.filter((answer) => !answer.startsWith('falhou: '))).toEqual([]);
-    // The extension's road still works for the same login.
-    const direct = await (await fetch(`${server}/api/v1/logins?url=https://banco.example`)).text();
-    expect(direct).toContain(PASSWORD);
+    // A program of the user's reads the same login where the route is on, and nothing where it is off.
+    const direct = await fetch(`${server}/api/v1/logins?url=https://banco.example`);
+    if (loginsServed) expect(await direct.text()).toContain(PASSWORD);
+    else expect(`${direct.status} ${await direct.text()}`).toBe('404 {"error": "Endpoint não encontrado"}');
   });
 
   it('learns no session id, and its own pairing writes nothing', async () => {
-    const { host, server } = await openVaultWithServer();
+    const { host, server } = await openVault();
     const pending = await call<ConnectSession>(host, 'create_connect_session', { mode: 'pair' });
     const page = await openAttackerPage();
     const learnt = await learnSessionIds(page, server);
@@ -150,7 +159,7 @@ describe('a web page of another origin', () => {
   });
 
   it('cannot take the vault for good: no pairing of its own, no unlock after the user locks', async () => {
-    const { host, server, status } = await openVaultWithServer();
+    const { host, server, status } = await openVault();
     const page = await openAttackerPage();
     // While the user pairs the real phone, the page tries to slip its own pairing in.
     const pairing = await call<ConnectSession>(host, 'create_connect_session', { mode: 'pair' });
@@ -182,7 +191,7 @@ describe('a web page of another origin', () => {
   });
 
   it('has no request to the extension\'s routes answered, even one that sends no Origin', async () => {
-    const { server } = await openVaultWithServer();
+    const { server } = await openVault();
     const paths = ['/api/v1/status', '/api/v1/logins?url=https://banco.example', '/api/v1/connect/session'];
     for (const address of ['127.0.0.2', '127.0.0.1']) {
       const page = await openAttackerPage(address);
@@ -198,12 +207,12 @@ describe('a web page of another origin', () => {
       }
       expect(statuses.sort(), `from ${address}`).toEqual(paths.map((path) => `${new URL(path, server).pathname} 404`).sort());
     }
-    // The extension's road, and any program of the user's, still gets its answer.
+    // A program of the user's still gets its answer.
     expect((await fetch(`${server}/api/v1/status`)).status).toBe(200);
   });
 
   it('cannot show the phone page inside a frame of its own', async () => {
-    const { port } = await openVaultWithServer();
+    const { port } = await openVault();
     const page = await openAttackerPage();
     await page.evaluate((src) => {
       const frame = document.createElement('iframe');
