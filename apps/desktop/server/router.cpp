@@ -19,9 +19,9 @@ bool is_local_only_path(std::string_view path) {
 // could otherwise read every password and pair itself as the phone.
 bool is_extension_only_path(std::string_view path) { return path == "/api/v1/logins" || path == "/api/v1/connect/session"; }
 
-// Whatever a browser sends, an extension with access to the address may have made it so; only an
-// allowed extension's Origin speaks for a browser's request. A request with neither that line nor an
-// Origin comes from a program of the user's.
+// A browser marks every request it sends with Sec-Fetch-Site, but an extension with access to the
+// address sets that line and the Origin as it likes: only an allowed extension's Origin speaks for a
+// browser's request. A request with neither the line nor an Origin comes from a program of the user's.
 bool request_is_local(const HttpRequest& request, const RequestOrigin& origin, PeerFacts peer, const RouteContext& context) {
     const bool vouched = origin.kind == RequestOrigin::Kind::extension ||
                          (origin.kind == RequestOrigin::Kind::none && !sent_by_a_browser(request.head));
