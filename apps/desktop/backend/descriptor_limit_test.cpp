@@ -133,10 +133,12 @@ int launch_under_a_raised_limit(const LaunchCase& c) {
 // Each case runs in a process of its own (a death test in its thread-safe style), so the limits it
 // lowers and raises, and the environment GIO reads once, are that process's alone.
 TEST(LaunchedProgramsDeathTest, StartWithTheSoftLimitThisProgramWasGiven) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : launch_cases) {
         EXPECT_EXIT(::_exit(launch_under_a_raised_limit(c)), ::testing::ExitedWithCode(0), "") << c.name;
     }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
