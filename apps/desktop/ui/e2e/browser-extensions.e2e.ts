@@ -133,15 +133,20 @@ describe('the default build', () => {
     const report = await call<{ approved: boolean }>(host, 'check_connect_status', { sessionId: pending.session_id });
     expect(report.approved).toBe(false);
 
+    // Later the user locks, and opens the window's phone unlock.
     await call(host, 'lock_vault');
+    const unlocking = await call<ConnectSession>(host, 'create_connect_session', { mode: 'unlock' });
     const again = await extension(name).ask(session);
     expect(again).toMatchObject(refusedAs(name));
     const relearnt = [SESSION_ID.exec(again.text)?.[1]].filter((id) => id !== undefined);
-    for (const sessionId of [...relearnt, '', pending.session_id, randomUUID()]) {
+    // Even with the window's own session ids, a device that was never paired unlocks nothing.
+    for (const sessionId of [...relearnt, '', pending.session_id, unlocking.session_id, randomUUID()]) {
       await extension(name).ask(`${server}/api/v1/connect/unlock`, postJson({ session_id: sessionId, ...device }));
     }
     const status = (await (await fetch(`${server}/api/v1/status`)).json()) as { is_unlocked: boolean };
     expect(status.is_unlocked).toBe(false);
+    const unlocked = await call<{ unlocked: boolean }>(host, 'check_connect_status', { sessionId: unlocking.session_id });
+    expect(unlocked.unlocked).toBe(false);
   });
 });
 
