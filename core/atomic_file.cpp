@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,36 +18,11 @@
 namespace tarvek::core {
 namespace {
 
+constexpr std::size_t suffix_bytes = 6;
+// A fresh name is taken unless 2^48 names collide; a few tries cover a name someone planted on purpose.
+constexpr int fresh_name_tries = 8;
+
 Unexpected<CoreError> os_failure(int code) { return make_unexpected(io_error_from_errno(code)); }
-
-// Only a plain file of ours with no other name may be reused: a FIFO would block the write, and a hard
-// link or a symbolic link would carry it to a file outside the vault's names.
-bool is_own_plain_file(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid();
-}
-
-// Opens path for new content, created with mode 0600 and truncated. Whatever else sits at the name is
-// unlinked (never opened for writing, never truncated) and the name made anew with O_EXCL. O_NONBLOCK
-// keeps a planted FIFO from stalling the open. Returns the descriptor, or -1 with errno set.
-int open_private(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        if (is_own_plain_file(fd)) {
-            if (::ftruncate(fd, 0) == 0) return fd;
-            const int code = errno;
-            ::close(fd);
-            errno = code;
-            return -1;
-        }
-        ::close(fd);
-    } else if (errno != ELOOP && errno != ENXIO) {
-        // ELOOP: a symbolic link; ENXIO: a FIFO with no reader. Anything else is a real failure.
-        return -1;
-    }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
 
 int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -60,17 +36,20 @@ int write_all(int fd, std::string_view bytes) {
     return 0;
 }
 
-// Mode 0600 also for a leftover file that was created with other permissions; then the content.
-int fill(int fd, std::string_view bytes) {
-    if (::fchmod(fd, 0600) != 0) return errno;
-    return write_all(fd, bytes);
+// A new file of ours at a fresh name beside base: O_EXCL, so whatever another writer left or planted
+// (a file, a link, a FIFO) is never opened, let alone written. Returns the descriptor, or -1 with errno.
+int create_fresh(const std::filesystem::path& base, std::filesystem::path& name) {
+    for (int attempt = 0; attempt < fresh_name_tries; ++attempt) {
+        name = fresh_sibling_name(base);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
-int sync_folder(const std::filesystem::path& folder) {
-    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0) return errno;
-    if (::fsync(fd.get()) != 0) return errno;
-    return fd.close_checked();
+int rename_with(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -78,14 +57,13 @@ int sync_folder(const std::filesystem::path& folder) {
 std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
     std::filesystem::path temporary = path;
     temporary.replace_extension("tmp");
-    // A file that already ends in ".tmp" must not be its own temporary: a failed write would truncate
-    // and then remove the very file it was meant to keep.
+    // A file that already ends in ".tmp" must not be its own temporary base.
     if (temporary == path) temporary += ".tmp";
     return temporary;
 }
 
 std::filesystem::path fresh_sibling_name(const std::filesystem::path& path) {
-    std::array<std::uint8_t, 6> bytes{};
+    std::array<std::uint8_t, suffix_bytes> bytes{};
     random_bytes(bytes);
     std::string suffix = ".";
     append_hex(suffix, bytes);
@@ -94,50 +72,89 @@ std::filesystem::path fresh_sibling_name(const std::filesystem::path& path) {
     return name;
 }
 
-StagedFile::StagedFile(std::filesystem::path path, std::filesystem::path temporary, FileIdentity identity)
-    : path_(std::move(path)), temporary_(std::move(temporary)), identity_(identity) {}
+bool is_staged_name(const std::filesystem::path& name) {
+    const std::string text = name.filename().string();
+    constexpr std::string_view mark = ".tmp.";
+    constexpr std::size_t digits = 2 * suffix_bytes;
+    if (text.size() <= mark.size() + digits) return false;
+    if (std::string_view(text).substr(text.size() - digits - mark.size(), mark.size()) != mark) return false;
+    for (std::size_t i = text.size() - digits; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+StagedFile::StagedFile(std::filesystem::path path, std::filesystem::path staged, FileIdentity identity)
+    : path_(std::move(path)), staged_(std::move(staged)), identity_(identity) {}
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : path_(std::move(other.path_)), temporary_(std::exchange(other.temporary_, {})), identity_(other.identity_) {}
+    : path_(std::move(other.path_)), staged_(std::exchange(other.staged_, {})), identity_(other.identity_) {}
 
 StagedFile::~StagedFile() {
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!staged_.empty()) ::unlink(staged_.c_str());
 }
 
 CoreResult<StagedFile> StagedFile::write(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path temporary = temporary_path_for(path);
-    int opened = open_private(temporary);
-    if (opened < 0) {
-        // Whatever holds the usual name stays as it is; a name nobody uses takes its place. A failure
-        // of the folder itself (missing, read-only, full) fails here the same way.
-        temporary = fresh_sibling_name(temporary);
-        opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (opened < 0) return os_failure(errno);
-    }
-    FileDescriptor fd(opened);
-    int code = fill(fd.get(), bytes);
+    std::filesystem::path staged;
+    FileDescriptor fd(create_fresh(temporary_path_for(path), staged));
+    if (fd.get() < 0) return os_failure(errno);
+    int code = write_all(fd.get(), bytes);
     if (code == 0 && ::fsync(fd.get()) != 0) code = errno;
     struct stat info {};
     if (code == 0 && ::fstat(fd.get(), &info) != 0) code = errno;
     const int close_code = fd.close_checked();
     if (code == 0) code = close_code;
     if (code != 0) {
-        ::unlink(temporary.c_str());
+        ::unlink(staged.c_str());
         return os_failure(code);
     }
-    return StagedFile(path, std::move(temporary), identity_of(info));
+    return StagedFile(path, std::move(staged), identity_of(info));
 }
 
 CoreResult<void> StagedFile::replace() {
-    const std::filesystem::path temporary = std::exchange(temporary_, {});
-    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
+    if (const int code = rename_with(staged_, path_, 0); code != 0) {
+        ::unlink(std::exchange(staged_, {}).c_str());
         return os_failure(code);
     }
+    staged_.clear();
     // After the rename the new content is in place; a failed folder flush still means it may not
     // survive a power cut, so the caller hears of it.
-    if (const int sync_code = sync_folder(path_.parent_path()); sync_code != 0) return os_failure(sync_code);
+    return flush_folder(path_.parent_path());
+}
+
+CoreResult<void> StagedFile::put_if_free(const std::filesystem::path& name) {
+    if (const int code = rename_if_free(staged_, name); code != 0) return os_failure(code);
+    staged_.clear();
+    path_ = name;
+    return flush_folder(path_.parent_path());
+}
+
+CoreResult<std::filesystem::path> StagedFile::swap_in() {
+    if (const int code = rename_with(staged_, path_, RENAME_EXCHANGE); code != 0) return os_failure(code);
+    return std::exchange(staged_, {});
+}
+
+CoreResult<void> StagedFile::swap_back(const std::filesystem::path& old) {
+    if (const int code = rename_with(old, path_, RENAME_EXCHANGE); code != 0) return os_failure(code);
+    staged_ = old;
+    return {};
+}
+
+int rename_if_free(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int code = rename_with(from, to, RENAME_NOREPLACE);
+    if (code != EINVAL) return code;
+    // A file system without RENAME_NOREPLACE: link() never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+CoreResult<void> flush_folder(const std::filesystem::path& folder) {
+    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return os_failure(errno);
+    if (::fsync(fd.get()) != 0) return os_failure(errno);
+    if (const int code = fd.close_checked(); code != 0) return os_failure(code);
     return {};
 }
 
@@ -145,19 +162,6 @@ CoreResult<void> write_file_atomically(const std::filesystem::path& path, std::s
     auto staged = StagedFile::write(path, bytes);
     if (!staged) return make_unexpected(std::move(staged).error());
     return staged->replace();
-}
-
-CoreResult<void> write_private_file(const std::filesystem::path& path, std::string_view bytes) {
-    FileDescriptor fd(open_private(path));
-    if (fd.get() < 0) return os_failure(errno);
-    int code = fill(fd.get(), bytes);
-    const int close_code = fd.close_checked();
-    if (code == 0) code = close_code;
-    if (code != 0) {
-        ::unlink(path.c_str());
-        return os_failure(code);
-    }
-    return {};
 }
 
 CoreResult<void> create_private_directories(const std::filesystem::path& folder) {

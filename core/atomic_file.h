@@ -1,6 +1,7 @@
 #pragma once
-// Writing files that hold secrets: created with mode 0600, never through a planted symbolic link, and
-// replaced in one step so a crash or a full disk leaves either the old or the new content.
+// Writing files that hold secrets: created with mode 0600 under a fresh name of the writer's own (so no
+// file another writer made is ever opened for writing), and put in place in one step so a crash or a full
+// disk leaves either the old or the new content.
 
 #include <filesystem>
 #include <string_view>
@@ -10,22 +11,23 @@
 
 namespace tarvek::core {
 
-// The sibling that receives new content first: the path with its extension replaced by "tmp" (added
-// when there is none), so "vault.zvault" gives "vault.tmp"; "notes.tmp" gives "notes.tmp.tmp".
+// The base of a staged name: the path with its extension replaced by "tmp" (added when there is none), so
+// "vault.zvault" gives "vault.tmp"; "notes.tmp" gives "notes.tmp.tmp". Nothing is ever written at this
+// name itself: a staged file takes it with fresh_sibling_name's suffix.
 std::filesystem::path temporary_path_for(const std::filesystem::path& path);
 
 // A name beside path for a file made with O_EXCL: path followed by "." and 12 random hexadecimal digits.
 std::filesystem::path fresh_sibling_name(const std::filesystem::path& path);
 
-// New content for a file, written and flushed to the device under a temporary name beside it, not yet in
-// its place. The temporary is removed when this goes unless replace() moved it into place.
+// True for a name that StagedFile::write makes: "{something}.tmp." and 12 lower-case hexadecimal digits.
+bool is_staged_name(const std::filesystem::path& name);
+
+// New content for a file, written and flushed to the device under a fresh name beside it
+// (fresh_sibling_name of temporary_path_for, created with O_EXCL), not yet in its place. The staged name is
+// removed when this goes unless the file was put in place.
 class StagedFile {
 public:
-    // The temporary is the sibling temporary_path_for names (created or truncated, mode 0600; a link, FIFO
-    // or other non-plain file found at that name is replaced, never written through). When that name
-    // cannot be taken (a folder stands there), a fresh name of its own (fresh_sibling_name, O_EXCL) takes
-    // its place, so nothing left at the name blocks a save. Fails with Io and the system's error, leaving
-    // no temporary behind.
+    // Fails with Io and the system's error, leaving no staged file behind.
     static CoreResult<StagedFile> write(const std::filesystem::path& path, std::string_view bytes);
 
     StagedFile(StagedFile&& other) noexcept;
@@ -34,30 +36,42 @@ public:
     StagedFile& operator=(StagedFile&&) = delete;
     ~StagedFile();
 
-    // The new file's identity, which the rename keeps.
+    // The new file's identity, which renames keep.
     const FileIdentity& identity() const { return identity_; }
+    // Once true, the new file stands at its path (a later flush of the folder may still have failed).
+    bool in_place() const { return staged_.empty(); }
 
     // Renames the new file over path and flushes the folder so the rename survives a power cut. Fails with
-    // Io: a failed rename leaves the old file untouched and removes the temporary; a failed flush of the
-    // folder is reported too, though the new content is then already in place (it may just not survive a
-    // power cut).
+    // Io: a failed rename leaves the old file untouched and removes the staged file; a failed flush of the
+    // folder is reported too, though the new content is then already in place (in_place()).
     CoreResult<void> replace();
+    // Renames the new file to `name` (on its file system) only when nothing stands there, then flushes that
+    // folder. Fails with Io, the staged file kept when the rename failed (EEXIST: the name is taken).
+    CoreResult<void> put_if_free(const std::filesystem::path& name);
+    // Swaps the new file with the file at path in one step, without the folder's flush (flush_folder): the
+    // new file is in place and the old one stands at the returned name, now the caller's. Fails with Io,
+    // the staged file kept: ENOENT when nothing is at path, EINVAL where the file system cannot swap.
+    CoreResult<std::filesystem::path> swap_in();
+    // Undoes swap_in: the old file, at `old`, goes back to path and the new one to `old`, staged again.
+    CoreResult<void> swap_back(const std::filesystem::path& old);
 
 private:
-    StagedFile(std::filesystem::path path, std::filesystem::path temporary, FileIdentity identity);
+    StagedFile(std::filesystem::path path, std::filesystem::path staged, FileIdentity identity);
 
     std::filesystem::path path_;
-    std::filesystem::path temporary_;  // empty once renamed or removed
+    std::filesystem::path staged_;  // empty once in place or removed
     FileIdentity identity_;
 };
 
+// Renames from onto to only when nothing stands at to (RENAME_NOREPLACE, or a link and an unlink where
+// the file system has no such rename). Returns 0 or the errno: EEXIST when the name is taken.
+int rename_if_free(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes the folder's entries to the device ("" is the current folder). Fails with Io.
+CoreResult<void> flush_folder(const std::filesystem::path& folder);
+
 // StagedFile::write, then replace(), with their errors.
 CoreResult<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
-
-// Creates or truncates path with mode 0600 (replacing, never writing through, a link or FIFO there) and
-// writes bytes, without
-// the rename or the flushes; a failed write removes the partial file. Returns Io on failure.
-CoreResult<void> write_private_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Creates folder and every missing ancestor with mode 0700; existing folders are fine. Returns Io with the
 // system's error (ENOTDIR when a component is a file).

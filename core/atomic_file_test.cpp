@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <string>
 
 #include "core/testing/case_name.h"
@@ -65,14 +66,55 @@ TEST_F(WriteFileAtomically, CreatesTheFilePrivateAndLeavesNoTemporary) {
     EXPECT_FALSE(std::filesystem::exists(temporary_));
 }
 
-TEST_F(WriteFileAtomically, ReusesALeftoverTemporaryAndMakesItPrivate) {
+// Another writer's file staged at the usual temporary name is never opened: it stays byte for byte.
+TEST_F(WriteFileAtomically, AFileAtTheTemporaryNameIsLeftAsItIs) {
     write_text(target_, "old");
-    write_text(temporary_, "a longer leftover of an interrupted save");
+    write_text(temporary_, "another writer's staged file");
     ::chmod(temporary_.c_str(), 0644);
     ASSERT_TRUE(write_file_atomically(target_, "new").has_value());
     EXPECT_EQ(read_text(target_), "new");
     EXPECT_EQ(mode_of(target_), 0600u);
-    EXPECT_FALSE(std::filesystem::exists(temporary_));
+    EXPECT_EQ(read_text(temporary_), "another writer's staged file");
+    EXPECT_EQ(mode_of(temporary_), 0644u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 2);
+}
+
+struct StagedNameCase {
+    const char* name;
+    const char* file_name;
+    bool staged;
+};
+
+class StagedNames : public ::testing::TestWithParam<StagedNameCase> {};
+
+TEST_P(StagedNames, AreTheTemporaryBaseAndTwelveHexDigits) {
+    EXPECT_EQ(is_staged_name(GetParam().file_name), GetParam().staged);
+}
+
+const StagedNameCase staged_names[] = {
+    {"Vault", "vault.tmp.0123456789ab", true},
+    {"ConflictFile", "vault.conflict_20261214_153011.tmp.00ff00ff00ff", true},
+    {"InAFolder", "/d/vault.tmp.abcdefabcdef", true},
+    {"TheTemporaryBaseItself", "vault.tmp", false},
+    {"UpperCaseDigits", "vault.tmp.0123456789AB", false},
+    {"ElevenDigits", "vault.tmp.0123456789a", false},
+    {"ThirteenDigits", "vault.tmp.0123456789abc", false},
+    {"NoTmp", "vault.zvault.0123456789ab", false},
+    {"Backup", "vault.backup_20261214_153011.bak", false},
+};
+INSTANTIATE_TEST_SUITE_P(All, StagedNames, ::testing::ValuesIn(staged_names), core::testing::case_name);
+
+TEST_F(WriteFileAtomically, StagedNamesAreFreshEachTime) {
+    auto first = StagedFile::write(target_, "um");
+    auto second = StagedFile::write(target_, "dois");
+    ASSERT_TRUE(first && second);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+        EXPECT_TRUE(is_staged_name(entry.path())) << entry.path();
+        EXPECT_EQ(mode_of(entry.path()), 0600u);
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names.size(), 2u);
 }
 
 // What another program (or an attacker) may leave at a name the writer is about to use.
@@ -81,15 +123,14 @@ enum class Planted { symbolic_link, hard_link, fifo, fifo_with_reader, directory
 struct PlantedCase {
     const char* name;
     Planted planted;
-    bool succeeds;  // for a private file; false: the name cannot be taken back, and the write fails cleanly
 };
 
 const PlantedCase planted_cases[] = {
-    {"symbolic_link", Planted::symbolic_link, true},
-    {"hard_link", Planted::hard_link, true},
-    {"fifo", Planted::fifo, true},
-    {"fifo_with_reader", Planted::fifo_with_reader, true},
-    {"directory", Planted::directory, false},
+    {"symbolic_link", Planted::symbolic_link},
+    {"hard_link", Planted::hard_link},
+    {"fifo", Planted::fifo},
+    {"fifo_with_reader", Planted::fifo_with_reader},
+    {"directory", Planted::directory},
 };
 
 // Plants `kind` at `name`; `outside` is a file beyond the writer's names that must never change.
@@ -116,11 +157,11 @@ protected:
     void TearDown() override {
         if (reader_ >= 0) ::close(reader_);
     }
-    // Nothing outside the writer's names changed: content, mode and link count.
+    // Nothing outside the writer's names changed: content, mode and link count (a planted hard link stays).
     void expect_outside_untouched() {
         EXPECT_EQ(read_text(outside_), "not yours");
         EXPECT_EQ(mode_of(outside_), 0644u);
-        EXPECT_EQ(std::filesystem::hard_link_count(outside_), 1u);
+        EXPECT_EQ(std::filesystem::hard_link_count(outside_), GetParam().planted == Planted::hard_link ? 2u : 1u);
     }
 
     ScratchFolder folder_;
@@ -129,9 +170,9 @@ protected:
     int reader_ = -1;
 };
 
-// Nothing at the temporary name blocks the write: what cannot be taken back (a folder) stays as it is,
-// and a fresh name of the writer's own is used instead.
-TEST_P(PlantedAtTheName, TemporaryIsReplacedNeverWrittenThrough) {
+// Nothing at the temporary name blocks the write, and whatever stands there stays as it is: the write
+// takes a fresh name of its own.
+TEST_P(PlantedAtTheName, TemporaryNameIsLeftAsItIs) {
     write_text(target_, "old");
     const auto temporary = temporary_path_for(target_);
     plant(GetParam().planted, temporary, outside_, reader_);
@@ -140,27 +181,30 @@ TEST_P(PlantedAtTheName, TemporaryIsReplacedNeverWrittenThrough) {
     ASSERT_TRUE(result.has_value()) << core_error_text(result.error());
     EXPECT_EQ(read_text(target_), "new");
     EXPECT_EQ(mode_of(target_), 0600u);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(temporary))) << "what was planted stays";
     if (GetParam().planted == Planted::directory) {
-        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the folder is left as it was";
-    } else {
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+        EXPECT_TRUE(std::filesystem::is_empty(temporary));
     }
     const std::size_t left = static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder_.path()), {}));
-    EXPECT_EQ(left, GetParam().planted == Planted::directory ? 3u : 2u) << "the file, the outside file and the folder";
+    EXPECT_EQ(left, 3u) << "the file, the outside file and what was planted";
     expect_outside_untouched();
 }
 
-TEST_P(PlantedAtTheName, PrivateFileIsReplacedNeverWrittenThrough) {
+// A name taken by anything at all is never replaced by put_if_free; the staged file goes when dropped.
+TEST_P(PlantedAtTheName, PutIfFreeLeavesATakenName) {
     const auto backup = folder_ / "vault.backup_20260101_000000.bak";
     plant(GetParam().planted, backup, outside_, reader_);
-
-    const auto result = write_private_file(backup, "copy");
-    EXPECT_EQ(result.has_value(), GetParam().succeeds);
-    if (GetParam().succeeds) {
-        EXPECT_EQ(read_text(backup), "copy");
-        EXPECT_EQ(mode_of(backup), 0600u);
-        EXPECT_EQ(std::filesystem::hard_link_count(backup), 1u);
+    {
+        auto staged = StagedFile::write(backup, "copy");
+        ASSERT_TRUE(staged.has_value()) << core_error_text(staged.error());
+        const auto put = staged->put_if_free(backup);
+        ASSERT_FALSE(put.has_value());
+        EXPECT_EQ(put.error().io.os_code, EEXIST);
+        EXPECT_FALSE(staged->in_place());
     }
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(backup)));
+    const std::size_t left = static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder_.path()), {}));
+    EXPECT_EQ(left, 2u) << "the outside file and what was planted: no staged name left";
     expect_outside_untouched();
 }
 
@@ -175,7 +219,7 @@ TEST_F(WriteFileAtomically, FailedRenameKeepsTheOldEntryAndRemovesTheTemporary) 
     EXPECT_EQ(result.error().kind, CoreErrorKind::io);
     EXPECT_TRUE(core_error_text(result.error()).ends_with(os_error_suffix(EISDIR)));
     EXPECT_TRUE(std::filesystem::is_directory(target_));
-    EXPECT_FALSE(std::filesystem::exists(temporary_));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1) << "no staged name left";
 }
 
 TEST_F(WriteFileAtomically, ParentThatIsAFileGivesTheSystemError) {
@@ -206,15 +250,6 @@ TEST_F(WriteFileAtomically, FailedWriteKeepsAFileWhoseNameEndsInTmp) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not see the EFBIG failure";
     EXPECT_EQ(read_text(path), "old");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "notes.tmp.tmp"));
-}
-
-TEST_F(WriteFileAtomically, WritePrivateFileCreatesOrTruncatesWithModeSixHundred) {
-    const auto path = folder_ / "copy.bak";
-    write_text(path, "a much longer earlier content");
-    ::chmod(path.c_str(), 0644);
-    ASSERT_TRUE(write_private_file(path, "short").has_value());
-    EXPECT_EQ(read_text(path), "short");
-    EXPECT_EQ(mode_of(path), 0600u);
 }
 
 TEST(CreatePrivateDirectories, CreatesEveryMissingFolderWithModeSevenHundred) {

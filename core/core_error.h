@@ -33,6 +33,7 @@ struct CoreError {
     std::string cause;   // encryption_failed, key_derivation, totp, import; changed_elsewhere: the conflict file
     IoError io;          // io, backup_failed; changed_elsewhere: why no conflict file could be written
     JsonError json;      // serialization
+    std::string file;    // changed_elsewhere: the vault file that was not replaced
 };
 
 template <class T>
@@ -47,7 +48,7 @@ CoreError serialization_error(JsonError error);
 CoreError totp_error(std::string cause);
 CoreError import_error(std::string cause);
 CoreError backup_failed_error(IoError cause);
-CoreError changed_elsewhere_error(std::string conflict_file);
+CoreError changed_elsewhere_error(std::string conflict_file, std::string vault_file);
 CoreError changed_elsewhere_unsaved(IoError cause);
 
 // The Portuguese display text: a fixed text, or a fixed prefix and the cause.

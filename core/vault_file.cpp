@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "core/atomic_file.h"
 #include "core/base64.h"
@@ -30,112 +31,184 @@ bool path_exists(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// The errors of a hard link where the file system has no such thing, or none between these two folders
-// (a linked vault on another disk): the backup is then a copy.
-bool links_unsupported(int code) { return code == EXDEV || code == EPERM || code == EMLINK || code == EOPNOTSUPP; }
+// Names tried past a second's own (" _2" to "_100"): more saves than that within one second are no user's.
+constexpr unsigned max_numbered_names = 100;
 
-// A backup by a second name shares the file's owner and mode, so only a private file of ours gets one.
-bool may_link(const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-// Gives the file at target (described by info) the backup name too, replacing an earlier backup of that
-// name in one step (a second save within the same second). Returns 0 or the errno.
-int link_backup(const std::filesystem::path& target, const struct stat& info, const std::filesystem::path& backup) {
-    if (::link(target.c_str(), backup.c_str()) == 0) return 0;
-    if (errno != EEXIST) return errno;
-    struct stat existing {};
-    // Already this file (a failed save earlier within the second): a rename between two names of one
-    // file would do nothing and leave the staged name behind.
-    if (::lstat(backup.c_str(), &existing) == 0 && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino)
-        return 0;
-    const auto staged = fresh_sibling_name(backup);
-    if (::link(target.c_str(), staged.c_str()) != 0) return errno;
-    if (::rename(staged.c_str(), backup.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(staged.c_str());
-        return code;
-    }
-    return 0;
-}
-
-Result<void, IoError> copy_backup(const std::filesystem::path& target, const std::filesystem::path& backup) {
-    const auto previous = read_whole_file(target);
-    if (!previous) return make_unexpected(IoError{.os_code = 0, .description = "o cofre existente não pôde ser lido"});
-    if (auto written = write_private_file(backup, *previous); !written)
-        return make_unexpected(std::move(written).error().io);
-    return {};
-}
-
-// Keeps the file at target, when there is one, under the backup name beside path, named for now: a hard
-// link where the file system allows one, which costs no space (the save puts a new file in place and the
-// old one lives on under the backup name), else a copy. A path that cannot even be looked up (other than
-// being absent) counts as a file that could not be copied.
-Result<void, IoError> back_up(const std::filesystem::path& path, const std::filesystem::path& target,
-                              const DateTime& now) {
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
-    const auto backup = backup_path_for(path, now);
-    if (may_link(info)) {
-        const int code = link_backup(target, info, backup);
-        if (code == 0) return {};
-        if (!links_unsupported(code)) return make_unexpected(IoError{.os_code = code, .description = {}});
-    }
-    return copy_backup(target, backup);
-}
-
-// "{stem}.{kind}_{UTC %Y%m%d_%H%M%S}{extra}.bak" beside path.
+// "{stem}.{kind}_{UTC %Y%m%d_%H%M%S}{_number when above 1}.bak" beside path.
 std::filesystem::path stamped_sibling(const std::filesystem::path& path, std::string_view kind, const DateTime& now,
-                                      std::string_view extra) {
+                                      unsigned number = 1) {
     std::string stem = path.stem().string();
     if (stem.empty() || !is_valid_utf8(stem)) stem = "vault";
     const CivilDateTime utc = to_civil(now);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04lld%02u%02u_%02u%02u%02u", static_cast<long long>(utc.year), utc.month,
                   utc.day, utc.hour, utc.minute, utc.second);
-    return path.parent_path() / (stem + "." + std::string(kind) + "_" + stamp + std::string(extra) + ".bak");
+    std::string name = stem + "." + std::string(kind) + "_" + stamp;
+    if (number > 1) name += "_" + std::to_string(number);
+    return path.parent_path() / (name + ".bak");
 }
 
-// Writes the refused content beside path under the first conflict name for now that is free (a second
-// conflict within the same second gets "_2", and so on): no conflict file is ever replaced. Returns
-// its path, or the Io error.
-CoreResult<std::filesystem::path> write_conflict_file(const std::filesystem::path& path, std::string_view text,
-                                                      const DateTime& now) {
-    for (unsigned number = 1;; ++number) {
-        std::string extra;
-        if (number > 1) extra.append("_").append(std::to_string(number));
-        const auto candidate = stamped_sibling(path, "conflict", now, extra);
-        struct stat info {};
-        if (::lstat(candidate.c_str(), &info) == 0) continue;
-        if (errno != ENOENT) return make_unexpected(io_error_from_errno(errno));
-        if (auto written = write_file_atomically(candidate, text); !written)
-            return make_unexpected(std::move(written).error());
-        return candidate;
+bool name_taken(const std::filesystem::path& name) {
+    struct stat info {};
+    return ::lstat(name.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Which file at the vault's name a save may replace: any (an explicit replacement such as a new vault),
+// none (the session knows of no file), or only the one the session last read or wrote.
+struct AnyFile {};
+struct NoFile {};
+using MayReplace = std::variant<AnyFile, NoFile, FileIdentity>;
+
+bool may_replace(const MayReplace& rule, const std::optional<FileIdentity>& found) {
+    if (std::holds_alternative<AnyFile>(rule) || !found) return true;
+    const auto* known = std::get_if<FileIdentity>(&rule);
+    return known != nullptr && *known == *found;
+}
+
+// The name the file replaced is kept under: the backup of now's second; when a backup of that second
+// exists already, none (best effort: that backup is the file as it stood before the second's first save)
+// or the first free numbered one (required). Nothing: no backup for this save.
+std::optional<std::filesystem::path> backup_name_for(const std::filesystem::path& path, const DateTime& now,
+                                                     BackupRule rule) {
+    const auto name = backup_path_for(path, now);
+    if (!name_taken(name)) return name;
+    if (rule == BackupRule::best_effort) return std::nullopt;
+    for (unsigned number = 2; number <= max_numbered_names; ++number) {
+        auto numbered = stamped_sibling(path, "backup", now, number);
+        if (!name_taken(numbered)) return numbered;
     }
+    return name;  // taken: the backup fails with EEXIST and the save with it
 }
 
-// Which file a save may replace: any (an explicit replacement), or only the one the session knows.
-struct Replaceable {
-    bool any = false;
-    std::optional<FileIdentity> known;  // absent: the session knows of no file
+int os_code_of(const CoreError& error) { return error.io.os_code != 0 ? error.io.os_code : EIO; }
+
+// A copy of the file at `from` under the backup name (mode 0600, never over another file). Returns 0 or
+// the errno.
+int copy_to_backup(const std::filesystem::path& from, const std::filesystem::path& backup) {
+    const auto previous = read_whole_file(from);
+    if (!previous) return EIO;
+    auto copy = StagedFile::write(backup, *previous);
+    if (!copy) return os_code_of(copy.error());
+    if (auto placed = copy->put_if_free(backup); !placed && !copy->in_place()) return os_code_of(placed.error());
+    return 0;
+}
+
+// The file at `from` (just swapped out of the vault's name) under the backup name: renamed where the two
+// names share a file system, else copied and the original removed. Returns 0 or the errno; `from` stays
+// on failure.
+int keep_as_backup(const std::filesystem::path& from, const std::filesystem::path& backup) {
+    const int code = rename_if_free(from, backup);
+    if (code != EXDEV) return code;
+    if (const int copied = copy_to_backup(from, backup); copied != 0) return copied;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// A plain private file of ours: it may go on as its own backup, keeping its owner and mode.
+bool may_swap_out(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Writes the refused content beside path: over the session's own conflict file while that is still the
+// file the session wrote, else under the first free conflict name for now ("_2", "_3"... within one
+// second), so no other conflict file is ever replaced. Returns the refusal naming the file, or carrying the
+// Io error that kept it from being written.
+CoreError write_conflict_file(const std::filesystem::path& path, std::string_view text, const DateTime& now,
+                              std::optional<ConflictFile>& conflict) {
+    const auto refused = [&path](const std::filesystem::path& written) {
+        return changed_elsewhere_error(sanitize_utf8(written.string()), sanitize_utf8(path.string()));
+    };
+    if (conflict) {
+        if (const auto found = identity_at(conflict->path); found && *found == conflict->identity) {
+            auto staged = StagedFile::write(conflict->path, text);
+            if (!staged) return changed_elsewhere_unsaved(staged.error().io);
+            auto replaced = staged->replace();
+            if (!staged->in_place()) return changed_elsewhere_unsaved(replaced.error().io);
+            conflict->identity = staged->identity();
+            return refused(conflict->path);
+        }
+    }
+    auto staged = StagedFile::write(stamped_sibling(path, "conflict", now), text);
+    if (!staged) return changed_elsewhere_unsaved(staged.error().io);
+    for (unsigned number = 1; number <= max_numbered_names; ++number) {
+        const auto candidate = stamped_sibling(path, "conflict", now, number);
+        auto placed = staged->put_if_free(candidate);
+        if (!staged->in_place()) {
+            if (placed.error().io.os_code == EEXIST) continue;
+            return changed_elsewhere_unsaved(placed.error().io);
+        }
+        conflict = ConflictFile{.path = candidate, .identity = staged->identity()};
+        return refused(candidate);
+    }
+    return changed_elsewhere_unsaved(IoError{.os_code = EEXIST, .description = {}});
+}
+
+// What a save must still do once its new file is staged and may go in.
+struct Placing {
+    const std::filesystem::path& path;    // the vault's name, beside which backups stand
+    const std::filesystem::path& target;  // the file it leads to, which is replaced
+    const DateTime& now;
+    BackupRule backup;
+    const MayReplace& rule;
 };
 
-// Fails when the file at target may not be replaced: with ChangedElsewhere, the text then written to a
-// conflict file beside path, or with Io when target cannot be looked up. A file deleted while the vault was
-// open may be written again.
-CoreResult<void> check_replaceable(const std::filesystem::path& path, const std::filesystem::path& target,
-                                   const Replaceable& rule, std::string_view text, const DateTime& now) {
-    if (rule.any) return {};
-    auto current = identity_at(target);
-    if (!current) return make_unexpected(std::move(current).error());
-    if (!*current || *current == rule.known) return {};
-    auto written = write_conflict_file(path, text, now);
-    if (!written) return make_unexpected(changed_elsewhere_unsaved(std::move(written).error().io));
-    return make_unexpected(changed_elsewhere_error(sanitize_utf8(written->string())));
+// No file at the target: the new one goes in, unless another writer put one there meanwhile.
+CoreResult<void> place_first(StagedFile& staged, const Placing& placing) {
+    if (std::holds_alternative<AnyFile>(placing.rule)) return staged.replace();
+    return staged.put_if_free(placing.target);
 }
 
-CoreResult<FileIdentity> save(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
-                              const DateTime& now, BackupRule backup, const Replaceable& rule) {
+// The new file and the old one swap names in one step, so neither ever has two names; the old one then
+// takes the backup name. When the file swapped out is not the one the session knows (another writer came
+// in between the last check and the swap), the swap is undone and the save refused.
+CoreResult<void> place_by_swap(StagedFile& staged, const Placing& placing, const std::filesystem::path& old) {
+    const auto swapped = identity_at(old);
+    if (!swapped || !may_replace(placing.rule, *swapped)) {
+        if (staged.swap_back(old)) return make_unexpected(changed_elsewhere_unsaved({}));
+        // Cannot be undone: the other writer's file lives on as a backup, never lost.
+    }
+    if (const auto backup = backup_name_for(placing.path, placing.now, placing.backup)) {
+        if (const int code = keep_as_backup(old, *backup); code != 0) {
+            if (placing.backup == BackupRule::required && staged.swap_back(old)) {
+                return make_unexpected(backup_failed_error(IoError{.os_code = code, .description = {}}));
+            }
+            ::unlink(old.c_str());
+        } else if (backup->parent_path() != placing.target.parent_path()) {
+            if (auto flushed = flush_folder(backup->parent_path()); !flushed) return flushed;
+        }
+    } else {
+        ::unlink(old.c_str());
+    }
+    return flush_folder(placing.target.parent_path());
+}
+
+// The old file cannot be swapped out of place: a copy of it becomes the backup, then the new file is
+// renamed over it; a save that fails then removes the copy it made.
+CoreResult<void> place_by_copy(StagedFile& staged, const Placing& placing) {
+    std::optional<std::filesystem::path> copied;
+    if (const auto backup = backup_name_for(placing.path, placing.now, placing.backup)) {
+        if (const int code = copy_to_backup(placing.target, *backup); code == 0) {
+            copied = *backup;
+        } else if (placing.backup == BackupRule::required) {
+            return make_unexpected(backup_failed_error(IoError{.os_code = code, .description = {}}));
+        }
+    }
+    auto replaced = staged.replace();
+    if (!replaced && !staged.in_place() && copied) ::unlink(copied->c_str());
+    return replaced;
+}
+
+// The changed_elsewhere refusal the swap reports when another writer came in just before it.
+bool refused_by_swap(const CoreError& error) {
+    return error.kind == CoreErrorKind::changed_elsewhere && error.cause.empty() && error.io.os_code == 0;
+}
+
+// Creates missing folders, stages the new file, and puts it in place if the rule allows: with the old file
+// kept as the backup, asked before staging and again just before the rename. `files` learns the file written
+// as soon as it is in place, even when the folder's flush after it failed, and the conflict file written
+// when the save was refused.
+CoreResult<void> save(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope, const DateTime& now,
+                      BackupRule backup, const MayReplace& rule, SessionFiles& files) {
     if (const auto folder = path.parent_path(); !folder.empty()) {
         if (auto created = create_private_directories(folder); !created)
             return make_unexpected(std::move(created).error());
@@ -148,18 +221,42 @@ CoreResult<FileIdentity> save(const std::filesystem::path& path, const Encrypted
     reserve_json_room(text, envelope.salt.size() + envelope.nonce.size() + envelope.ciphertext.size() + 128);
     write_envelope_json(envelope, text);
 
-    if (auto checked = check_replaceable(path, *target, rule, text, now); !checked)
-        return make_unexpected(std::move(checked).error());
-    if (auto copied = back_up(path, *target, now); !copied && backup == BackupRule::required)
-        return make_unexpected(backup_failed_error(std::move(copied).error()));
+    const auto refuse = [&] { return make_unexpected(write_conflict_file(path, text, now, files.conflict)); };
+    if (auto found = identity_at(*target); !found) {
+        return make_unexpected(std::move(found).error());
+    } else if (!may_replace(rule, *found)) {
+        return refuse();
+    }
     auto staged = StagedFile::write(*target, text);
     if (!staged) return make_unexpected(std::move(staged).error());
     // Asked again just before the rename: writing a large vault takes a while, and another writer may
     // have come in meanwhile.
-    if (auto checked = check_replaceable(path, *target, rule, text, now); !checked)
-        return make_unexpected(std::move(checked).error());
-    if (auto replaced = staged->replace(); !replaced) return make_unexpected(std::move(replaced).error());
-    return staged->identity();
+    auto found = identity_at(*target);
+    if (!found) return make_unexpected(std::move(found).error());
+    if (!may_replace(rule, *found)) return refuse();
+
+    const Placing placing{.path = path, .target = *target, .now = now, .backup = backup, .rule = rule};
+    CoreResult<void> placed;
+    struct stat old {};
+    if (!*found) {
+        placed = place_first(*staged, placing);
+        if (!placed && !staged->in_place() && placed.error().io.os_code == EEXIST && !std::holds_alternative<AnyFile>(rule))
+            return refuse();
+    } else if (::lstat(target->c_str(), &old) == 0 && may_swap_out(old)) {
+        auto swapped = staged->swap_in();
+        if (swapped) {
+            placed = place_by_swap(*staged, placing, *swapped);
+            if (!placed && refused_by_swap(placed.error())) return refuse();
+        } else if (swapped.error().io.os_code == EINVAL) {
+            placed = place_by_copy(*staged, placing);  // a file system that cannot swap two names
+        } else {
+            placed = make_unexpected(std::move(swapped).error());
+        }
+    } else {
+        placed = place_by_copy(*staged, placing);
+    }
+    if (staged->in_place()) files.vault = staged->identity();
+    return placed;
 }
 
 }  // namespace
@@ -276,7 +373,7 @@ CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& 
 }
 
 std::filesystem::path backup_path_for(const std::filesystem::path& path, const DateTime& now) {
-    return stamped_sibling(path, "backup", now, "");
+    return stamped_sibling(path, "backup", now);
 }
 
 CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope) {
@@ -285,12 +382,15 @@ CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, cons
 
 CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
                                          const DateTime& now, BackupRule backup) {
-    return save(path, envelope, now, backup, Replaceable{.any = true, .known = std::nullopt});
+    SessionFiles files;
+    if (auto saved = save(path, envelope, now, backup, AnyFile{}, files); !saved) return make_unexpected(std::move(saved).error());
+    return *files.vault;
 }
 
-CoreResult<FileIdentity> save_vault_file_over(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
-                                              const DateTime& now, const std::optional<FileIdentity>& known) {
-    return save(path, envelope, now, BackupRule::best_effort, Replaceable{.any = false, .known = known});
+CoreResult<void> save_vault_file_over(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
+                                      const DateTime& now, SessionFiles& files) {
+    const MayReplace rule = files.vault ? MayReplace(*files.vault) : MayReplace(NoFile{});
+    return save(path, envelope, now, BackupRule::best_effort, rule, files);
 }
 
 }  // namespace tarvek::core

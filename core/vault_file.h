@@ -89,24 +89,46 @@ enum class BackupRule {
     required,     // fails with BackupFailed before anything is written
 };
 
-// Creates missing folders (0700), keeps an existing file under its backup name (named for `now`: a hard
-// link where the file system allows one, else a copy), then replaces the file atomically (0600). When path
-// is a symbolic link, the file it finally leads to is replaced and the link stays. Returns the identity of
-// the file written. Fails with Io, or BackupFailed under BackupRule::required; the old file is then
-// untouched.
+// Creates missing folders (0700), stages the new file under a fresh name of its own beside the file (0600,
+// flushed), then puts it in place in one step: the old file swaps names with it and goes on as the backup
+// named for `now` (a copy where it cannot: another owner's file, one open to others, a file system that
+// cannot swap two names). A backup of that second that exists already is never replaced: the save then
+// keeps none (BackupRule::best_effort) or the first free "_2", "_3"... name (BackupRule::required). When
+// path is a symbolic link, the file it finally leads to is replaced and the link stays. Returns the
+// identity of the file written. Fails with Io, or BackupFailed under BackupRule::required; every file in
+// the folder is then as it was (a failed flush of the folder after the rename aside: the new file is in
+// place).
 CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
                                          const DateTime& now, BackupRule backup = BackupRule::best_effort);
 // The same at the current time.
 CoreResult<FileIdentity> save_vault_file(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope);
 
-// As save_vault_file, but replaces only the file the session last read or wrote (`known`; absent: it knew
-// of none), or writes again a file deleted meanwhile. It asks before the backup and again just before the
-// rename. When another writer has put another file there, nothing is replaced: the envelope is written
-// beside path as "{stem}.conflict_{UTC %Y%m%d_%H%M%S}.bak" (with "_2", "_3"... when that name is taken) and
-// the save fails with ChangedElsewhere naming that file, or carrying the Io error that kept it from being
-// written.
-CoreResult<FileIdentity> save_vault_file_over(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
-                                              const DateTime& now, const std::optional<FileIdentity>& known);
+// A conflict file a session wrote, which its next refused save replaces while it is still that file.
+struct ConflictFile {
+    std::filesystem::path path;
+    FileIdentity identity;
+
+    bool operator==(const ConflictFile&) const = default;
+};
+
+// What a session knows of the files its saves write.
+struct SessionFiles {
+    std::optional<FileIdentity> vault;      // the vault file it last read or wrote; absent: it knows of none
+    std::optional<ConflictFile> conflict;   // its conflict file, once a save was refused
+
+    bool operator==(const SessionFiles&) const = default;
+};
+
+// As save_vault_file, but replaces only the file the session knows (files.vault), or writes again a file
+// deleted meanwhile; asked before staging, again just before the rename, and once more by the swap itself.
+// Once the new file is in place, files.vault is its identity, even when the folder's flush after the rename
+// failed (the save still reports that failure). When another writer has put another file there, nothing is
+// replaced: the envelope is written to the session's conflict file (files.conflict, replaced while it is
+// still the file the session wrote) or else beside path as "{stem}.conflict_{UTC %Y%m%d_%H%M%S}.bak" (with
+// "_2", "_3"... when that name is taken), and the save fails with ChangedElsewhere naming that file, or
+// carrying the Io error that kept it from being written.
+CoreResult<void> save_vault_file_over(const std::filesystem::path& path, const EncryptedVaultEnvelope& envelope,
+                                      const DateTime& now, SessionFiles& files);
 
 // "{stem}.backup_{UTC %Y%m%d_%H%M%S}.bak" beside the file; the stem is "vault" when the name has none or
 // it is not valid UTF-8.

@@ -35,6 +35,7 @@ protected:
         auto first = save_vault_file(path_, envelope_of(key_, sample_vault("primeiro")), at(10));
         ASSERT_TRUE(first.has_value());
         known_ = *first;
+        files_.vault = known_;
     }
     // Another program's vault, under another key, put in place by a rename as sync tools do.
     std::string rename_another_vault_over() {
@@ -49,19 +50,29 @@ protected:
     Key key_ = key_of(0x5a);
     std::filesystem::path path_ = folder_ / "vault.zvault";
     FileIdentity known_;
+    SessionFiles files_;  // the session's, knowing the first file
 };
+
+// The refusal's text for a conflict file written beside the vault at `path`.
+std::string refusal_text(const std::filesystem::path& conflict, const std::filesystem::path& vault) {
+    return "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi "
+           "substituído. As alterações desta sessão estão em " + conflict.string() +
+           ", que abre com a senha mestra desta sessão. Para carregar o arquivo como está agora, bloqueie e "
+           "desbloqueie o cofre; as alterações desta sessão ficam só naquele arquivo. Para ficar com elas, feche o "
+           "programa e ponha aquele arquivo no lugar de " + vault.string() + ", como explica o README.";
+}
 
 TEST_F(SaveVaultFileOver, TheFileItKnowsIsReplacedAndTheNewOneBecomesKnown) {
     const auto second = envelope_of(key_, sample_vault("segundo"));
-    const auto saved = save_vault_file_over(path_, second, at(11), known_);
+    const auto saved = save_vault_file_over(path_, second, at(11), files_);
     ASSERT_TRUE(saved.has_value()) << core_error_text(saved.error());
     EXPECT_EQ(*load_vault_file(path_), second);
-    EXPECT_EQ(identity_at(path_)->value(), *saved);
-    EXPECT_NE(*saved, known_);
+    EXPECT_EQ(identity_at(path_)->value(), files_.vault);
+    EXPECT_NE(files_.vault, known_);
     EXPECT_TRUE(std::filesystem::exists(backup_path_for(path_, at(11))));
 
     const auto third = envelope_of(key_, sample_vault("terceiro"));
-    ASSERT_TRUE(save_vault_file_over(path_, third, at(12), *saved).has_value());
+    ASSERT_TRUE(save_vault_file_over(path_, third, at(12), files_).has_value());
     EXPECT_EQ(*load_vault_file(path_), third);
 }
 
@@ -70,31 +81,43 @@ TEST_F(SaveVaultFileOver, AFileRenamedOverItIsKeptAndTheSaveGoesBesideIt) {
     const Vault refused_vault = sample_vault("recusado");
     const auto refused = envelope_of(key_, refused_vault);
 
-    const auto result = save_vault_file_over(path_, refused, at(11), known_);
+    const auto result = save_vault_file_over(path_, refused, at(11), files_);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, CoreErrorKind::changed_elsewhere);
     EXPECT_EQ(read_text(path_), replacing) << "the other writer's file, byte for byte";
     const auto conflict = folder_ / "vault.conflict_20261214_153011.bak";
-    EXPECT_EQ(core_error_text(result.error()),
-              "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi "
-              "substituído. As alterações desta sessão foram gravadas em " + conflict.string() +
-                  ", que abre com a senha mestra desta sessão. Bloqueie e desbloqueie o cofre para carregar o "
-                  "arquivo como está agora.");
+    EXPECT_EQ(core_error_text(result.error()), refusal_text(conflict, path_));
+    EXPECT_EQ(files_.vault, known_) << "still the file it read";
     EXPECT_EQ(*open_vault_with_key(*load_vault_file(conflict), key_), refused_vault);
     struct stat info {};
     ASSERT_EQ(::stat(conflict.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_FALSE(std::filesystem::exists(backup_path_for(path_, at(11)))) << "nothing was replaced, nothing backed up";
 
-    // A second refusal within that second never replaces the first conflict file.
-    const std::string first_conflict = read_text(conflict);
-    const auto again = save_vault_file_over(path_, envelope_of(key_, sample_vault("de novo")), at(11), known_);
+    // The session's next refusals, later too, replace its one conflict file.
+    const Vault again_vault = sample_vault("de novo");
+    const auto again = save_vault_file_over(path_, envelope_of(key_, again_vault), at(14), files_);
     ASSERT_FALSE(again.has_value());
-    EXPECT_NE(core_error_text(again.error()).find("vault.conflict_20261214_153011_2.bak"), std::string::npos)
-        << core_error_text(again.error());
+    EXPECT_EQ(core_error_text(again.error()), refusal_text(conflict, path_));
+    EXPECT_EQ(*open_vault_with_key(*load_vault_file(conflict), key_), again_vault);
+    EXPECT_EQ(count_files(folder_.path()), 2u) << "the vault and the one conflict file";
+
+    // Another session's refusal within that second never replaces that session's conflict file.
+    const std::string first_conflict = read_text(conflict);
+    SessionFiles other{.vault = known_, .conflict = {}};
+    const auto others = save_vault_file_over(path_, envelope_of(key_, sample_vault("outra")), at(11), other);
+    ASSERT_FALSE(others.has_value());
+    EXPECT_EQ(core_error_text(others.error()), refusal_text(folder_ / "vault.conflict_20261214_153011_2.bak", path_));
     EXPECT_EQ(read_text(conflict), first_conflict);
     EXPECT_EQ(read_text(path_), replacing);
-    EXPECT_EQ(count_files(folder_.path()), 3u) << "the vault and the two conflict files";
+    EXPECT_EQ(count_files(folder_.path()), 3u) << "the vault and the two sessions' conflict files";
+
+    // A conflict file changed since the session wrote it is no longer the session's: kept, and a new one made.
+    write_text(conflict, "editado");
+    const auto third = save_vault_file_over(path_, envelope_of(key_, sample_vault("terceira")), at(15), files_);
+    ASSERT_FALSE(third.has_value());
+    EXPECT_EQ(core_error_text(third.error()), refusal_text(folder_ / "vault.conflict_20261214_153015.bak", path_));
+    EXPECT_EQ(read_text(conflict), "editado");
 }
 
 // What another writer did to the file the session knows, and whether the save may then write.
@@ -117,7 +140,7 @@ TEST_P(SaveVaultFileOverChanges, RefusesOnlyAnotherWritersFile) {
     GetParam().change(path_);
     const std::string before = standing();
     const auto envelope = envelope_of(key_, sample_vault("desta sessão"));
-    const auto result = save_vault_file_over(path_, envelope, at(11), known_);
+    const auto result = save_vault_file_over(path_, envelope, at(11), files_);
     EXPECT_EQ(result.has_value(), !GetParam().refused);
     if (GetParam().refused) {
         EXPECT_EQ(standing(), before);
@@ -157,14 +180,17 @@ INSTANTIATE_TEST_SUITE_P(All, SaveVaultFileOverChanges, ::testing::ValuesIn(othe
 
 TEST_F(SaveVaultFileOver, ASessionThatKnowsNoFileReplacesNone) {
     const std::string there = read_text(path_);
-    const auto result = save_vault_file_over(path_, envelope_of(key_, sample_vault("x")), at(11), std::nullopt);
+    SessionFiles none;
+    const auto result = save_vault_file_over(path_, envelope_of(key_, sample_vault("x")), at(11), none);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, CoreErrorKind::changed_elsewhere);
     EXPECT_EQ(read_text(path_), there);
 
     std::filesystem::remove(path_);
-    EXPECT_TRUE(save_vault_file_over(path_, envelope_of(key_, sample_vault("x")), at(12), std::nullopt).has_value())
+    SessionFiles fresh;
+    EXPECT_TRUE(save_vault_file_over(path_, envelope_of(key_, sample_vault("x")), at(12), fresh).has_value())
         << "with no file there, it writes one";
+    EXPECT_EQ(fresh.vault, identity_at(path_).value());
 }
 
 // The conflict file cannot be written either (the file size limit): the error says so.
@@ -172,13 +198,13 @@ TEST_F(SaveVaultFileOver, AConflictFileThatCannotBeWrittenIsReported) {
     rename_another_vault_over();
     const auto big = envelope_of(key_, sample_vault("grande", 200));
     EXPECT_TRUE(testing::holds_under_file_size_limit(8192, [&] {
-        const auto result = save_vault_file_over(path_, big, at(11), known_);
+        const auto result = save_vault_file_over(path_, big, at(11), files_);
         return !result.has_value() &&
                core_error_text(result.error()) ==
                    "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi "
-                   "substituído. As alterações desta sessão não puderam ser gravadas à parte (Erro de I/O de arquivo: "
-                   "File too large (os error 27)). Bloqueie e desbloqueie o cofre para carregar o arquivo como está "
-                   "agora.";
+                   "substituído, e as alterações desta sessão não puderam ser gravadas à parte (Erro de I/O de "
+                   "arquivo: File too large (os error 27)). Elas continuam no cofre aberto: libere espaço no disco ou "
+                   "corrija esse erro e salve de novo, sem bloquear o cofre antes disso.";
     })) << "the refusal did not carry the failure to write the conflict file";
     EXPECT_EQ(count_files(folder_.path()), 1u) << "no partial conflict file or temporary is left";
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <set>
 #include <string>
 
@@ -105,7 +106,7 @@ TEST_F(SaveVaultFile, WritesTheSixLineFileThatLoadsAndOpens) {
     EXPECT_EQ(*open_vault_with_key(*loaded, key_), vault);
 }
 
-TEST_F(SaveVaultFile, BackupPerSecondReplacedWithinTheSameSecond) {
+TEST_F(SaveVaultFile, OneBackupPerSecondNeverReplaced) {
     const auto first = envelope_of(key_, sample_vault("um"));
     const auto second = envelope_of(key_, sample_vault("dois"));
     const auto third = envelope_of(key_, sample_vault("três"));
@@ -118,9 +119,8 @@ TEST_F(SaveVaultFile, BackupPerSecondReplacedWithinTheSameSecond) {
     EXPECT_EQ(mode_of(backup), 0600u);
     EXPECT_EQ(count_files(folder_.path()), 2u);
 
-    const std::string second_text = read_text(path_);
     ASSERT_TRUE(save_vault_file(path_, third, at(12)).has_value());
-    EXPECT_EQ(read_text(backup), second_text) << "the same second replaces its backup";
+    EXPECT_EQ(read_text(backup), first_text) << "the second's backup is the file as it stood before its first save";
     EXPECT_EQ(count_files(folder_.path()), 2u);
 
     ASSERT_TRUE(save_vault_file(path_, first, at(13)).has_value());
@@ -129,30 +129,44 @@ TEST_F(SaveVaultFile, BackupPerSecondReplacedWithinTheSameSecond) {
 }
 
 TEST_F(SaveVaultFile, BackupThatCannotBeMadeIsSkippedOrRefusedAsTheRuleSays) {
-    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("um")), at(11)).has_value());
-    // A folder where the backup of second 12 belongs: the copy cannot be made.
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("um", 200)), at(11)).has_value());
+    // A folder where the backup of second 12 belongs: that name cannot be had.
     std::filesystem::create_directory(backup_path_for(path_, at(12)));
 
-    const auto second = envelope_of(key_, sample_vault("dois"));
+    const auto second = envelope_of(key_, sample_vault("dois", 200));
     ASSERT_TRUE(save_vault_file(path_, second, at(12), BackupRule::best_effort).has_value());
     EXPECT_EQ(*load_vault_file(path_), second);
+    EXPECT_TRUE(std::filesystem::is_empty(backup_path_for(path_, at(12))));
+    EXPECT_EQ(count_files(folder_.path()), 2u) << "no backup, and the file replaced is gone";
 
+    // Required: the second's next free name.
     const std::string before = read_text(path_);
-    const auto refused = save_vault_file(path_, envelope_of(key_, sample_vault("três")), at(12), BackupRule::required);
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().kind, CoreErrorKind::backup_failed);
-    EXPECT_EQ(core_error_text(refused.error()),
-              "Não foi possível criar a cópia de segurança do cofre existente; ele não foi substituído. "
-              "Erro de I/O de arquivo: Is a directory" + os_error_suffix(EISDIR));
-    EXPECT_EQ(read_text(path_), before);
-    EXPECT_FALSE(std::filesystem::exists(temporary_path_for(path_)));
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("três")), at(12), BackupRule::required).has_value());
+    EXPECT_EQ(read_text(folder_ / "vault.backup_20261214_153012_2.bak"), before);
+
+    // A file open to others is backed up by a copy; a copy that cannot be written (the file size limit
+    // stops it, the small new file fits) refuses the save.
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("quatro", 200)), at(13)).has_value());
+    ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+    const std::string big = read_text(path_);
+    ASSERT_GT(big.size(), 16384u);
+    const auto names_before = count_files(folder_.path());
+    EXPECT_TRUE(testing::holds_under_file_size_limit(8192, [&] {
+        const auto refused = save_vault_file(path_, envelope_of(key_, sample_vault("cinco")), at(14), BackupRule::required);
+        return !refused.has_value() && refused.error().kind == CoreErrorKind::backup_failed &&
+               core_error_text(refused.error()) ==
+                   "Não foi possível criar a cópia de segurança do cofre existente; ele não foi substituído. "
+                   "Erro de I/O de arquivo: File too large" + os_error_suffix(EFBIG);
+    })) << "the refusal did not carry the failed copy";
+    EXPECT_EQ(read_text(path_), big);
+    EXPECT_EQ(count_files(folder_.path()), names_before) << "no staged name or partial copy left";
 }
 
 TEST_F(SaveVaultFile, NamesFollowTheStemOfTheFileName) {
     const auto path = folder_ / "data.x.zvault";
-    write_text(folder_ / "data.x.tmp", "leftover of a failed save, longer than nothing");
+    write_text(folder_ / "data.x.tmp", "another writer's staged file");
     ASSERT_TRUE(save_vault_file(path, envelope_of(key_, sample_vault("a")), at(1)).has_value());
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "data.x.tmp")) << "the leftover is reused and renamed away";
+    EXPECT_EQ(read_text(folder_ / "data.x.tmp"), "another writer's staged file") << "never reused or written";
     ASSERT_TRUE(save_vault_file(path, envelope_of(key_, sample_vault("b")), at(2)).has_value());
     EXPECT_TRUE(std::filesystem::exists(folder_ / "data.x.backup_20261214_153002.bak"));
 }
@@ -232,6 +246,47 @@ struct stat stat_of(const std::filesystem::path& path) {
     return info;
 }
 
+// Every name in the folder with its bytes and its count of names.
+std::map<std::string, std::pair<std::string, std::uintmax_t>> folder_state(const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<std::string, std::uintmax_t>> state;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        state[entry.path().filename().string()] = {read_text(entry.path()), std::filesystem::hard_link_count(entry.path())};
+    return state;
+}
+
+// A save that fails (the file size limit, in the second of the last save, whose backup exists) leaves every
+// file as it was, the earlier backup included, and the vault with one name; the next save goes through.
+TEST_F(SaveVaultFile, AFailedSaveChangesNoFile) {
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("um", 1)), at(11)).has_value());
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("dois", 1)), at(12)).has_value());
+    const auto before = folder_state(folder_.path());
+    ASSERT_EQ(before.size(), 2u);
+    const auto big = envelope_of(key_, sample_vault("grande", 200));
+    for (const unsigned second : {12u, 13u}) {
+        EXPECT_TRUE(testing::holds_under_file_size_limit(8192, [&] {
+            const auto result = save_vault_file(path_, big, at(second));
+            return !result.has_value() && core_error_text(result.error()).ends_with(os_error_suffix(EFBIG));
+        })) << "second " << second;
+        EXPECT_EQ(folder_state(folder_.path()), before) << "second " << second;
+        EXPECT_EQ(stat_of(path_).st_nlink, 1u);
+    }
+    ASSERT_TRUE(save_vault_file(path_, big, at(13)).has_value()) << "without the limit it goes through";
+    EXPECT_EQ(*load_vault_file(path_), big);
+    EXPECT_EQ(stat_of(path_).st_nlink, 1u);
+}
+
+// Creating a vault over one saved within the same second keeps that file too, under the second's next name.
+TEST_F(SaveVaultFile, ARequiredBackupTakesTheSecondsNextFreeName) {
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("um")), at(11)).has_value());
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("dois")), at(12)).has_value());
+    const std::string first_backup = read_text(backup_path_for(path_, at(12)));
+    const std::string replaced = read_text(path_);
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("novo")), at(12), BackupRule::required).has_value());
+    EXPECT_EQ(read_text(backup_path_for(path_, at(12))), first_backup);
+    EXPECT_EQ(read_text(folder_ / "vault.backup_20261214_153012_2.bak"), replaced);
+    EXPECT_EQ(count_files(folder_.path()), 3u);
+}
+
 TEST_F(SaveVaultFile, TheBackupIsTheOldFileUnderASecondNameAndCostsNoCopy) {
     ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("um")), at(11)).has_value());
     const struct stat old_file = stat_of(path_);
@@ -245,10 +300,10 @@ TEST_F(SaveVaultFile, TheBackupIsTheOldFileUnderASecondNameAndCostsNoCopy) {
     EXPECT_EQ(read_text(backup), old_text);
     EXPECT_EQ(mode_of(backup), 0600u);
 
-    // Within the same second the backup name passes to the file just replaced, in one step.
-    const std::string second_text = read_text(path_);
+    // Within the same second the backup stays the first one's; the file replaced goes.
     ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault("três")), at(12)).has_value());
-    EXPECT_EQ(read_text(backup), second_text);
+    EXPECT_EQ(read_text(backup), old_text);
+    EXPECT_EQ(stat_of(path_).st_nlink, 1u);
     EXPECT_EQ(count_files(folder_.path()), 2u) << "no staged name is left behind";
 }
 

@@ -47,13 +47,15 @@ void wipe_payload(Boxed<T>& boxed) noexcept {
 
 }  // namespace
 
+void wipe_item(VaultItem& item) noexcept {
+    wipe_all(item.title, item.folder.custom_name, item.notes);
+    for (std::string& tag : item.tags) wipe(tag);
+    if (!item.data.valueless_by_exception()) std::visit([](auto& payload) { wipe_payload(payload); }, item.data);
+}
+
 void wipe_vault(Vault& vault) noexcept {
     wipe(vault.name);
-    for (VaultItem& item : vault.items) {
-        wipe_all(item.title, item.folder.custom_name, item.notes);
-        for (std::string& tag : item.tags) wipe(tag);
-        if (!item.data.valueless_by_exception()) std::visit([](auto& payload) { wipe_payload(payload); }, item.data);
-    }
+    for (VaultItem& item : vault.items) wipe_item(item);
 }
 
 }  // namespace tarvek::core

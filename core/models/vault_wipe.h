@@ -8,6 +8,8 @@ namespace tarvek::core {
 
 // Zeros every text in the vault, its items' payloads included; lengths and the rest stay.
 void wipe_vault(Vault& vault) noexcept;
+// The same for one item.
+void wipe_item(VaultItem& item) noexcept;
 
 // Wipes a vault when it goes out of scope, whichever way the scope is left.
 class WipeVaultOnExit {

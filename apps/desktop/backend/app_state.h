@@ -2,7 +2,7 @@
 // AppState: the backend's only mutable state, shared by the commands and the local server.
 //
 // Lock order (checked by Guarded's ranks): save_lock, then vault_key, then vault_salt, then
-// unlocked_vault, then login_index, then vault_file; connect_session before unlocked_vault. An operation that needs one member takes it
+// unlocked_vault, then login_index, then session_files; connect_session before unlocked_vault. An operation that needs one member takes it
 // alone. Key, salt and vault are stored and cleared one lock at a time, so a reader may briefly see a
 // new key beside an old or absent vault: readers test each member they take for presence.
 
@@ -20,6 +20,7 @@
 #include "core/file_identity.h"
 #include "core/models/login_index.h"
 #include "core/models/vault.h"
+#include "core/vault_file.h"
 
 namespace tarvek::backend {
 
@@ -49,9 +50,9 @@ struct AppState {
     Guarded<std::optional<core::Vault>> unlocked_vault{"unlocked_vault", 4};
     // Emptied when the vault is locked; see vault_login_index.h.
     Guarded<LoginIndexSlot> login_index{"login_index", 5};
-    // The vault file as the open vault last read or wrote it: a save replaces only that file, never one
-    // another writer put there meanwhile. Absent while the vault is locked.
-    Guarded<std::optional<core::FileIdentity>> vault_file{"vault_file", 6};
+    // The vault file as the open vault last read or wrote it (a save replaces only that file, never one
+    // another writer put there meanwhile) and the session's conflict file. Empty while the vault is locked.
+    Guarded<core::SessionFiles> session_files{"session_files", 6};
     // Shares out reading a large vault that a save sends; started by the first such save.
     StandingCrew save_crew;
 };

@@ -50,7 +50,7 @@ inline void open_without_derivation(AppState& state, const core::Vault& vault) {
     *state.vault_key.lock() = core::Key::from_bytes(key);
     core::wipe_key(key);
     *state.vault_salt.lock() = salt;
-    *state.vault_file.lock() = core::identity_at(state.vault_path).value();
+    state.session_files.lock()->vault = core::identity_at(state.vault_path).value();
     if (!save_vault(state, vault, test_instant()).has_value()) std::abort();
 }
 

@@ -30,7 +30,7 @@ bool store_open_vault(AppState& state, core::Key key, std::optional<std::vector<
     // refuse, but never replaces a file that the vault it writes was not read from.
     return store(state.vault_key, std::move(key), on_poisoned) && store(state.vault_salt, std::move(salt), on_poisoned) &&
            store(state.unlocked_vault, std::move(vault), on_poisoned) &&
-           store(state.vault_file, std::optional(file), on_poisoned);
+           store(state.session_files, core::SessionFiles{.vault = file, .conflict = {}}, on_poisoned);
 }
 
 }  // namespace tarvek::backend

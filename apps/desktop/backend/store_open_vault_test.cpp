@@ -47,7 +47,7 @@ TEST_F(StoreOpenVault, StoresKeySaltVaultAndItsFileUnderEitherRule) {
         EXPECT_EQ((*state_->vault_key.lock())->bytes()[0], 7);
         EXPECT_EQ(*state_->vault_salt.lock(), (std::vector<std::uint8_t>{1, 2}));
         EXPECT_EQ((*state_->unlocked_vault.lock())->name, "V");
-        EXPECT_EQ(*state_->vault_file.lock(), read_file);
+        EXPECT_EQ(state_->session_files.lock()->vault, read_file);
     }
 }
 

@@ -29,8 +29,8 @@ struct ImportOutcome {
 };
 
 // Holds the save lock, key, salt and vault across the import and the write. With nothing added,
-// answers the unchanged vault and writes nothing. After a failed write the added items stay in the
-// open vault, and the file is as before.
+// answers the unchanged vault and writes nothing. A failed write takes the added items back out of the
+// open vault, and the file is as before; without a key or salt the added items stay in it, unwritten.
 AppResult<ImportOutcome> import_kaspersky_file(AppState& state, std::string_view content, std::string_view target_folder,
                                                std::chrono::system_clock::time_point now);
 

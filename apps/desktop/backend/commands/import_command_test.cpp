@@ -1,6 +1,11 @@
 #include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/commands/import_command.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <future>
 
 #include <gtest/gtest.h>
@@ -157,6 +162,36 @@ TEST(ImportKasperskyFile, MissingKeyOrSaltKeepsTheItemsInMemoryOnly) {
     EXPECT_EQ(import_kaspersky_file(*fixture.state, two_logins_csv, "Work", test_instant()).error(), "Cofre bloqueado.");
     EXPECT_EQ(fixture.state->unlocked_vault.lock()->value().items.size(), fixture.vault.items.size() + 4);
     EXPECT_EQ(core::testing::read_text(fixture.state->vault_path), bytes);
+}
+
+// A write that fails (the file size limit, in a child so the limit stays there) takes the items back out;
+// the retry, once the limit is gone, adds them once.
+TEST(ImportKasperskyFile, AFailedWriteTakesItsItemsBackAndTheRetryAddsThemOnce) {
+    OpenVaultFixture fixture;
+    const auto bytes = core::testing::read_text(fixture.state->vault_path);
+    const std::size_t before = fixture.vault.items.size();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{static_cast<rlim_t>(bytes.size()), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto failed = import_kaspersky_file(*fixture.state, two_logins_csv, "Work", test_instant());
+        if (failed.has_value() || !failed.error().ends_with("(os error 27)")) ::_exit(1);
+        if (fixture.state->unlocked_vault.lock()->value() != fixture.vault) ::_exit(2);
+        if (core::testing::read_text(fixture.state->vault_path) != bytes) ::_exit(3);
+        limit.rlim_cur = RLIM_INFINITY;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto retried = import_kaspersky_file(*fixture.state, two_logins_csv, "Work", test_instant());
+        if (!retried.has_value() || retried->added != 2) ::_exit(4);
+        if (fixture.state->unlocked_vault.lock()->value().items.size() != before + 2) ::_exit(5);
+        if (vault_in_file(*fixture.state).items.size() != before + 2) ::_exit(6);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no EFBIG; 2: items kept; 3: file changed; 4-6: the retry";
 }
 
 // Dispatcher answers that need an open vault.

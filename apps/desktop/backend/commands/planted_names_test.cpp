@@ -65,7 +65,8 @@ TEST_P(PlantedNames, SaveAnswersAtOnceAndWritesOnlyTheVaultsNames) {
     ASSERT_TRUE(saved.has_value()) << saved.error();
 
     EXPECT_EQ(read_text(outside), "not yours");
-    EXPECT_EQ(fs::hard_link_count(outside), 1u);
+    // What was planted stays as it was: a save never touches a name it did not make.
+    EXPECT_EQ(fs::hard_link_count(outside), GetParam().planted == Planted::hard_link ? 2u : 1u);
     auto envelope = core::load_vault_file(fixture.state->vault_path);
     ASSERT_TRUE(envelope.has_value());
     auto key = fixture.state->vault_key.lock();

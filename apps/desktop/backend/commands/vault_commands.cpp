@@ -46,7 +46,7 @@ void lock_vault(AppState& state) {
     vault->reset();
     // The hosts of the closed vault go with it.
     *state.login_index.lock() = LoginIndexSlot{};
-    state.vault_file.lock()->reset();
+    *state.session_files.lock() = core::SessionFiles{};
 }
 
 AppResult<void> write_vault_file(AppState& state, const core::Vault& vault, const core::Key& key,
@@ -58,10 +58,9 @@ AppResult<void> write_vault_json(AppState& state, core::SecretBuffer json, const
                                  const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now) {
     auto envelope = core::seal_vault_json(std::move(json), key, salt);
     if (!envelope) return failure(envelope.error());
-    auto file = state.vault_file.lock();
-    auto saved = core::save_vault_file_over(state.vault_path, *envelope, core::from_time_point(now), *file);
-    if (!saved) return failure(saved.error());
-    *file = *saved;
+    auto files = state.session_files.lock();
+    if (auto saved = core::save_vault_file_over(state.vault_path, *envelope, core::from_time_point(now), *files); !saved)
+        return failure(saved.error());
     return {};
 }
 

@@ -48,8 +48,8 @@ AppResult<core::Vault> create_vault(AppState& state, std::string_view name, std:
 
 // Writes the vault encrypted with key and salt over the vault file the open vault was read from or last
 // wrote, and remembers the file written; a file changed elsewhere meanwhile is kept and the vault written
-// beside it (core::save_vault_file_over). The caller holds the save lock, and no lock ranked after
-// vault_file.
+// to the session's one conflict file beside it (core::save_vault_file_over). The caller holds the save
+// lock, and no lock ranked after session_files.
 AppResult<void> write_vault_file(AppState& state, const core::Vault& vault, const core::Key& key,
                                  const std::vector<std::uint8_t>& salt, std::chrono::system_clock::time_point now);
 // The same for the vault's JSON as vault_to_secret_json writes it.

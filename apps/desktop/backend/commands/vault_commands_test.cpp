@@ -130,7 +130,15 @@ TEST(CreateVault, RefusesToReplaceAVaultWhoseBackupCannotBeMade) {
     OpenVaultFixture fixture;
     const auto old_bytes = core::testing::read_text(fixture.state->vault_path);
     const auto when = test_instant(1'781'000'300);
-    fs::create_directory(core::backup_path_for(fixture.state->vault_path, core::from_time_point(when)));
+    // The second's backup name and every numbered one after it taken: no backup can be made.
+    const auto backup = core::backup_path_for(fixture.state->vault_path, core::from_time_point(when));
+    fs::create_directory(backup);
+    for (int number = 2; number <= 100; ++number) {
+        auto numbered = backup;
+        numbered.replace_extension();
+        numbered += "_" + std::to_string(number) + ".bak";
+        fs::create_directory(numbered);
+    }
 
     const auto created = create_vault(*fixture.state, "Outro", "x", when);
     ASSERT_FALSE(created.has_value());

@@ -20,7 +20,7 @@ using core::testing::read_text;
 constexpr const char* session_password = "senha-desta-sessão";
 constexpr const char* refused_prefix =
     "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi substituído. "
-    "As alterações desta sessão foram gravadas em ";
+    "As alterações desta sessão estão em ";
 constexpr const char* two_logins_csv =
     "Website name,Website URL,Login,Password,Comment\n"
     "Banco,https://banco.example,ana,s3nha-banco,\n"
@@ -65,7 +65,9 @@ TEST(VaultFileChangedElsewhere, SaveAndImportAreRefusedAndTheirChangesKeptBeside
     const auto saved = save_vault(*state, changed, test_instant(1'781'000'001));
     ASSERT_FALSE(saved.has_value());
     EXPECT_TRUE(saved.error().ends_with(
-        ", que abre com a senha mestra desta sessão. Bloqueie e desbloqueie o cofre para carregar o arquivo como está agora."))
+        ", que abre com a senha mestra desta sessão. Para carregar o arquivo como está agora, bloqueie e desbloqueie o "
+        "cofre; as alterações desta sessão ficam só naquele arquivo. Para ficar com elas, feche o programa e ponha "
+        "aquele arquivo no lugar de " + state->vault_path.string() + ", como explica o README."))
         << saved.error();
     EXPECT_EQ(read_text(state->vault_path), replacing) << "the replacing file, byte for byte";
     const auto saved_conflict = conflict_named_in(saved.error());
@@ -76,9 +78,9 @@ TEST(VaultFileChangedElsewhere, SaveAndImportAreRefusedAndTheirChangesKeptBeside
     const auto imported = import_kaspersky_file(*state, two_logins_csv, "Work", test_instant(1'781'000'002));
     ASSERT_FALSE(imported.has_value());
     EXPECT_EQ(read_text(state->vault_path), replacing);
-    const auto imported_conflict = conflict_named_in(imported.error());
-    EXPECT_NE(imported_conflict, saved_conflict);
-    EXPECT_EQ(opened_with_password(imported_conflict, session_password).items.size(), 2u);
+    EXPECT_EQ(conflict_named_in(imported.error()), saved_conflict) << "the session's one conflict file";
+    EXPECT_EQ(opened_with_password(saved_conflict, session_password).items.size(), 2u);
+    EXPECT_EQ(**state->unlocked_vault.lock(), *created) << "the refused import took its items back out";
 
     // Locking and unlocking loads the file as it is now, and saving works again.
     lock_vault(*state);
