@@ -150,6 +150,18 @@ int rename_if_free(const std::filesystem::path& from, const std::filesystem::pat
     return 0;
 }
 
+std::size_t remove_staged_leftovers(const std::filesystem::path& folder) {
+    std::size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (!is_staged_name(entry->path())) continue;
+        struct stat info {};
+        if (::lstat(entry->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        if (::unlink(entry->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 CoreResult<void> flush_folder(const std::filesystem::path& folder) {
     FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return os_failure(errno);

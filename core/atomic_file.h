@@ -67,6 +67,10 @@ private:
 // the file system has no such rename). Returns 0 or the errno: EEXIST when the name is taken.
 int rename_if_free(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Removes the files StagedFile::write made in folder (is_staged_name, plain files of this user) that a
+// process killed part-way left behind; only the folder's one writer may call it. Returns how many went.
+std::size_t remove_staged_leftovers(const std::filesystem::path& folder);
+
 // Flushes the folder's entries to the device ("" is the current folder). Fails with Io.
 CoreResult<void> flush_folder(const std::filesystem::path& folder);
 

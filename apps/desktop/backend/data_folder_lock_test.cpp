@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -83,6 +85,72 @@ TEST(DataFolderLock, AStartWaitsForACopyThatIsStillClosing) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// Waits, a bounded while, until `done` holds.
+bool eventually(const std::function<bool()>& done) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// The lock file deleted under its holder: the holder makes it again, locked before it appears, so the
+// next start is still refused; once the holder is gone the folder is free.
+TEST(DataFolderLock, ALockFileDeletedUnderItsHolderStillKeepsTheNextOut) {
+    core::testing::ScratchFolder dir;
+    const auto lock_file = dir.path() / "tarvek.lock";
+    std::optional<DataFolderLock> holder;
+    {
+        auto taken = lock_data_folder(dir.path());
+        ASSERT_TRUE(taken.has_value()) << taken.error().text;
+        holder.emplace(std::move(*taken));
+    }
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(fs::remove(lock_file));
+        ASSERT_TRUE(eventually([&] { return fs::exists(fs::symlink_status(lock_file)); })) << "round " << round;
+        const auto second = lock_data_folder(dir.path(), std::chrono::milliseconds(0));
+        ASSERT_FALSE(second.has_value()) << "round " << round;
+        EXPECT_TRUE(second.error().held);
+        struct stat info {};
+        ASSERT_EQ(::stat(lock_file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1) << "nothing but the lock file";
+    holder.reset();
+    EXPECT_TRUE(lock_data_folder(dir.path(), std::chrono::milliseconds(0)).has_value());
+}
+
+// The window and the host start alike: the leftovers of killed saves go once the folder is theirs, the
+// files of others stay; a folder held elsewhere gives the text to say.
+TEST(DataFolderLock, HoldingTheFolderRemovesLeftoversOfKilledSaves) {
+    core::testing::ScratchFolder dir;
+    for (const char* name : {"vault.tmp.0123456789ab", "vault.conflict_20261214_153011.tmp.abcdefabcdef"})
+        core::testing::write_text(dir.path() / name, "restos");
+    for (const char* name : {"vault.tmp", "vault.zvault", "vault.backup_20261214_153011.bak", "notas.txt"})
+        core::testing::write_text(dir.path() / name, "de alguém");
+    {
+        auto held = hold_data_folder(dir.path());
+        ASSERT_TRUE(held.has_value());
+        ASSERT_TRUE(held->has_value());
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path())) names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"notas.txt", "tarvek.lock", "vault.backup_20261214_153011.bak",
+                                                "vault.tmp", "vault.zvault"}));
+
+        core::testing::write_text(dir.path() / "vault.tmp.00000000000a", "de outra cópia, agora");
+        const auto refused = hold_data_folder(dir.path());
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_TRUE(refused.error().starts_with("O Tarvek Passwords já está aberto com este cofre")) << refused.error();
+        EXPECT_TRUE(fs::exists(dir.path() / "vault.tmp.00000000000a")) << "only the holder removes leftovers";
+    }
+    // A folder at the lock file's name: no lock, and the program goes on.
+    core::testing::ScratchFolder other;
+    fs::create_directory(other.path() / "tarvek.lock");
+    const auto without = hold_data_folder(other.path());
+    ASSERT_TRUE(without.has_value());
+    EXPECT_FALSE(without->has_value());
 }
 
 TEST(DataFolderLock, AFolderThatCannotHoldTheLockIsNotTakenForHeld) {

@@ -171,13 +171,9 @@ int run_command_host(const std::filesystem::path& data_dir, int in, std::ostream
         if (!server) return 1;
     }
     const auto state = backend::make_app_state(data_dir, server ? server->port() : backend::default_server_port);
-    // Before the vault is read or written (by the server or a command), for the host's whole life. A lock
-    // that cannot be taken for another reason is reported; each save still refuses another writer's file.
-    const auto lock = backend::lock_data_folder(data_dir);
-    if (!lock) {
-        backend::log_error(lock.error().text);
-        if (lock.error().held) return 1;
-    }
+    // Before the vault is read or written (by the server or a command), for the host's whole life.
+    const auto lock = backend::hold_data_folder(data_dir);
+    if (!lock) return 1;
     // Standard output carries answer lines only: the server's start line goes to standard error.
     if (server) server->start(state, std::cerr);
     NoLauncher launcher;

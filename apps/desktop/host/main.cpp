@@ -59,14 +59,23 @@ private:
 int main(int argc, char** argv) {
     if (auto guarded = tarvek::backend::forbid_core_dumps(); !guarded)
         tarvek::backend::fatal_error(guarded.error());
+    constexpr const char* usage = "uso: tarvek-command-host PASTA_DE_DADOS [--server-port PORTA]\n";
+    // Asked for help: the usage, and no folder made or touched.
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
     std::optional<std::uint16_t> server_port;
     if (argc == 4 && std::string_view(argv[2]) == "--server-port") server_port = parse_port(argv[3]);
-    if (argc != 2 && !server_port) {
-        std::cerr << "uso: tarvek-command-host PASTA_DE_DADOS [--server-port PORTA]\n";
+    // A folder name that starts with "-" is an option this host does not know.
+    if ((argc != 2 && !server_port) || std::string_view(argv[1]).starts_with("-")) {
+        std::cerr << usage;
         return 2;
     }
-    // A reader that goes away must not kill the host in the middle of a vault write.
+    // A reader that goes away, or a write past the file size limit, must not kill the host in the middle
+    // of a vault write: the write fails and the command says so.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     // Its server counts on the same descriptors as the program's.
     if (auto raised = tarvek::backend::raise_descriptor_limit(); !raised) tarvek::backend::log_error(raised.error());
     UnbufferedOutput output(STDOUT_FILENO);

@@ -50,8 +50,10 @@ AppContext build_context_on_startup_thread() {
 }  // namespace
 
 int run(RunOptions options) {
-    // A peer that closes its socket must cost a failed write, never the process.
+    // A peer that closes its socket must cost a failed write, never the process; so must a write past the
+    // file size limit (a save then fails with EFBIG and says so).
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     // The server's connections, the window's and the updater's sockets all draw on this one limit.
     if (auto raised = backend::raise_descriptor_limit(); !raised) backend::log_error(raised.error());
 
@@ -67,15 +69,11 @@ int run(RunOptions options) {
     // A second start in this session only brings the first window forward: it never reads or writes the vault.
     if (application->is_second_start()) return application->hand_over();
     // One writer per data folder, for the program's whole life, before anything reads or writes the vault.
-    // A copy in another session holds it: this one says so and opens nothing. A lock that cannot be taken
-    // for another reason is reported; each save still refuses another writer's file.
-    const auto folder_lock = backend::lock_data_folder(*data_directory);
+    // A copy in another session holds it: this one says so and opens nothing.
+    const auto folder_lock = backend::hold_data_folder(*data_directory);
     if (!folder_lock) {
-        backend::log_error(folder_lock.error().text);
-        if (folder_lock.error().held) {
-            show_error_box(folder_lock.error().text);
-            return 1;
-        }
+        show_error_box(folder_lock.error());
+        return 1;
     }
     backend::Runtime runtime;
     // Nothing is served before the data folder is known to be private. When the port is taken the
