@@ -26,6 +26,8 @@ packages=(
   xclip
   # the page's end-to-end tests
   chromium poppler-utils
+  # saves descheduled or failed at chosen system calls, in the command host's tests
+  strace
 )
 
 missing=()

@@ -396,6 +396,41 @@ describe('storing changes', () => {
     expect(screen.queryByText(text)).toBeNull();
   });
 
+  it('shows a refusal for a file changed elsewhere as the backend says it, until the next lock', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const refusal =
+      'O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi substituído. ' +
+      'As alterações desta sessão estão em /d/vault.conflict_20261214_153011.bak, que abre com a senha mestra desta ' +
+      'sessão. Para carregar o arquivo como está agora, bloqueie e desbloqueie o cofre; as alterações desta sessão ' +
+      'ficam só naquele arquivo. Para ficar com elas, feche o programa e ponha aquele arquivo no lugar de ' +
+      '/d/vault.zvault, como explica o README.';
+    const api = await unlockedWith([a, b], { saveVault: vi.fn().mockRejectedValue(refusal) });
+    act(() => shell.actions!.toggleFavorite(a));
+    await settle();
+    expect(screen.getByRole('alert').textContent).toBe(refusal);
+    await advance(60_000);
+    expect(screen.getByRole('alert').textContent).toBe(refusal);
+    await act(async () => shell.actions!.lock());
+    expect(locked()).toBe(true);
+    fireEvent.change(screen.getByLabelText('Digite sua Senha Mestra para Desbloquear'), { target: { value: 'senha-mestra' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Desbloquear Cofre' }));
+    await settle();
+    expect(screen.getByTestId('main-layout')).toBeInTheDocument();
+    expect(api.unlockVault).toHaveBeenCalledTimes(2);
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it.each([
+    { cause: 'Cofre está bloqueado.', shown: '⚠️ Falha ao salvar o cofre: Cofre está bloqueado. A última alteração ainda não foi gravada.' },
+    { cause: 'Erro de I/O de arquivo: No space left on device (os error 28)', shown: '⚠️ Falha ao salvar o cofre: Erro de I/O de arquivo: No space left on device (os error 28). A última alteração ainda não foi gravada.' },
+  ])('names any other failed save once, with one period: $cause', async ({ cause, shown }) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    await unlockedWith([a, b], { saveVault: vi.fn().mockRejectedValue(cause) });
+    act(() => shell.actions!.toggleFavorite(a));
+    await settle();
+    expect(screen.getByRole('alert').textContent).toBe(shown);
+  });
+
   it('lets waiting saves reach the backend before it locks', async () => {
     const order: string[] = [];
     let finishFirst!: () => void;

@@ -208,7 +208,8 @@ export default function AppRoot() {
     screen = (
       <>
         <MainLayout state={layout} actions={actions} />
-        <div className="pointer-events-none fixed right-6 bottom-6 z-[60] flex flex-col items-end gap-2">
+        {/* Starts right of the sidebar (w-72), so a long notice never covers "Bloquear Cofre". */}
+        <div className="pointer-events-none fixed right-6 bottom-6 left-[19.5rem] z-[60] flex flex-col items-end gap-2">
           {state.saveError !== null && <Toast tone="danger" text={saveFailedNotice(state.saveError)} />}
           {notice.text !== null && <Toast key={notice.serial} text={notice.text} />}
         </div>

@@ -114,8 +114,9 @@ export function shellReducer(state: ShellModel, action: ShellAction): ShellModel
     case 'unlocked':
       return { ...state, vault: action.vault, openings: state.openings + 1, isNewUser: false };
     case 'locked':
-      // Folder, search and the other dialogs stay for the next unlock.
-      return { ...closeEditor(state), vault: null, selectedItem: null, currentView: 'HOME' };
+      // Folder, search and the other dialogs stay for the next unlock; a failed save's notice goes with the
+      // vault it was about.
+      return { ...closeEditor(state), vault: null, selectedItem: null, currentView: 'HOME', saveError: null };
     case 'viewSelected':
       return { ...state, currentView: action.view, searchQuery: '' };
     case 'searchShortcut':

@@ -16,7 +16,7 @@ export default function Toast({ text, tone = 'normal' }: Props) {
   return (
     <div
       role={danger ? 'alert' : undefined}
-      className={`pointer-events-none rounded-2xl border bg-surface px-4 py-2.5 text-xs font-medium shadow-2xl ${border}`}
+      className={`pointer-events-none max-w-full rounded-2xl border bg-surface px-4 py-2.5 text-xs font-medium break-words shadow-2xl ${border}`}
     >
       {text}
     </div>
