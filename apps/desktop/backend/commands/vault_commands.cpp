@@ -1,5 +1,7 @@
 #include "apps/desktop/backend/commands/vault_commands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -8,10 +10,12 @@
 #include "apps/desktop/backend/store_open_vault.h"
 #include "core/core_error.h"
 #include "core/crypto/key_derivation.h"
+#include "core/link_target.h"
 #include "core/models/vault_envelope.h"
 #include "core/models/vault_json.h"
 #include "core/models/vault_wipe.h"
 #include "core/uuid.h"
+#include "core/text/utf8.h"
 #include "core/vault_file.h"
 
 namespace tarvek::backend {
@@ -24,13 +28,32 @@ core::Unexpected<std::string> failure(const core::CoreError& error) {
 
 }  // namespace
 
+namespace {
+
+// Why a vault path that is a symbolic link leads to no file, or nothing when it is no link.
+std::optional<std::string> broken_link_text(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || ::stat(path.c_str(), &info) == 0)
+        return std::nullopt;
+    const std::string shown = core::sanitize_utf8(path.string());
+    const auto target = core::final_link_target(path);
+    if (!target) return "O cofre é um link simbólico que não leva a nenhum arquivo, porque os links formam um ciclo: " + shown;
+    return "O cofre é um link simbólico para um arquivo que não existe: " + shown + " leva a " +
+           core::sanitize_utf8(target->string());
+}
+
+}  // namespace
+
 bool vault_exists(const AppState& state) {
     std::error_code error;
     const auto status = std::filesystem::status(state.vault_path, error);
-    return !error && std::filesystem::exists(status);
+    // A link that leads nowhere counts too: the unlock then says what is wrong with it, where the page
+    // would otherwise offer to create a new vault over it.
+    return (!error && std::filesystem::exists(status)) || broken_link_text(state.vault_path).has_value();
 }
 
 AppResult<core::SecretBuffer> unlock_vault(AppState& state, std::string_view master_password) {
+    if (auto broken = broken_link_text(state.vault_path)) return core::make_unexpected(std::move(*broken));
     if (!vault_exists(state)) return core::make_unexpected(std::string(no_vault_text));
     auto opened = open_vault_file(state.vault_path, MasterPassword{master_password});
     if (!opened) return failure(opened.error().error);

@@ -19,7 +19,8 @@ inline constexpr const char* no_vault_text = "Nenhum cofre encontrado no computa
 inline constexpr const char* locked_text = "Cofre está bloqueado.";
 inline constexpr const char* no_salt_text = "Salt do cofre não encontrado.";
 
-// True when the vault path's metadata can be read (a folder of that name counts); never fails.
+// True when the vault path's metadata can be read (a folder of that name counts, and so does a link that
+// leads to no file); never fails.
 bool vault_exists(const AppState& state);
 
 // Opens the vault file with the password and makes it the open vault (replacing one already open).

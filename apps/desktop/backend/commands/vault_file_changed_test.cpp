@@ -137,5 +137,30 @@ TEST(LinkedVaultFile, UnlockSaveAndUnlockAgainKeepTheLink) {
     EXPECT_TRUE(fs::is_symlink(state->vault_path));
 }
 
+// A vault link that leads to no file says so when unlocking, instead of "no vault".
+TEST(LinkedVaultFile, ADanglingOrLoopingLinkIsNamedWhenUnlocking) {
+    core::testing::ScratchFolder dir;
+    const auto state = make_app_state(dir.path() / "data");
+    fs::create_symlink("sincronizada/cofre.zvault", state->vault_path);
+    EXPECT_TRUE(vault_exists(*state)) << "the page shows the unlock, which says what is wrong";
+    auto unlocked = unlock_vault(*state, session_password);
+    ASSERT_FALSE(unlocked.has_value());
+    EXPECT_EQ(unlocked.error(), "O cofre é um link simbólico para um arquivo que não existe: " +
+                                    state->vault_path.string() + " leva a " +
+                                    (state->vault_path.parent_path() / "sincronizada/cofre.zvault").string());
+
+    fs::remove(state->vault_path);
+    fs::create_symlink("outro.zvault", state->vault_path);
+    fs::create_symlink("vault.zvault", state->vault_path.parent_path() / "outro.zvault");
+    unlocked = unlock_vault(*state, session_password);
+    ASSERT_FALSE(unlocked.has_value());
+    EXPECT_EQ(unlocked.error(), "O cofre é um link simbólico que não leva a nenhum arquivo, porque os links formam um "
+                                "ciclo: " + state->vault_path.string());
+
+    fs::remove(state->vault_path);
+    EXPECT_FALSE(vault_exists(*state));
+    EXPECT_EQ(unlock_vault(*state, session_password).error(), "Nenhum cofre encontrado no computador.");
+}
+
 }  // namespace
 }  // namespace tarvek::backend
