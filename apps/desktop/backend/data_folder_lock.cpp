@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -26,6 +27,8 @@ namespace {
 
 // Takes of a name that another program keeps swapping under us: a handful means it will not settle.
 constexpr int max_retakes = 16;
+// The watch's thread: a poll, a read into a 4 KiB buffer and a few file calls.
+constexpr std::size_t keeper_stack_bytes = 64 * 1024;
 
 core::Unexpected<FolderLockError> not_locked(const std::filesystem::path& folder, int code) {
     return core::make_unexpected(FolderLockError{
@@ -92,14 +95,23 @@ struct DataFolderLock::Keeper {
             log_error("o arquivo de trava não será vigiado: " + core::io_error_cause({.os_code = errno, .description = {}}));
             return;
         }
-        thread = std::thread([this] { keep(); });
+        // A small stack of its own: the watch needs little, and a program under a memory limit must not pay
+        // a thread's default 8 MiB for it.
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, keeper_stack_bytes);
+        started = pthread_create(&thread, &attributes, [](void* self) -> void* {
+            static_cast<Keeper*>(self)->keep();
+            return nullptr;
+        }, this) == 0;
+        pthread_attr_destroy(&attributes);
+        if (!started) log_error("o arquivo de trava não será vigiado: sem linha de execução para isso");
     }
     ~Keeper() {
-        if (thread.joinable()) {
-            const std::uint64_t one = 1;
-            if (::write(stop.get(), &one, sizeof one) != sizeof one) log_error("o vigia da trava não pôde ser parado");
-            thread.join();
-        }
+        if (!started) return;
+        const std::uint64_t one = 1;
+        if (::write(stop.get(), &one, sizeof one) != sizeof one) log_error("o vigia da trava não pôde ser parado");
+        pthread_join(thread, nullptr);
     }
 
     void keep() {
@@ -138,7 +150,8 @@ struct DataFolderLock::Keeper {
     std::optional<core::FileDescriptor> held;
     core::FileDescriptor watch;
     core::FileDescriptor stop;
-    std::thread thread;
+    pthread_t thread{};
+    bool started = false;
 };
 
 DataFolderLock::DataFolderLock(std::unique_ptr<Keeper> keeper) : keeper_(std::move(keeper)) {}

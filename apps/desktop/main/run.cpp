@@ -72,7 +72,7 @@ int run(RunOptions options) {
     // A copy in another session holds it: this one says so and opens nothing.
     const auto folder_lock = backend::hold_data_folder(*data_directory);
     if (!folder_lock) {
-        show_error_box(folder_lock.error());
+        application->refuse(folder_lock.error());
         return 1;
     }
     backend::Runtime runtime;

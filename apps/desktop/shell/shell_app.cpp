@@ -92,11 +92,15 @@ int ShellApplication::run(const AppContext& context, const ShellOptions& options
     return run_application(application_);
 }
 
-void show_error_box(const std::string& text) {
+void ShellApplication::refuse(const std::string& text) {
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
                                             text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), std::string(product_name).c_str());
+    // This start holds the application's id while the box is up: a later start hands over to it, and
+    // must then find the box, not nothing.
+    const gulong handler = g_signal_connect_swapped(application_, "activate", G_CALLBACK(gtk_window_present), box);
     gtk_dialog_run(GTK_DIALOG(box));
+    g_signal_handler_disconnect(application_, handler);
     gtk_widget_destroy(box);
 }
 

@@ -32,14 +32,14 @@ public:
     // Opens the window and runs the GTK event loop on this thread until the window closes; returns the
     // application's exit status.
     int run(const AppContext& context, const ShellOptions& options);
+    // For a first start that may not open the vault: shows the text in a modal error box of the program's
+    // own and returns once the user has closed it; a later start in this session brings the box forward.
+    void refuse(const std::string& text);
 
 private:
     explicit ShellApplication(GtkApplication* application) : application_(application) {}
 
     GtkApplication* application_;
 };
-
-// Shows the text in a modal error box of the program's own and returns once the user has closed it.
-void show_error_box(const std::string& text);
 
 }  // namespace tarvek::app

@@ -195,6 +195,78 @@ TEST_F(PageInWindow, ImportsAnExportFileChosenInTheFileInput) {
     EXPECT_EQ(session_->execute("return document.querySelector('[role=dialog]') === null;"), true);
 }
 
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::filesystem::path> conflict_files(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("vault.conflict_")) found.push_back(entry.path());
+    return found;
+}
+
+// Saves refused because another program replaced the vault file: one notice in the backend's own words,
+// clear of "Bloquear Cofre", kept until the lock and gone after it; two edits leave one conflict file.
+TEST_F(PageInWindow, AConflictIsOneNoticeClearOfTheLockButtonUntilTheLock) {
+    create_vault();
+    const auto file = folder_.path() / "kaspersky.csv";
+    std::ofstream(file) << "Website name,Website URL,Login,Password,Comment\n"
+                           "Correio,https://mail.example.org,ana@example.org,senha-correio-1,\n"
+                           "Banco,https://banco.example.org,ana.banco,senha-banco-22,\n";
+    ASSERT_TRUE(session_->click_button("Importar do Kaspersky"));
+    ASSERT_TRUE(session_->send_keys("input[type=file]", file.string()));
+    ASSERT_TRUE(session_->wait_for("document.querySelector('textarea').value.includes('Banco')"));
+    ASSERT_TRUE(session_->click_button("Iniciar Importação"));
+    ASSERT_TRUE(session_->wait_for("document.querySelector('[role=dialog]') === null"));
+
+    // Another program's copy put in place by a rename, as sync tools do.
+    const auto folder = vault_file().parent_path();
+    std::filesystem::copy_file(vault_file(), folder / "de-outro.zvault");
+    std::filesystem::rename(folder / "de-outro.zvault", vault_file());
+    const std::string replacing = file_text(vault_file());
+
+    session_->execute("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Todas as entradas')).click();");
+    ASSERT_TRUE(session_->wait_for("document.querySelectorAll('button[aria-label=Favoritar]').length === 2"));
+    ASSERT_TRUE(session_->click("button[aria-label=Favoritar]"));
+    ASSERT_TRUE(session_->wait_for("document.querySelector('[role=alert]')"));
+    const std::string text = session_->execute("return document.querySelector('[role=alert]').textContent;");
+    const auto conflicts = conflict_files(folder);
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(text, "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não foi "
+                    "substituído. As alterações desta sessão estão em " + conflicts[0].string() +
+                    ", que abre com a senha mestra desta sessão. Para carregar o arquivo como está agora, bloqueie e "
+                    "desbloqueie o cofre; as alterações desta sessão ficam só naquele arquivo. Para ficar com elas, "
+                    "feche o programa e ponha aquele arquivo no lugar de " + vault_file().string() +
+                    ", como explica o README.");
+
+    // A second edit replaces the session's one conflict file.
+    const std::string first_conflict = file_text(conflicts[0]);
+    ASSERT_TRUE(session_->click("button[aria-label=Favoritar]"));
+    for (int tries = 0; tries < 200 && file_text(conflicts[0]) == first_conflict; ++tries) usleep(50 * 1000);
+    EXPECT_NE(file_text(conflicts[0]), first_conflict);
+    EXPECT_EQ(conflict_files(folder).size(), 1u);
+    EXPECT_EQ(file_text(vault_file()), replacing);
+
+    EXPECT_EQ(session_->execute(
+                  "const alert = document.querySelector('[role=alert]').getBoundingClientRect();"
+                  "const lock = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Bloquear Cofre')"
+                  "  .getBoundingClientRect();"
+                  "return alert.right <= lock.left || alert.left >= lock.right || alert.bottom <= lock.top"
+                  "  || alert.top >= lock.bottom;"),
+              true)
+        << "the notice covers Bloquear Cofre";
+    ASSERT_TRUE(session_->click_button("Bloquear Cofre"));
+    ASSERT_TRUE(session_->wait_for("document.querySelector('#unlock-password')"));
+    EXPECT_EQ(session_->execute("return document.querySelector('[role=alert]') === null;"), true);
+    type("#unlock-password", master_password);
+    submit();
+    ASSERT_TRUE(session_->wait_for(lock_button_shown));
+    EXPECT_EQ(session_->execute("return document.querySelector('[role=alert]') === null;"), true)
+        << "the notice stayed over the vault loaded again";
+}
+
 // The page's alert and confirm become the program's own GTK boxes. While one is open, no WebDriver
 // command is sent (the driver would answer the box itself); the keyboard answers it, as a user would.
 class ScriptDialogInWindow : public PageInWindow {
