@@ -169,10 +169,12 @@ CoreResult<void> place_by_swap(StagedFile& staged, const Placing& placing, const
     }
     if (const auto backup = backup_name_for(placing.path, placing.now, placing.backup)) {
         if (const int code = keep_as_backup(old, *backup); code != 0) {
-            if (placing.backup == BackupRule::required && staged.swap_back(old)) {
-                return make_unexpected(backup_failed_error(IoError{.os_code = code, .description = {}}));
+            if (placing.backup == BackupRule::required) {
+                if (staged.swap_back(old)) return make_unexpected(backup_failed_error(IoError{.os_code = code, .description = {}}));
+                // Neither named nor put back: the old file stays at the staged name rather than go.
+            } else {
+                ::unlink(old.c_str());
             }
-            ::unlink(old.c_str());
         } else if (backup->parent_path() != placing.target.parent_path()) {
             if (auto flushed = flush_folder(backup->parent_path()); !flushed) return flushed;
         }

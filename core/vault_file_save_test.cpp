@@ -512,6 +512,46 @@ TEST_F(SaveVaultFile, SigkillAtRandomMomentsLeavesTheLastOrPreviousVault) {
     }
 }
 
+// As above, each child's saves in seconds of their own (every save a backup) or all in one (none after
+// the first): after every kill the vault has one name, shares its file with no backup, and opens.
+TEST_F(SaveVaultFile, SigkillAtRandomMomentsNeverLeavesTheVaultASecondName) {
+    ASSERT_TRUE(save_vault_file(path_, envelope_of(key_, sample_vault(generation_name(0), 20)), at(0)).has_value());
+    constexpr int rounds = 60;
+    for (int round = 0; round < rounds; ++round) {
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            for (std::uint32_t n = 1;; ++n) {
+                const DateTime now = round % 2 == 0 ? at(30) : at(n % 60);
+                if (!save_vault_file(path_, envelope_of(key_, sample_vault(generation_name(n), 20)), now)) ::_exit(2);
+                if (::write(pipe_fds[1], &n, sizeof n) != sizeof n) ::_exit(3);
+            }
+        }
+        ::close(pipe_fds[1]);
+        std::uint32_t n = 0;
+        for (std::uint32_t i = random_bits(2); i > 0; --i) ASSERT_EQ(::read(pipe_fds[0], &n, sizeof n), 4);
+        for (std::uint32_t spin = random_bits(21); spin > 0; --spin) asm volatile("");
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own with status " << status;
+        ::close(pipe_fds[0]);
+
+        const struct stat vault = stat_of(path_);
+        EXPECT_EQ(vault.st_nlink, 1u) << "round " << round;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            if (entry.path() == path_) continue;
+            EXPECT_NE(stat_of(entry.path()).st_ino, vault.st_ino) << "round " << round << ": " << entry.path();
+        }
+        const auto envelope = load_vault_file(path_);
+        ASSERT_TRUE(envelope.has_value()) << "round " << round << ": " << core_error_text(envelope.error());
+        ASSERT_TRUE(open_vault_with_key(*envelope, key_).has_value()) << "round " << round;
+    }
+}
+
 // ---- loading ----
 
 TEST(LoadVaultFile, MissingFileNamesThePath) {

@@ -35,9 +35,8 @@ public:
     DataFolderLock& operator=(DataFolderLock&&) = delete;
     ~DataFolderLock();
 
-    struct Keeper;
-
 private:
+    struct Keeper;
     explicit DataFolderLock(std::unique_ptr<Keeper> keeper);
     friend core::Result<DataFolderLock, FolderLockError> lock_data_folder(const std::filesystem::path& folder,
                                                                          std::chrono::milliseconds patience);
