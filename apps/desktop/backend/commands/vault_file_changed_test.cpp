@@ -1,6 +1,8 @@
 // The vault file another writer changed while the vault is open (a sync tool's copy, a backup put back
 // by hand, a second copy of the program) is never replaced by save or import; a linked vault stays linked.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "apps/desktop/backend/open_vault_fixture.h"
 #include "core/models/vault_json.h"
 #include "core/testing/scratch_folder.h"
+#include "core/testing/small_file_system.h"
 #include "core/vault_file.h"
 
 namespace tarvek::backend {
@@ -89,6 +92,46 @@ TEST(VaultFileChangedElsewhere, SaveAndImportAreRefusedAndTheirChangesKeptBeside
     EXPECT_EQ((*state->unlocked_vault.lock())->name, "Outro computador");
     ASSERT_TRUE(save_vault(*state, changed, test_instant(1'781'000'003)).has_value());
     EXPECT_EQ(opened_with_password(state->vault_path, "outra-senha"), changed);
+}
+
+// The refused save's changes cannot be kept beside the vault either (a full disk, a small tmpfs in a child
+// with a mount namespace of its own): the message says to free space and save again, the vault stays open,
+// and the save after freeing space keeps the change in the conflict file.
+TEST(VaultFileChangedElsewhere, OnAFullDiskTheChangesStayOpenUntilSpaceIsFreed) {
+    core::testing::ScratchFolder dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        core::testing::SmallFileSystem disk(dir.path() / "disco", 4u << 20);
+        if (!disk.mounted()) ::_exit(77);
+        const auto state = make_app_state(dir.path() / "disco" / "data");
+        if (!create_vault(*state, "Meu cofre", session_password, test_instant())) ::_exit(1);
+        rename_another_vault_over(*state, dir.path() / "disco");
+        const auto filler = dir.path() / "disco" / "enchimento";
+        core::testing::write_text(filler, std::string(disk.free_bytes() - 4096, 'x'));
+        const core::Vault changed = named_vault("Meu cofre alterado", 200);
+        const auto full = save_vault(*state, changed, test_instant(1'781'000'001));
+        if (full || full.error() !=
+                        "O arquivo do cofre foi alterado fora desta sessão depois que o cofre foi aberto, por isso não "
+                        "foi substituído, e as alterações desta sessão não puderam ser gravadas à parte (Erro de I/O "
+                        "de arquivo: No space left on device (os error 28)). Elas continuam no cofre aberto: libere "
+                        "espaço no disco ou corrija esse erro e salve de novo, sem bloquear o cofre antes disso.")
+            ::_exit(2);
+        if (!state->vault_key.lock()->has_value() || !state->unlocked_vault.lock()->has_value()) ::_exit(3);
+        for (const auto& entry : fs::directory_iterator(state->vault_path.parent_path()))
+            if (entry.path().filename().string().starts_with("vault.conflict_")) ::_exit(4);
+        fs::remove(filler);
+        const auto freed = save_vault(*state, changed, test_instant(1'781'000'002));
+        if (freed || !freed.error().starts_with(refused_prefix)) ::_exit(5);
+        if (opened_with_password(conflict_named_in(freed.error()), session_password) != changed) ::_exit(6);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no small file system of the test's own (needs root)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: create; 2: the full-disk message; 3: the vault closed; 4: a conflict "
+                                         "file; 5-6: the save after freeing space";
 }
 
 TEST(VaultFileChangedElsewhere, AFileDeletedWhileOpenIsWrittenAgain) {
