@@ -1,6 +1,8 @@
 // The real program under Xvfb: the window as the window system sees it, the data directory, the page.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <regex>
 #include <set>
@@ -115,6 +117,44 @@ TEST_F(RealWindow, AStartFromAnotherSessionShowsTheFolderIsHeldAndLeavesIt) {
     EXPECT_EQ(count_windows(), 1) << "the first window stays";
     EXPECT_EQ(core::testing::read_text(data / "vault.zvault"), vault_bytes);
     EXPECT_EQ(names_in(data), names_before) << "nothing was written beside the vault";
+}
+
+// A start in the session of a copy that shows the "already open" box hands over to that copy, which
+// brings its box forward: never nothing.
+TEST_F(RealWindow, AStartInTheSessionOfARefusedCopyBringsItsBoxForward) {
+    const auto bus_file = folder_.path() / "bus";
+    auto second = start("second", {"dbus-run-session", "--", "sh", "-c",
+                                   "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\" && shift && exec \"$@\"",
+                                   bus_file.string(), "--"});
+    std::string box;
+    for (int attempt = 0; attempt < 50 && box.empty(); ++attempt) {
+        std::istringstream found(command_output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tarvek Passwords$"}));
+        std::getline(found, box);
+    }
+    ASSERT_FALSE(box.empty()) << "no box; the second start said: " << second->standard_error();
+    const std::string bus = core::testing::read_text(bus_file);
+    ASSERT_FALSE(bus.empty());
+
+    command_output({"xdotool", "windowfocus", "--sync", window_});
+    ChildOptions options;
+    options.argv = {program_path.string()};
+    options.environment["XDG_DATA_HOME"] = (folder_.path() / "data").string();
+    options.environment["DBUS_SESSION_BUS_ADDRESS"] = bus;
+    options.stderr_file = folder_.path() / "third.stderr";
+    ChildProcess third(options);
+    EXPECT_EQ(third.wait(), 0) << third.standard_error();
+    std::string focused;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        focused = command_output({"xdotool", "getwindowfocus"});
+        if (!focused.empty() && focused.back() == '\n') focused.pop_back();
+        if (focused == box) break;
+        usleep(100 * 1000);
+    }
+    EXPECT_EQ(focused, box) << "the box was not brought forward";
+    EXPECT_EQ(count_windows(), 1) << "no second window";
+
+    command_output({"xdotool", "windowfocus", "--sync", box, "key", "--clearmodifiers", "Return"});
+    EXPECT_EQ(second->wait(), 1) << second->standard_error();
 }
 
 }  // namespace
