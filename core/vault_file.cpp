@@ -31,7 +31,7 @@ bool path_exists(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// Names tried past a second's own (" _2" to "_100"): more saves than that within one second are no user's.
+// Names tried past a second's own ("_2" to "_100"): more saves than that within one second are no user's.
 constexpr unsigned max_numbered_names = 100;
 
 // "{stem}.{kind}_{UTC %Y%m%d_%H%M%S}{_number when above 1}.bak" beside path.
