@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { alignToBeat, beatStart, keepAnimationsOnBeat } from './cadence';
 
 /** Enough of a running CSS animation for the alignment: its duration, its timeline, a settable start. */
@@ -9,6 +9,33 @@ function fakeAnimation(durationMs: number, timelineMs: number) {
     effect: { getComputedTiming: () => ({ duration: durationMs }) },
     timeline: { currentTime: timelineMs },
   };
+}
+
+type Entries = { target: Element; isIntersecting: boolean }[];
+
+/** The page's view observer, driven by the test: what it watches, and its reports. */
+const observed = new Set<Element>();
+let report: (entries: Entries) => void = () => {};
+class DrivenObserver {
+  constructor(callback: (entries: Entries, observer: DrivenObserver) => void) {
+    report = (entries) => callback(entries, this);
+  }
+  observe(target: Element) {
+    observed.add(target);
+  }
+  unobserve(target: Element) {
+    observed.delete(target);
+  }
+  disconnect() {}
+}
+
+/** An element in the document with one running animation, and the event of its start. */
+function animated(animation = fakeAnimation(1000, 1234.5)) {
+  const element = document.body.appendChild(document.createElement('span'));
+  Object.assign(element, { getAnimations: () => [animation] });
+  const started = new Event('animationstart', { bubbles: true });
+  Object.assign(started, { animationName: 'spin' });
+  return { element, animation, start: () => element.dispatchEvent(started) };
 }
 
 /** How far wall-clock `startTime` lies from the nearest multiple of `durationMs`. */
@@ -51,6 +78,7 @@ describe('keepAnimationsOnBeat', () => {
   let undo = () => {};
   afterEach(() => {
     undo();
+    vi.unstubAllGlobals();
     document.body.replaceChildren();
   });
 
@@ -70,5 +98,37 @@ describe('keepAnimationsOnBeat', () => {
     animation.startTime = 1234.5;
     element.dispatchEvent(started);
     expect(animation.startTime).toBe(1234.5);
+  });
+
+  it('marks an element out of view while it is, and lets go of every element it watched at the undo', () => {
+    vi.stubGlobal('IntersectionObserver', DrivenObserver);
+    undo = keepAnimationsOnBeat(document);
+    const first = animated();
+    const second = animated();
+    first.start();
+    second.start();
+    first.start();
+    expect([...observed]).toEqual([first.element, second.element]);
+
+    report([{ target: first.element, isIntersecting: false }]);
+    expect(first.element.hasAttribute('data-out-of-view')).toBe(true);
+    report([{ target: first.element, isIntersecting: true }]);
+    expect(first.element.hasAttribute('data-out-of-view')).toBe(false);
+
+    undo();
+    expect([...observed]).toEqual([]);
+    report([{ target: second.element, isIntersecting: false }]);
+    expect(second.element.hasAttribute('data-out-of-view')).toBe(false);
+  });
+
+  it('lets go of an element taken out of the document when the next animation starts', () => {
+    vi.stubGlobal('IntersectionObserver', DrivenObserver);
+    undo = keepAnimationsOnBeat(document);
+    const dropped = animated();
+    dropped.start();
+    dropped.element.remove();
+    const next = animated();
+    next.start();
+    expect([...observed]).toEqual([next.element]);
   });
 });

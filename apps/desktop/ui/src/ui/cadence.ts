@@ -30,10 +30,10 @@ const OUT_OF_VIEW = 'data-out-of-view';
  * out of view. Answers the undo.
  */
 export function keepAnimationsOnBeat(doc: Document): () => void {
-  let stopped = false;
-  const watched = new WeakSet<Element>();
+  // Each element is watched once, and kept with the undo of its watch; one taken out of the document is
+  // let go when the next animation starts.
+  const watched = new Map<Element, () => void>();
   const seen = (element: Element) => (inView: boolean) => {
-    if (stopped) return;
     if (inView) element.removeAttribute(OUT_OF_VIEW);
     else element.setAttribute(OUT_OF_VIEW, '');
   };
@@ -45,11 +45,18 @@ export function keepAnimationsOnBeat(doc: Document): () => void {
     }
     // Watched once: dropping the animation out of view and starting it again in view fires this again.
     if (watched.has(target)) return;
-    if (watchView(target, seen(target))) watched.add(target);
+    for (const [element, unwatch] of watched) {
+      if (element.isConnected) continue;
+      unwatch();
+      watched.delete(element);
+    }
+    const unwatch = watchView(target, seen(target));
+    if (unwatch) watched.set(target, unwatch);
   };
   doc.addEventListener('animationstart', started);
   return () => {
-    stopped = true;
     doc.removeEventListener('animationstart', started);
+    for (const unwatch of watched.values()) unwatch();
+    watched.clear();
   };
 }
