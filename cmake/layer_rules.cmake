@@ -2,7 +2,8 @@
 # target links them; a folder may always include its own files. Run as a test:
 #   cmake -DROOT=<source tree> -P layer_rules.cmake
 # and fails naming every include of a project header ("core/...", "apps/...") that its folder's rule
-# does not allow, and every folder of apps/desktop/ that holds sources but has no rule.
+# does not allow, every include in the backend that points up from the commands' footing into them, and
+# every folder of apps/desktop/ that holds sources but has no rule.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
@@ -51,6 +52,32 @@ foreach(layer ${layers})
         string(APPEND offences "  ${shown}: ${line} (${folder} may include only ${shown_allowed})\n")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# Inside the backend the commands stand on the rest of it: only the dispatcher, its table and its answers
+# (and the tests, their fixtures and benchmarks) reach into commands/, and no command includes those.
+set(command_folder "apps/desktop/backend/commands")
+set(command_callers "apps/desktop/backend/dispatch" "apps/desktop/backend/command_row" "apps/desktop/backend/command_answers")
+file(GLOB_RECURSE backend_sources "${ROOT}/apps/desktop/backend/*.h" "${ROOT}/apps/desktop/backend/*.cpp")
+foreach(source ${backend_sources})
+  file(RELATIVE_PATH shown "${ROOT}" "${source}")
+  string(REGEX REPLACE "\\.[a-z]+$" "" stem "${shown}")
+  if(stem MATCHES "(_test|_bench|_fixture)$" OR shown MATCHES "/testing/")
+    continue()
+  endif()
+  string(FIND "${shown}" "${command_folder}/" in_commands)
+  file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]apps/desktop/backend/")
+  foreach(line ${lines})
+    string(REGEX MATCH "[<\"]([^>\"]+)" ignored "${line}")
+    string(REGEX REPLACE "\\.[a-z]+$" "" included "${CMAKE_MATCH_1}")
+    string(FIND "${included}" "${command_folder}/" includes_command)
+    string(STRIP "${line}" line)
+    if(in_commands EQUAL 0 AND included IN_LIST command_callers)
+      string(APPEND offences "  ${shown}: ${line} (a command may not include the dispatcher that calls it)\n")
+    elseif(NOT in_commands EQUAL 0 AND includes_command EQUAL 0 AND NOT stem IN_LIST command_callers)
+      string(APPEND offences "  ${shown}: ${line} (only the dispatcher, its table and its answers include a command)\n")
+    endif()
   endforeach()
 endforeach()
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <utility>
 
-#include "apps/desktop/backend/commands/vault_text_reading.h"
 #include "apps/desktop/backend/task_crew.h"
+#include "apps/desktop/backend/vault_text_reading.h"
 #include "core/base64.h"
 #include "core/crypto/key_derivation.h"
 #include "core/models/vault_envelope.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "apps/desktop/backend/commands/vault_text_reading.h"
 #include "apps/desktop/backend/open_vault_file.h"
 #include "apps/desktop/backend/store_open_vault.h"
+#include "apps/desktop/backend/vault_text_reading.h"
 #include "core/core_error.h"
 #include "core/crypto/key_derivation.h"
 #include "core/link_target.h"

@@ -8,7 +8,7 @@
 
 #include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/app_state.h"
-#include "apps/desktop/backend/commands/vault_text_reading.h"
+#include "apps/desktop/backend/vault_text_reading.h"
 #include "core/models/vault.h"
 #include "core/result.h"
 #include "core/secret_buffer.h"

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "apps/desktop/backend/commands/vault_text_reading.h"
+#include "apps/desktop/backend/vault_text_reading.h"
 #include "core/models/vault_json.h"
 #include "core/testing/sample_vault.h"
 

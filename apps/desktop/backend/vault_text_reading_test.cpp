@@ -1,4 +1,4 @@
-#include "apps/desktop/backend/commands/vault_text_reading.h"
+#include "apps/desktop/backend/vault_text_reading.h"
 
 #include <gtest/gtest.h>
 
