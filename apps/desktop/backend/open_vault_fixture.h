@@ -6,13 +6,16 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "apps/desktop/backend/app_result.h"
 #include "apps/desktop/backend/app_state.h"
-#include "core/testing/scratch_folder.h"
 #include "apps/desktop/backend/commands/vault_commands.h"
+#include "apps/desktop/backend/vault_text_reading.h"
 #include "core/file_identity.h"
 #include "core/random.h"
+#include "core/testing/scratch_folder.h"
 #include "core/uuid.h"
 
 namespace tarvek::backend {
@@ -38,6 +41,11 @@ inline core::Vault named_vault(std::string name, std::size_t logins = 1) {
         vault.items.push_back(std::move(item));
     }
     return vault;
+}
+
+// Saves the vault as a save from the page does, with its JSON written from it.
+inline AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
+    return save_vault_and_json(state, with_its_json(std::move(vault)), now);
 }
 
 // Stores a random key and salt and saves the vault with them, as after an unlock (which knows the file

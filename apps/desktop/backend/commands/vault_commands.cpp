@@ -87,10 +87,6 @@ AppResult<void> write_vault_json(AppState& state, core::SecretBuffer json, const
     return {};
 }
 
-AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now) {
-    return save_vault_and_json(state, with_its_json(std::move(vault)), now);
-}
-
 AppResult<void> save_vault_and_json(AppState& state, ReadVaultText read, std::chrono::system_clock::time_point now) {
     const core::WipeVaultOnExit wipe_unsaved(read.vault);
     std::optional<core::Vault> replaced;

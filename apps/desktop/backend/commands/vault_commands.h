@@ -33,13 +33,11 @@ AppResult<core::SecretBuffer> unlock_vault(AppState& state, std::string_view mas
 // The file and the pending phone session are left alone.
 void lock_vault(AppState& state);
 
-// Encrypts the given vault with the open vault's key and salt under a fresh nonce, replaces the file
-// (after a timestamped backup of the old one) and only then makes it the open vault (taken, not copied).
-// A file another writer put in place since the vault was opened is not replaced: the vault goes to a
-// conflict file beside it, which the error names.
-AppResult<void> save_vault(AppState& state, core::Vault vault, std::chrono::system_clock::time_point now);
-// The same for a vault read from a save's text with its JSON (vault_to_json's bytes), which the file then
-// holds as it is. The vault it replaces is wiped before this returns.
+// Encrypts the JSON of a vault read from a save's text (vault_to_json's bytes, which the file then holds as
+// they are) with the open vault's key and salt under a fresh nonce, replaces the file (after a timestamped
+// backup of the old one) and only then makes the vault the open vault (taken, not copied); the vault it
+// replaces is wiped before this returns. A file another writer put in place since the vault was opened is
+// not replaced: the vault goes to a conflict file beside it, which the error names.
 AppResult<void> save_vault_and_json(AppState& state, ReadVaultText vault, std::chrono::system_clock::time_point now);
 
 // A new empty vault sealed under the password, written over any file there (which is first copied to
