@@ -103,7 +103,9 @@ core::Result<OpenedVault, OpenFailure> open_vault_file(const std::filesystem::pa
     if (!opening_key) return failed(FailedAt::contents, std::move(opening_key).error());
     const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, *opening_key);
     if (!text) return failed(FailedAt::contents, text.error());
-    auto read = read_vault_text(crew, decoded.ciphertext, text->size(), std::move(ahead));
+    // Decrypted in place: the buffer now holds the plaintext, in its first text->size() bytes.
+    core::SecretBuffer plaintext = std::move(decoded.ciphertext);
+    auto read = read_vault_text(crew, plaintext, text->size(), std::move(ahead));
     if (!read) return failed(FailedAt::contents, core::serialization_error(std::move(read).error()));
     return OpenedVault{.key = std::move(*opening_key),
                        .salt = std::move(decoded.salt),

@@ -24,7 +24,9 @@ inline constexpr const char* no_salt_text = "Salt do cofre não encontrado.";
 bool vault_exists(const AppState& state);
 
 // Opens the vault file with the password and makes it the open vault (replacing one already open).
-// The key is derived once, after salt, nonce and ciphertext decoded, so every failure keeps its text.
+// The key is derived from the salt that the file's first bytes plainly hold while the rest is read, or,
+// when they hold none or the envelope's own salt is another, once the envelope is decoded. Every failure
+// keeps its text: the file's, the envelope's and the Base64's errors come before any of the key's.
 // On any failure the state is unchanged. The answer is the vault's JSON text (vault_to_json's bytes, in
 // a secret buffer), written from the opened vault before it is kept: no copy of the vault is made.
 AppResult<core::SecretBuffer> unlock_vault(AppState& state, std::string_view master_password);
