@@ -314,25 +314,12 @@ CoreResult<Vault> open_vault_with_key(const EncryptedVaultEnvelope& envelope, co
     return open_decoded_vault(decoded->nonce, std::move(decoded->ciphertext), key);
 }
 
-namespace {
-
-CoreResult<DecodedEnvelope> decode_envelope_texts(std::string_view salt_text, std::string_view nonce_text,
-                                                  std::string_view ciphertext_text) {
-    auto nonce = base64_decode(nonce_text);
+CoreResult<DecodedEnvelope> decode_envelope(const EncryptedVaultEnvelope& envelope) {
+    auto nonce = base64_decode(envelope.nonce);
     if (!nonce) return make_unexpected(decryption_failed());
     SecretBuffer ciphertext;
-    if (!base64_decode_into(ciphertext_text, ciphertext)) return make_unexpected(decryption_failed());
-    return DecodedEnvelope{.salt = base64_decode(salt_text), .nonce = std::move(*nonce), .ciphertext = std::move(ciphertext)};
-}
-
-}  // namespace
-
-CoreResult<DecodedEnvelope> decode_envelope(const EncryptedVaultEnvelope& envelope) {
-    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext);
-}
-
-CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope) {
-    return decode_envelope_texts(envelope.salt, envelope.nonce, envelope.ciphertext.text());
+    if (!base64_decode_into(envelope.ciphertext, ciphertext)) return make_unexpected(decryption_failed());
+    return DecodedEnvelope{.salt = base64_decode(envelope.salt), .nonce = std::move(*nonce), .ciphertext = std::move(ciphertext)};
 }
 
 CoreResult<std::string_view> decrypt_vault_text(std::span<const std::uint8_t> nonce, SecretBuffer& ciphertext,
@@ -358,12 +345,6 @@ CoreResult<FileText> read_vault_file_text(const std::filesystem::path& path, std
 
 CoreResult<EncryptedVaultEnvelope> parse_vault_file_text(std::string_view text) {
     auto envelope = parse_envelope_json(text);
-    if (!envelope) return make_unexpected(serialization_error(std::move(envelope).error()));
-    return std::move(*envelope);
-}
-
-CoreResult<EnvelopeInText> parse_vault_file_in_text(std::string_view text) {
-    auto envelope = parse_envelope_in_text(text);
     if (!envelope) return make_unexpected(serialization_error(std::move(envelope).error()));
     return std::move(*envelope);
 }

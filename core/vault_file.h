@@ -61,8 +61,6 @@ struct DecodedEnvelope {
 
 // Fails with DecryptionFailed when the nonce or the ciphertext is not Base64.
 CoreResult<DecodedEnvelope> decode_envelope(const EncryptedVaultEnvelope& envelope);
-// The same for an envelope read in its file's text.
-CoreResult<DecodedEnvelope> decode_envelope(const EnvelopeInText& envelope);
 
 // As open_vault_with_key, decrypting in the ciphertext's own buffer; the vault's text was
 // `ciphertext.size() - tag_size` bytes long.
@@ -80,8 +78,6 @@ CoreResult<EncryptedVaultEnvelope> load_vault_file(const std::filesystem::path& 
 CoreResult<FileText> read_vault_file_text(const std::filesystem::path& path, std::size_t start_size = 0,
                                           const std::function<void(std::string_view start)>& started = {});
 CoreResult<EncryptedVaultEnvelope> parse_vault_file_text(std::string_view text);
-// The same, the ciphertext left in the text (which must outlive the envelope).
-CoreResult<EnvelopeInText> parse_vault_file_in_text(std::string_view text);
 
 // What a save does when the old file cannot be copied to its backup.
 enum class BackupRule {

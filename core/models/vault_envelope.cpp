@@ -15,33 +15,6 @@ constexpr JsonField<EncryptedVaultEnvelope> envelope_fields[] = {
 };
 constexpr JsonRecord<EncryptedVaultEnvelope> envelope_record{"EncryptedVaultEnvelope", envelope_fields};
 
-// Read as JsonCodec<std::string> reads, into a view where the text allows.
-struct StringInTextCodec {
-    static constexpr bool optional = false;
-    template <JsonReader R>
-    static JsonStatus read(R& reader, StringInText& out) {
-        if (reader.peek() != JsonToken::string) return make_unexpected(reader.type_error("a string"));
-        out.scratch().clear();
-        std::string_view view;
-        auto status = reader.read_string_view(out.scratch(), view);
-        out.set(view);
-        return status;
-    }
-    template <class Out>
-    static void write(Out& out, const StringInText& value) {
-        append_json_string(out, value.text());
-    }
-};
-
-// The same keys, order and record name as the envelope's, so that reading fails alike.
-constexpr JsonField<EnvelopeInText> envelope_in_text_fields[] = {
-    json_field<&EnvelopeInText::version>("version"),
-    json_field<&EnvelopeInText::salt>("salt"),
-    json_field<&EnvelopeInText::nonce>("nonce"),
-    json_field<&EnvelopeInText::ciphertext, StringInTextCodec>("ciphertext"),
-};
-constexpr JsonRecord<EnvelopeInText> envelope_in_text_record{"EncryptedVaultEnvelope", envelope_in_text_fields};
-
 }  // namespace
 
 void write_envelope_json(const EncryptedVaultEnvelope& envelope, std::string& out) {
@@ -50,10 +23,6 @@ void write_envelope_json(const EncryptedVaultEnvelope& envelope, std::string& ou
 
 Result<EncryptedVaultEnvelope, JsonError> parse_envelope_json(std::string_view text) {
     return parse_record_text(text, envelope_record);
-}
-
-Result<EnvelopeInText, JsonError> parse_envelope_in_text(std::string_view text) {
-    return parse_record_text(text, envelope_in_text_record);
 }
 
 std::optional<std::string_view> peek_envelope_salt(std::string_view text) {

@@ -24,34 +24,6 @@ struct EncryptedVaultEnvelope {
     friend bool operator==(const EncryptedVaultEnvelope&, const EncryptedVaultEnvelope&) = default;
 };
 
-// A string value as it stands in the text it was read from: a view into that text when it holds no
-// escapes, its own decoded copy when it does. The text must outlive it.
-class StringInText {
-public:
-    std::string_view text() const { return copied_ ? std::string_view(copy_) : view_; }
-
-    // For the reader: `copy` is the reader's scratch, `view` what it read.
-    std::string& scratch() { return copy_; }
-    void set(std::string_view view) {
-        copied_ = view.data() == copy_.data();
-        view_ = copied_ ? std::string_view() : view;
-    }
-
-private:
-    std::string_view view_;
-    std::string copy_;
-    bool copied_ = false;
-};
-
-// The envelope as its file's text holds it: the megabytes of the ciphertext's Base64 are not copied out
-// of the text (as this program writes it, they hold no escapes).
-struct EnvelopeInText {
-    std::uint32_t version = envelope_format_version;
-    std::string salt;
-    std::string nonce;
-    StringInText ciphertext;
-};
-
 // Appends the file form: "{", one line per field indented by two blanks, "}", LF line ends and no line
 // feed after the closing brace. Cannot fail.
 void write_envelope_json(const EncryptedVaultEnvelope& envelope, std::string& out);
@@ -64,8 +36,5 @@ Result<EncryptedVaultEnvelope, JsonError> parse_envelope_json(std::string_view t
 // reading the ciphertext, so that the key can be derived while the rest is read; nothing when the text
 // does not plainly hold one. Only reading the whole envelope says whether it is one.
 std::optional<std::string_view> peek_envelope_salt(std::string_view text);
-
-// Reads what parse_envelope_json reads, with its errors, leaving the ciphertext in the text.
-Result<EnvelopeInText, JsonError> parse_envelope_in_text(std::string_view text);
 
 }  // namespace tarvek::core

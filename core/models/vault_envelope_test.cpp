@@ -61,22 +61,6 @@ TEST_P(ParseEnvelopeJson, ReadsOrFailsWithTheReadersError) {
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(json_error_text(result.error()), GetParam().error);
     }
-    // Read in its text, the envelope is the same or fails the same; a ciphertext without escapes is not
-    // copied out of the text.
-    const std::string& text = GetParam().text;
-    const auto in_text = parse_envelope_in_text(text);
-    ASSERT_EQ(in_text.has_value(), result.has_value());
-    if (!in_text) {
-        EXPECT_EQ(json_error_text(in_text.error()), json_error_text(result.error()));
-        return;
-    }
-    EXPECT_EQ(in_text->version, result->version);
-    EXPECT_EQ(in_text->salt, result->salt);
-    EXPECT_EQ(in_text->nonce, result->nonce);
-    const std::string_view ciphertext = in_text->ciphertext.text();
-    EXPECT_EQ(ciphertext, result->ciphertext);
-    const bool in_the_text = ciphertext.data() >= text.data() && ciphertext.data() < text.data() + text.size();
-    EXPECT_EQ(in_the_text, text.find("\\u0063") == std::string::npos);
 }
 
 std::string with_version(const std::string& version) {

@@ -72,8 +72,7 @@ core::Unexpected<OpenFailure> failed(FailedAt step, core::CoreError error) {
     return core::make_unexpected(OpenFailure{.step = step, .error = std::move(error)});
 }
 
-// The file read once and its envelope decoded, the ciphertext's Base64 where it stands in the file's text,
-// which goes before the key is needed; the first bytes go to the key as soon as they are read.
+// The file read once and its envelope decoded; the first bytes go to the key as soon as they are read.
 struct DecodedFile {
     core::DecodedEnvelope envelope;
     core::FileIdentity file;
@@ -82,7 +81,7 @@ struct DecodedFile {
 core::Result<DecodedFile, OpenFailure> read_and_decode(const std::filesystem::path& path, VaultKey& key) {
     auto file = core::read_vault_file_text(path, salt_room, [&key](std::string_view start) { key.file_started(start); });
     if (!file) return failed(FailedAt::file, std::move(file).error());
-    auto envelope = core::parse_vault_file_in_text(file->text);
+    auto envelope = core::parse_vault_file_text(file->text);
     if (!envelope) return failed(FailedAt::file, std::move(envelope).error());
     auto decoded = core::decode_envelope(*envelope);
     if (!decoded) return failed(FailedAt::contents, std::move(decoded).error());
