@@ -29,9 +29,6 @@ constexpr std::size_t fewest_threads = 8;
 // (BM_UnlockThroughDispatcherOverDeriveKey after the derivation, 10,000 / 50,000 items: 11 / 45 ms with
 // 4 runs a thread, 16 / 51 ms with 2, 16 / 50 ms with 8).
 constexpr std::size_t runs_per_thread = 4;
-// The text of a short login, about: the items made ahead are as many as the text divided by it. Too few
-// only costs a regrowth; too many are touched for nothing.
-constexpr std::size_t usual_item_text = 384;
 // A run's scratch room: one item's text, written to compare with the run's.
 constexpr std::size_t scratch_room = 16 * 1024;
 
@@ -67,7 +64,7 @@ struct RunsRead {
 // Cuts the text into runs and reads each into its place in the vault's items, a thread a run, checking
 // whether its text is the items' own; false when the text does not have the form the cut relies on or a
 // run does not read as cut.
-bool cut_and_read(TaskCrew& crew, std::string_view text, RoomAhead& ahead, RunsRead& read) {
+bool cut_and_read(TaskCrew& crew, std::string_view text, RunsRead& read) {
     auto cut = core::cut_vault_text(text, crew.size() * runs_per_thread);
     if (!cut || cut->runs.empty()) return false;
     const struct WipeFrame {
@@ -83,13 +80,11 @@ bool cut_and_read(TaskCrew& crew, std::string_view text, RoomAhead& ahead, RunsR
     const std::size_t count = cut->runs.size();
     std::vector<std::size_t> counts(count);
     read.runs.resize(count);
-    for (std::size_t i = 0; i < count && i < ahead.scratch.size(); ++i) read.runs[i].scratch = std::move(ahead.scratch[i]);
     crew.share(count, [&](std::size_t i) {
         counts[i] = core::count_vault_item_run(cut->runs[i]);
-        // Made before any run is read, if not ahead.
+        // Made before any run is read.
         read.runs[i].scratch.reserve(scratch_room);
     });
-    read.vault.items = std::move(ahead.items);
     read.vault.items.resize(std::accumulate(counts.begin(), counts.end(), std::size_t{0}));
     for (std::size_t i = 0, first = 0; i < count; first += counts[i++]) {
         read.runs[i].text = cut->runs[i];
@@ -146,11 +141,10 @@ bool read_in_runs(const TaskCrew& crew, std::size_t text_size) {
     return crew.size() >= 2 && text_size >= smallest_shared_text;
 }
 
-core::Result<ReadVaultText, core::JsonError> read_text(TaskCrew& crew, std::string_view text, core::SecretBuffer* room,
-                                                       RoomAhead ahead) {
+core::Result<ReadVaultText, core::JsonError> read_text(TaskCrew& crew, std::string_view text, core::SecretBuffer* room) {
     if (read_in_runs(crew, text.size())) {
         RunsRead read;
-        if (cut_and_read(crew, text, ahead, read)) {
+        if (cut_and_read(crew, text, read)) {
             write_back(crew, read.runs);
             core::SecretBuffer json = assemble(read, text, room);
             return ReadVaultText{.vault = std::move(read.vault), .json = std::move(json)};
@@ -175,22 +169,12 @@ std::size_t vault_text_threads(std::size_t text_size) {
     return threads < 2 ? 0 : threads;
 }
 
-RoomAhead make_room_ahead(TaskCrew& crew, std::size_t text_size) {
-    RoomAhead ahead;
-    if (!read_in_runs(crew, text_size)) return ahead;
-    ahead.items.resize(text_size / usual_item_text + 1);
-    ahead.scratch.resize(crew.size() * runs_per_thread);
-    crew.share(ahead.scratch.size(), [&ahead](std::size_t i) { ahead.scratch[i].reserve(scratch_room); });
-    return ahead;
-}
-
 core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, std::string_view text) {
-    return read_text(crew, text, nullptr, {});
+    return read_text(crew, text, nullptr);
 }
 
-core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size,
-                                                             RoomAhead ahead) {
-    return read_text(crew, room.view().substr(0, size), &room, std::move(ahead));
+core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size) {
+    return read_text(crew, room.view().substr(0, size), &room);
 }
 
 core::Result<ReadVaultText, core::JsonError> read_vault_text(StandingCrew& crew, std::string_view text) {

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -28,16 +27,6 @@ ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size = 0);
 // The crew worth starting to read a text of about this size; none: it is read on the caller's thread.
 std::size_t vault_text_threads(std::size_t text_size);
 
-// What reading a text of about `text_size` bytes in runs needs, made ahead while the key is derived: the
-// vault's items, megabytes to fault in, and each run's scratch room for one item's text, a secret room,
-// whose mapping and locking stall the page faults of threads reading. Empty when the text would be read on
-// the caller's thread.
-struct RoomAhead {
-    core::VaultItems items;
-    std::vector<core::SecretBuffer> scratch;
-};
-RoomAhead make_room_ahead(TaskCrew& crew, std::size_t text_size);
-
 // The vault the text holds, as core::parse_vault_json reads it (the same vault, or the same error with its
 // position), and its JSON. With two threads or more in `crew` and a large text, runs of items are read side
 // by side; a text that does not read as cut is read whole. Out of memory throws std::bad_alloc.
@@ -45,8 +34,7 @@ core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, std
 // The same for the text in the first `size` bytes of `room`, where it was decrypted. A text already as the
 // vault writes it (a file this program wrote) is its own JSON: the room is then taken for it, the rest of it
 // wiped.
-core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size,
-                                                             RoomAhead ahead = {});
+core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size);
 // A save's text, read as above on the standing crew when it is large.
 core::Result<ReadVaultText, core::JsonError> read_vault_text(StandingCrew& crew, std::string_view text);
 // The same from the text's parsed value, when it could not be read straight.
