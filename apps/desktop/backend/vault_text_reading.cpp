@@ -29,8 +29,6 @@ constexpr std::size_t fewest_threads = 8;
 // (BM_UnlockThroughDispatcherOverDeriveKey after the derivation, 10,000 / 50,000 items: 11 / 45 ms with
 // 4 runs a thread, 16 / 51 ms with 2, 16 / 50 ms with 8).
 constexpr std::size_t runs_per_thread = 4;
-// A run's scratch room: one item's text, written to compare with the run's.
-constexpr std::size_t scratch_room = 16 * 1024;
 
 void wipe(std::string& text) noexcept { core::wipe_secret(text.data(), text.size()); }
 
@@ -80,11 +78,7 @@ bool cut_and_read(TaskCrew& crew, std::string_view text, RunsRead& read) {
     const std::size_t count = cut->runs.size();
     std::vector<std::size_t> counts(count);
     read.runs.resize(count);
-    crew.share(count, [&](std::size_t i) {
-        counts[i] = core::count_vault_item_run(cut->runs[i]);
-        // Made before any run is read.
-        read.runs[i].scratch.reserve(scratch_room);
-    });
+    crew.share(count, [&](std::size_t i) { counts[i] = core::count_vault_item_run(cut->runs[i]); });
     read.vault.items.resize(std::accumulate(counts.begin(), counts.end(), std::size_t{0}));
     for (std::size_t i = 0, first = 0; i < count; first += counts[i++]) {
         read.runs[i].text = cut->runs[i];
@@ -93,7 +87,7 @@ bool cut_and_read(TaskCrew& crew, std::string_view text, RunsRead& read) {
     crew.share(count, [&read](std::size_t i) {
         Run& run = read.runs[i];
         // On this thread's stack while it is written: the runs stand side by side, a few to a cache line.
-        core::SecretBuffer scratch = std::move(run.scratch);
+        core::SecretBuffer scratch;
         run.read = core::read_vault_item_run(run.text, run.items);
         run.as_written = run.read && core::is_written_item_run(run.text, run.items, scratch);
         run.scratch = std::move(scratch);  // given back with the others, once no thread is reading
