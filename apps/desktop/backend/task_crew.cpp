@@ -46,8 +46,6 @@ void TaskCrew::share(std::size_t count, const std::function<void(std::size_t)>& 
 }
 
 void TaskCrew::serve() {
-    // The stack's pages are touched now, while the crew waits, rather than during the first task.
-    core::wipe_stack_below();
     std::size_t seen = 0;
     std::unique_lock lock(mutex_);
     while (true) {
