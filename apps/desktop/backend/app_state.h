@@ -15,7 +15,6 @@
 
 #include "apps/desktop/backend/connect_records.h"
 #include "apps/desktop/backend/guarded.h"
-#include "apps/desktop/backend/task_crew.h"
 #include "core/crypto/key.h"
 #include "core/file_identity.h"
 #include "core/models/login_index.h"
@@ -53,8 +52,6 @@ struct AppState {
     // The vault file as the open vault last read or wrote it (a save replaces only that file, never one
     // another writer put there meanwhile) and the session's conflict file. Empty while the vault is locked.
     Guarded<core::SessionFiles> session_files{"session_files", 6};
-    // Shares out reading a large vault that a save sends; started by the first such save.
-    StandingCrew save_crew;
 };
 
 using VaultReader = Guarded<std::optional<core::Vault>>::ReadGuard;

@@ -77,13 +77,12 @@ constexpr RecordArg<Reader> record(std::string_view key, Reader reader) {
 }
 
 // save_vault's vault: read straight from its text, so it is parsed once (see CommandArgs::text_record), on
-// the state's crew, with the JSON its file will hold.
+// a crew of its own, with the JSON its file will hold.
 struct VaultTextArg : ArgumentKey {
     static constexpr bool reads_text = true;
     auto read(const CommandCall& call) const {
-        StandingCrew& crew = call.services.state.save_crew;
         return call.args.text_record(
-            key, [&crew](std::string_view text) { return read_vault_text(crew, text); }, read_vault_value);
+            key, [](std::string_view text) { return read_vault_text(text); }, read_vault_value);
     }
 };
 constexpr VaultTextArg vault_text(std::string_view key) { return {{key}}; }

@@ -96,7 +96,7 @@ core::Result<OpenedVault, OpenFailure> open_vault_file(const std::filesystem::pa
     if (!file) return core::make_unexpected(std::move(file).error());
     auto& decoded = file->envelope;
     // Started now, the crew's threads are ready by the time the text is.
-    TaskCrew crew(vault_text_threads(decoded.ciphertext.size()));
+    TaskCrew crew = vault_text_crew(decoded.ciphertext.size());
     auto opening_key = key.take(decoded.salt);
     if (!opening_key) return failed(FailedAt::contents, std::move(opening_key).error());
     const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, *opening_key);

@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace tarvek::backend {
@@ -45,27 +43,6 @@ private:
     std::atomic<std::size_t> next_ = 0;  // the next task to take
     bool stopping_ = false;
     std::vector<std::jthread> threads_;
-};
-
-// A crew started by its first use and kept, for work with nothing to hide the threads' start behind (a
-// save's vault). One user at a time: the others wait.
-class StandingCrew {
-public:
-    StandingCrew() = default;
-    StandingCrew(const StandingCrew&) = delete;
-    StandingCrew& operator=(const StandingCrew&) = delete;
-
-    // work(crew), with the crew to itself; the first call starts it with `threads` threads.
-    template <class Work>
-    decltype(auto) with(std::size_t threads, Work&& work) {
-        const std::lock_guard lock(mutex_);
-        if (!crew_) crew_.emplace(threads);
-        return std::forward<Work>(work)(*crew_);
-    }
-
-private:
-    std::mutex mutex_;
-    std::optional<TaskCrew> crew_;
 };
 
 }  // namespace tarvek::backend

@@ -86,30 +86,5 @@ TEST(TaskCrew, ATaskOutOfMemoryThrowsOnTheCaller) {
     }
 }
 
-// Saves from several threads share one crew, started once, one at a time.
-TEST(StandingCrew, IsStartedOnceAndLentToOneUserAtATime) {
-    StandingCrew standing;
-    std::atomic<int> users = 0, overlaps = 0;
-    std::atomic<const TaskCrew*> seen = nullptr;
-    std::atomic<int> other_crews = 0;
-    std::vector<std::thread> savers;
-    for (int s = 0; s < 4; ++s) {
-        savers.emplace_back([&, s] {
-            for (int round = 0; round < 20; ++round) {
-                standing.with(3 + static_cast<std::size_t>(s), [&](TaskCrew& crew) {
-                    if (++users > 1) ++overlaps;
-                    const TaskCrew* expected = nullptr;
-                    if (!seen.compare_exchange_strong(expected, &crew) && expected != &crew) ++other_crews;
-                    crew.share(crew.size(), [](std::size_t) {});
-                    --users;
-                });
-            }
-        });
-    }
-    for (auto& saver : savers) saver.join();
-    EXPECT_EQ(overlaps, 0);
-    EXPECT_EQ(other_crews, 0);
-}
-
 }  // namespace
 }  // namespace tarvek::backend

@@ -156,11 +156,11 @@ ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size) {
     return ReadVaultText{.vault = std::move(vault), .json = std::move(json)};
 }
 
-std::size_t vault_text_threads(std::size_t text_size) {
-    if (text_size < smallest_shared_text) return 0;
+TaskCrew vault_text_crew(std::size_t text_size) {
+    if (text_size < smallest_shared_text) return TaskCrew(0);
     const std::size_t processors = std::thread::hardware_concurrency();
     const std::size_t threads = std::min(processors, std::max(fewest_threads, text_size / text_per_thread));
-    return threads < 2 ? 0 : threads;
+    return TaskCrew(threads < 2 ? 0 : threads);
 }
 
 core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, std::string_view text) {
@@ -171,13 +171,9 @@ core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, cor
     return read_text(crew, room.view().substr(0, size), &room);
 }
 
-core::Result<ReadVaultText, core::JsonError> read_vault_text(StandingCrew& crew, std::string_view text) {
-    const std::size_t threads = vault_text_threads(text.size());
-    if (threads == 0) {
-        TaskCrew none(0);
-        return read_vault_text(none, text);
-    }
-    return crew.with(threads, [text](TaskCrew& shared) { return read_vault_text(shared, text); });
+core::Result<ReadVaultText, core::JsonError> read_vault_text(std::string_view text) {
+    TaskCrew crew = vault_text_crew(text.size());
+    return read_vault_text(crew, text);
 }
 
 core::Result<ReadVaultText, core::JsonError> read_vault_value(const nlohmann::json& value) {

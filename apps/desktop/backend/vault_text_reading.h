@@ -24,8 +24,11 @@ struct ReadVaultText {
 // The vault with its JSON written from it (`expected_size`: as for core::vault_to_secret_json).
 ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size = 0);
 
-// The crew worth starting to read a text of about this size; none: it is read on the caller's thread.
-std::size_t vault_text_threads(std::size_t text_size);
+// The crew that reads a text of about this size and writes its runs back. Each unlock and each save makes
+// its own, sized to its text, and it ends with it: a crew kept from one save to the next was no faster
+// (BM_SaveThroughCommandHostOverDiskFloor), and an unlock starts its crew while the key is derived. No
+// threads: the text is read on the caller's thread.
+TaskCrew vault_text_crew(std::size_t text_size);
 
 // The vault the text holds, as core::parse_vault_json reads it (the same vault, or the same error with its
 // position), and its JSON. With two threads or more in `crew` and a large text, runs of items are read side
@@ -35,8 +38,8 @@ core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, std
 // vault writes it (a file this program wrote) is its own JSON: the room is then taken for it, the rest of it
 // wiped.
 core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size);
-// A save's text, read as above on the standing crew when it is large.
-core::Result<ReadVaultText, core::JsonError> read_vault_text(StandingCrew& crew, std::string_view text);
+// A save's text, read as above on a crew of its own.
+core::Result<ReadVaultText, core::JsonError> read_vault_text(std::string_view text);
 // The same from the text's parsed value, when it could not be read straight.
 core::Result<ReadVaultText, core::JsonError> read_vault_value(const nlohmann::json& value);
 

@@ -95,7 +95,7 @@ TEST_P(ReadVaultText, ReadsExactlyAsTheWholeTextReads) {
     const std::string text = GetParam().text();
     ASSERT_GE(text.size(), 512u * 1024) << text.substr(0, 80);
     const auto whole = core::parse_vault_json(text);
-    TaskCrew crew(vault_text_threads(text.size()));
+    TaskCrew crew = vault_text_crew(text.size());
     const auto read = read_vault_text(crew, text);
     ASSERT_EQ(read.has_value(), whole.has_value()) << (whole ? read.error().message : whole.error().message);
     if (whole) {
