@@ -361,11 +361,6 @@ struct JsonCodec<std::vector<T, A>> {
     static JsonStatus read(R& reader, std::vector<T, A>& out) {
         if (reader.peek() != JsonToken::array) return make_unexpected(reader.type_error("a sequence"));
         out.reserve(reader.size_hint());
-        // Text does not say how long an array is: records whose codec gives a usual text size are
-        // reserved for from the text left (up to a bound, so a text of a few huge records asks for no
-        // absurd room), so a long array is not moved each time it doubles.
-        if constexpr (requires { JsonCodec<T>::usual_text_size; reader.scanner().remaining(); })
-            out.reserve(out.size() + std::min<std::size_t>(reader.scanner().remaining() / JsonCodec<T>::usual_text_size, 1 << 17));
         return reader.read_array([&](R& element) { return JsonCodec<T>::read(element, out.emplace_back()); });
     }
     template <class Out>

@@ -26,10 +26,7 @@ constexpr JsonRecord<VaultItem> vault_item_record{"VaultItem", vault_item_fields
 }  // namespace
 
 template <>
-struct JsonCodec<VaultItem> : JsonRecordCodec<VaultItem, vault_item_record> {
-    // About a short login's text: the items array is reserved for the text left divided by it.
-    static constexpr std::size_t usual_text_size = 256;
-};
+struct JsonCodec<VaultItem> : JsonRecordCodec<VaultItem, vault_item_record> {};
 
 namespace {
 
