@@ -40,12 +40,11 @@ constexpr JsonField<Vault> vault_fields[] = {
 };
 constexpr JsonRecord<Vault> vault_record{"Vault", vault_fields};
 
-// The one estimate of an item's text size, for writing a vault whose text size is not known: a login
-// writes a few hundred bytes (the benchmarks' 380 to 480), so the one buffer is reserved once and does not
-// regrow, and room never written costs no memory. BM_VaultToJson: 6.5 ms so, 7.9 ms without.
-constexpr std::size_t item_text_estimate = 512;
+// Room for a vault whose text size is not known, so the one buffer is reserved once and does not regrow
+// (room never written costs no memory); BM_VaultToJson: 6.5 ms so, 7.9 ms without.
+constexpr std::size_t item_text_room = usual_item_text_size * 4 / 3;
 // The same for the vault's own fields around its items.
-constexpr std::size_t frame_text_estimate = 256;
+constexpr std::size_t frame_text_room = 256;
 
 }  // namespace
 
@@ -68,7 +67,7 @@ namespace {
 template <class Out>
 Out write_vault(const Vault& vault, std::size_t expected_size) {
     Out out;
-    reserve_json_room(out, std::max(expected_size, frame_text_estimate + vault.items.size() * item_text_estimate));
+    reserve_json_room(out, std::max(expected_size, frame_text_room + vault.items.size() * item_text_room));
     write_record(out, vault_record, vault);
     return out;
 }

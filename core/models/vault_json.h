@@ -2,6 +2,7 @@
 // The one JSON form of the vault model: compact writer, the text reader (one pass over JSON text,
 // errors with line and column) and the value reader (over the command bridge's parsed value).
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,11 @@
 #include "core/secret_buffer.h"
 
 namespace tarvek::core {
+
+// The one estimate of an item's text size: about what a short login writes (the benchmarks' vaults write
+// 380 to 480 bytes an item). Readers make as many items as a text's size divided by it, writers reserve a
+// third more than it for each item, so that a vault of such logins is neither regrown nor much overshot.
+inline constexpr std::size_t usual_item_text_size = 384;
 
 // Compact JSON, keys in declaration order, every key present (absent optional values as null). The
 // buffer is reserved for `expected_size` bytes (e.g. the length of the text the vault was read from)

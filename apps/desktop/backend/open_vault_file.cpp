@@ -95,15 +95,17 @@ core::Result<OpenedVault, OpenFailure> open_vault_file(const std::filesystem::pa
     auto file = read_and_decode(path, key);
     if (!file) return core::make_unexpected(std::move(file).error());
     auto& decoded = file->envelope;
-    // Started now, the crew's threads are ready by the time the text is.
+    // Started now, the crew's threads and their room are ready by the time the text is.
+    // BM_UnlockThroughDispatcherOverDeriveKey/50000: 226 ms with the room made ahead, 252 ms without.
     TaskCrew crew = vault_text_crew(decoded.ciphertext.size());
+    RoomAhead ahead = make_room_ahead(crew, decoded.ciphertext.size());
     auto opening_key = key.take(decoded.salt);
     if (!opening_key) return failed(FailedAt::contents, std::move(opening_key).error());
     const auto text = core::decrypt_vault_text(decoded.nonce, decoded.ciphertext, *opening_key);
     if (!text) return failed(FailedAt::contents, text.error());
     // Decrypted in place: the buffer now holds the plaintext, in its first text->size() bytes.
     core::SecretBuffer plaintext = std::move(decoded.ciphertext);
-    auto read = read_vault_text(crew, plaintext, text->size());
+    auto read = read_vault_text(crew, plaintext, text->size(), std::move(ahead));
     if (!read) return failed(FailedAt::contents, core::serialization_error(std::move(read).error()));
     return OpenedVault{.key = std::move(*opening_key),
                        .salt = std::move(decoded.salt),

@@ -29,6 +29,8 @@ constexpr std::size_t fewest_threads = 8;
 // (BM_UnlockThroughDispatcherOverDeriveKey after the derivation, 10,000 / 50,000 items: 11 / 45 ms with
 // 4 runs a thread, 16 / 51 ms with 2, 16 / 50 ms with 8).
 constexpr std::size_t runs_per_thread = 4;
+// A run's scratch room: one item's text, written to compare with the run's.
+constexpr std::size_t scratch_room = 16 * 1024;
 
 void wipe(std::string& text) noexcept { core::wipe_secret(text.data(), text.size()); }
 
@@ -62,7 +64,7 @@ struct RunsRead {
 // Cuts the text into runs and reads each into its place in the vault's items, a thread a run, checking
 // whether its text is the items' own; false when the text does not have the form the cut relies on or a
 // run does not read as cut.
-bool cut_and_read(TaskCrew& crew, std::string_view text, RunsRead& read) {
+bool cut_and_read(TaskCrew& crew, std::string_view text, RoomAhead& ahead, RunsRead& read) {
     auto cut = core::cut_vault_text(text, crew.size() * runs_per_thread);
     if (!cut || cut->runs.empty()) return false;
     const struct WipeFrame {
@@ -78,7 +80,13 @@ bool cut_and_read(TaskCrew& crew, std::string_view text, RunsRead& read) {
     const std::size_t count = cut->runs.size();
     std::vector<std::size_t> counts(count);
     read.runs.resize(count);
-    crew.share(count, [&](std::size_t i) { counts[i] = core::count_vault_item_run(cut->runs[i]); });
+    for (std::size_t i = 0; i < count && i < ahead.scratch.size(); ++i) read.runs[i].scratch = std::move(ahead.scratch[i]);
+    crew.share(count, [&](std::size_t i) {
+        counts[i] = core::count_vault_item_run(cut->runs[i]);
+        // Made before any run is read, if not ahead.
+        read.runs[i].scratch.reserve(scratch_room);
+    });
+    read.vault.items = std::move(ahead.items);
     read.vault.items.resize(std::accumulate(counts.begin(), counts.end(), std::size_t{0}));
     for (std::size_t i = 0, first = 0; i < count; first += counts[i++]) {
         read.runs[i].text = cut->runs[i];
@@ -87,7 +95,7 @@ bool cut_and_read(TaskCrew& crew, std::string_view text, RunsRead& read) {
     crew.share(count, [&read](std::size_t i) {
         Run& run = read.runs[i];
         // On this thread's stack while it is written: the runs stand side by side, a few to a cache line.
-        core::SecretBuffer scratch;
+        core::SecretBuffer scratch = std::move(run.scratch);
         run.read = core::read_vault_item_run(run.text, run.items);
         run.as_written = run.read && core::is_written_item_run(run.text, run.items, scratch);
         run.scratch = std::move(scratch);  // given back with the others, once no thread is reading
@@ -135,10 +143,11 @@ bool read_in_runs(const TaskCrew& crew, std::size_t text_size) {
     return crew.size() >= 2 && text_size >= smallest_shared_text;
 }
 
-core::Result<ReadVaultText, core::JsonError> read_text(TaskCrew& crew, std::string_view text, core::SecretBuffer* room) {
+core::Result<ReadVaultText, core::JsonError> read_text(TaskCrew& crew, std::string_view text, core::SecretBuffer* room,
+                                                       RoomAhead ahead) {
     if (read_in_runs(crew, text.size())) {
         RunsRead read;
-        if (cut_and_read(crew, text, read)) {
+        if (cut_and_read(crew, text, ahead, read)) {
             write_back(crew, read.runs);
             core::SecretBuffer json = assemble(read, text, room);
             return ReadVaultText{.vault = std::move(read.vault), .json = std::move(json)};
@@ -163,12 +172,23 @@ TaskCrew vault_text_crew(std::size_t text_size) {
     return TaskCrew(threads < 2 ? 0 : threads);
 }
 
-core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, std::string_view text) {
-    return read_text(crew, text, nullptr);
+RoomAhead make_room_ahead(TaskCrew& crew, std::size_t text_size) {
+    RoomAhead ahead;
+    if (!read_in_runs(crew, text_size)) return ahead;
+    // Too few only costs a regrowth; too many are touched for nothing.
+    ahead.items.resize(text_size / core::usual_item_text_size + 1);
+    ahead.scratch.resize(crew.size() * runs_per_thread);
+    crew.share(ahead.scratch.size(), [&ahead](std::size_t i) { ahead.scratch[i].reserve(scratch_room); });
+    return ahead;
 }
 
-core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size) {
-    return read_text(crew, room.view().substr(0, size), &room);
+core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, std::string_view text) {
+    return read_text(crew, text, nullptr, {});
+}
+
+core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size,
+                                                             RoomAhead ahead) {
+    return read_text(crew, room.view().substr(0, size), &room, std::move(ahead));
 }
 
 core::Result<ReadVaultText, core::JsonError> read_vault_text(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -30,6 +31,16 @@ ReadVaultText with_its_json(core::Vault vault, std::size_t expected_size = 0);
 // threads: the text is read on the caller's thread.
 TaskCrew vault_text_crew(std::size_t text_size);
 
+// What reading a text of about `text_size` bytes in runs needs, made ahead while the key is derived: the
+// vault's items, megabytes to fault in, and each run's scratch room for one item's text, a secret room,
+// whose mapping and locking stall the page faults of threads reading. Empty when the text would be read on
+// the caller's thread.
+struct RoomAhead {
+    core::VaultItems items;
+    std::vector<core::SecretBuffer> scratch;
+};
+RoomAhead make_room_ahead(TaskCrew& crew, std::size_t text_size);
+
 // The vault the text holds, as core::parse_vault_json reads it (the same vault, or the same error with its
 // position), and its JSON. With two threads or more in `crew` and a large text, runs of items are read side
 // by side; a text that does not read as cut is read whole. Out of memory throws std::bad_alloc.
@@ -37,7 +48,8 @@ core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, std
 // The same for the text in the first `size` bytes of `room`, where it was decrypted. A text already as the
 // vault writes it (a file this program wrote) is its own JSON: the room is then taken for it, the rest of it
 // wiped.
-core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size);
+core::Result<ReadVaultText, core::JsonError> read_vault_text(TaskCrew& crew, core::SecretBuffer& room, std::size_t size,
+                                                             RoomAhead ahead = {});
 // A save's text, read as above on a crew of its own.
 core::Result<ReadVaultText, core::JsonError> read_vault_text(std::string_view text);
 // The same from the text's parsed value, when it could not be read straight.
