@@ -59,6 +59,17 @@ protected:
         ASSERT_TRUE(session_->wait_for(lock_button_shown));
     }
 
+    // Opens the import dialog and chooses an export file of two logins in its file input.
+    void choose_export_file(const std::string& name) {
+        const auto file = folder_.path() / name;
+        std::ofstream(file) << "Website name,Website URL,Login,Password,Comment\n"
+                               "Correio,https://mail.example.org,ana@example.org,senha-correio-1,\n"
+                               "Banco,https://banco.example.org,ana.banco,senha-banco-22,\n";
+        ASSERT_TRUE(session_->click_button("Importar do Kaspersky"));
+        ASSERT_TRUE(session_->send_keys("input[type=file]", file.string()));
+        ASSERT_TRUE(session_->wait_for("document.querySelector('textarea').value.includes('Banco')"));
+    }
+
     std::filesystem::path vault_file() const { return folder_.path() / "data" / "tarvek" / "passwords" / "vault.zvault"; }
 
     TemporaryFolder folder_;
@@ -182,13 +193,7 @@ std::vector<std::string> other_visible_windows() {
 
 TEST_F(PageInWindow, ImportsAnExportFileChosenInTheFileInput) {
     create_vault();
-    const auto file = folder_.path() / "kaspersky.csv";
-    std::ofstream(file) << "Website name,Website URL,Login,Password,Comment\n"
-                           "Correio,https://mail.example.org,ana@example.org,senha-correio-1,\n"
-                           "Banco,https://banco.example.org,ana.banco,senha-banco-22,\n";
-    ASSERT_TRUE(session_->click_button("Importar do Kaspersky"));
-    ASSERT_TRUE(session_->send_keys("input[type=file]", file.string()));
-    ASSERT_TRUE(session_->wait_for("document.querySelector('textarea').value.includes('Banco')"));
+    choose_export_file("kaspersky.csv");
     EXPECT_EQ(session_->execute("return document.body.textContent.includes('kaspersky.csv');"), true);
     ASSERT_TRUE(session_->click_button("Iniciar Importação"));
     ASSERT_TRUE(session_->wait_for("document.body.textContent.includes('2 itens importados com sucesso do Kaspersky!')"));
@@ -211,13 +216,7 @@ std::vector<std::filesystem::path> conflict_files(const std::filesystem::path& f
 // clear of "Bloquear Cofre", kept until the lock and gone after it; two edits leave one conflict file.
 TEST_F(PageInWindow, AConflictIsOneNoticeClearOfTheLockButtonUntilTheLock) {
     create_vault();
-    const auto file = folder_.path() / "kaspersky.csv";
-    std::ofstream(file) << "Website name,Website URL,Login,Password,Comment\n"
-                           "Correio,https://mail.example.org,ana@example.org,senha-correio-1,\n"
-                           "Banco,https://banco.example.org,ana.banco,senha-banco-22,\n";
-    ASSERT_TRUE(session_->click_button("Importar do Kaspersky"));
-    ASSERT_TRUE(session_->send_keys("input[type=file]", file.string()));
-    ASSERT_TRUE(session_->wait_for("document.querySelector('textarea').value.includes('Banco')"));
+    choose_export_file("kaspersky.csv");
     ASSERT_TRUE(session_->click_button("Iniciar Importação"));
     ASSERT_TRUE(session_->wait_for("document.querySelector('[role=dialog]') === null"));
 
