@@ -44,7 +44,7 @@ std::filesystem::path stamped_sibling(const std::filesystem::path& path, std::st
     std::snprintf(stamp, sizeof stamp, "%04lld%02u%02u_%02u%02u%02u", static_cast<long long>(utc.year), utc.month,
                   utc.day, utc.hour, utc.minute, utc.second);
     std::string name = stem + "." + std::string(kind) + "_" + stamp;
-    if (number > 1) name += "_" + std::to_string(number);
+    if (number > 1) name.append("_").append(std::to_string(number));
     return path.parent_path() / (name + ".bak");
 }
 
