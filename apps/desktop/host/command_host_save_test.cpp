@@ -27,6 +27,8 @@ using core::testing::read_text;
 
 constexpr const char* password = "senha-longa-1";
 const std::string strace = "/usr/bin/strace";
+// LeakSanitizer cannot run in a traced process: it would end the host with status 1 at exit.
+const std::string untraced_leaks = "ASAN_OPTIONS=detect_leaks=0";
 
 std::string create_line(int id) {
     return R"({"id":)" + std::to_string(id) + R"(,"cmd":"create_vault","args":{"name":"Casa","masterPassword":")" +
@@ -78,7 +80,8 @@ TEST(CommandHostSave, TwoHostsWithoutTheLockNeverLoseAnAnsweredSave) {
     const fs::path data = dir.path() / "data";
     fs::create_directories(data / "tarvek.lock");
     core::testing::write_text(data / "vault.tmp", "preparado por outro programa");
-    const std::vector<std::string> slowed{strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
+    const std::vector<std::string> slowed{strace, "-E", untraced_leaks, "-f", "-qq", "-o", "/dev/null",
+                                          "-e", "trace=rename,renameat,renameat2",
                                           "-e", "inject=rename,renameat,renameat2:delay_enter=30000", "--"};
     testing::HostProcess first({data.string()}, slowed);
     testing::HostProcess second({data.string()}, slowed);
@@ -151,7 +154,7 @@ TEST(CommandHostSave, AFailedFolderFlushAfterTheRenameKeepsTheFileKnown) {
     if (!strace_works()) GTEST_SKIP() << "strace is not installed (scripts/install-deps.sh)";
     core::testing::ScratchFolder dir;
     const fs::path data = dir.path() / "data";
-    testing::HostProcess host({data.string()}, {strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+    testing::HostProcess host({data.string()}, {strace, "-E", untraced_leaks, "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
                                                "inject=fsync:error=EIO:when=4"});
     ASSERT_EQ(host.answer(create_line(1)).rfind(R"({"id":1,"ok":{)", 0), 0u);
     const core::Vault first = core::testing::sample_vault("primeiro", 2);
