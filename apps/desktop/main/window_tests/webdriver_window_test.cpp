@@ -29,6 +29,7 @@ protected:
         session_.reset();
         // The previous program may still be closing its window; a count taken now would see both.
         for (int attempt = 0; attempt < 200 && count_windows() > 0; ++attempt) usleep(50 * 1000);
+        ASSERT_TRUE(wait_until_no_copy_runs()) << "the previous program still runs";
         session_ = std::make_unique<WebDriverSession>(program_path, folder_.path() / "data", folder_.path(),
                                                       environment);
         ASSERT_TRUE(session_->ok()) << session_->error();

@@ -1,6 +1,7 @@
 #include "apps/desktop/main/window_tests/window_fixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -28,6 +29,17 @@ int count_windows() {
     int count = 0;
     for (std::string line; std::getline(lines, line);) count += line.empty() ? 0 : 1;
     return count;
+}
+
+bool wait_until_no_copy_runs() {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const std::string reply = command_output({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                                  "string:com.tarvek.passwords"});
+        if (reply.find("boolean false") != std::string::npos) return true;
+        usleep(50 * 1000);
+    }
+    return false;
 }
 
 unsigned mode_of(const std::filesystem::path& path) {

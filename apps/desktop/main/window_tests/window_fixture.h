@@ -21,6 +21,11 @@ std::string wait_for_window();
 // Counts the program's windows now.
 int count_windows();
 
+// Waits (up to about 10 s) until no program holds the application's id on this test's D-Bus session: a
+// start while a closing copy still holds it hands over to that copy and opens no window of its own.
+// Returns false when the id is still held.
+bool wait_until_no_copy_runs();
+
 // The file's permission bits.
 unsigned mode_of(const std::filesystem::path& path);
 
