@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { DrivenObserver, observed, report } from '../test/driven-view-observer';
 import { alignToBeat, beatStart, keepAnimationsOnBeat } from './cadence';
 
 /** Enough of a running CSS animation for the alignment: its duration, its timeline, a settable start. */
@@ -9,24 +10,6 @@ function fakeAnimation(durationMs: number, timelineMs: number) {
     effect: { getComputedTiming: () => ({ duration: durationMs }) },
     timeline: { currentTime: timelineMs },
   };
-}
-
-type Entries = { target: Element; isIntersecting: boolean }[];
-
-/** The page's view observer, driven by the test: what it watches, and its reports. */
-const observed = new Set<Element>();
-let report: (entries: Entries) => void = () => {};
-class DrivenObserver {
-  constructor(callback: (entries: Entries, observer: DrivenObserver) => void) {
-    report = (entries) => callback(entries, this);
-  }
-  observe(target: Element) {
-    observed.add(target);
-  }
-  unobserve(target: Element) {
-    observed.delete(target);
-  }
-  disconnect() {}
 }
 
 /** An element in the document with one running animation, and the event of its start. */

@@ -1,26 +1,10 @@
 // The page's one view observer, with an observer of this file's that the test drives.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DrivenObserver, observed, report } from '../test/driven-view-observer';
 import { watchView } from './useInView';
 
-type Callback = (entries: { target: Element; isIntersecting: boolean }[], observer: FakeObserver) => void;
-let report: (entries: { target: Element; isIntersecting: boolean }[]) => void = () => {};
-const observed = new Set<Element>();
-
-class FakeObserver {
-  constructor(callback: Callback) {
-    report = (entries) => callback(entries, this);
-  }
-  observe(target: Element) {
-    observed.add(target);
-  }
-  unobserve(target: Element) {
-    observed.delete(target);
-  }
-  disconnect() {}
-}
-
 describe('watchView', () => {
-  beforeEach(() => vi.stubGlobal('IntersectionObserver', FakeObserver));
+  beforeEach(() => vi.stubGlobal('IntersectionObserver', DrivenObserver));
   afterEach(() => {
     vi.unstubAllGlobals();
     document.body.replaceChildren();
