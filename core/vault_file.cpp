@@ -163,14 +163,15 @@ CoreResult<void> place_first(StagedFile& staged, const Placing& placing) {
 // in between the last check and the swap), the swap is undone and the save refused.
 CoreResult<void> place_by_swap(StagedFile& staged, const Placing& placing, const std::filesystem::path& old) {
     const auto swapped = identity_at(old);
-    if (!swapped || !may_replace(placing.rule, *swapped)) {
-        if (staged.swap_back(old)) return make_unexpected(changed_elsewhere_unsaved({}));
-        // Cannot be undone: the other writer's file lives on as a backup, never lost.
-    }
-    if (const auto backup = backup_name_for(placing.path, placing.now, placing.backup)) {
+    const bool foreign = !swapped || !may_replace(placing.rule, *swapped);
+    if (foreign && staged.swap_back(old)) return make_unexpected(changed_elsewhere_unsaved({}));
+    // A foreign file that cannot be swapped back lives on as a backup (numbered if need be), never removed.
+    const BackupRule rule = foreign ? BackupRule::required : placing.backup;
+    if (const auto backup = backup_name_for(placing.path, placing.now, rule)) {
         if (const int code = keep_as_backup(old, *backup); code != 0) {
-            if (placing.backup == BackupRule::required) {
-                if (staged.swap_back(old)) return make_unexpected(backup_failed_error(IoError{.os_code = code, .description = {}}));
+            if (rule == BackupRule::required) {
+                if (!foreign && staged.swap_back(old))
+                    return make_unexpected(backup_failed_error(IoError{.os_code = code, .description = {}}));
                 // Neither named nor put back: the old file stays at the staged name rather than go.
             } else {
                 ::unlink(old.c_str());
